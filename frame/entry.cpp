@@ -1,0 +1,50 @@
+#include <string.h>
+
+#include "plugin.h"
+
+extern "C" void FMX_CDECL FMExternCallProc(FMExternCallStruct *pb)
+{
+    gFMExternCallPtr = pb;
+    switch (pb->callKind) {
+    case kFMCallInit:
+        pb->result = initplugin(pb->hostVersion);
+        break;
+    case kFMCallExternal:
+        callfunction(pb->functionId, pb->parameterHandle, (FMHandle)pb->result);
+        break;
+    default:
+        break;
+    }
+}
+
+int32_t initplugin(int16_t hostVersion)
+{
+    (void)hostVersion;
+    xcoord = -1;
+    ycoord = -1;
+    memset(myplus, 0, sizeof myplus);
+    memset(myminus, 0, sizeof myminus);
+    myplus[0] = '+';
+    myminus[0] = '-';
+    return 4;
+}
+
+void callfunction(uint32_t functionId, FMHandle parameter, FMHandle result)
+{
+    switch (functionId) {
+    case 0:
+        Version(result);
+        break;
+    case 2:
+        Display(parameter, result);
+        break;
+    case 3:
+        positionit(parameter, result);
+        break;
+    case 4:
+        setcaption(parameter, result);
+        break;
+    default:
+        break;
+    }
+}

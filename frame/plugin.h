@@ -1,0 +1,36 @@
+// The plug-in's shared state and the routines that every external function
+// uses to reach the host.
+#ifndef KEYVANE_PLUGIN_H
+#define KEYVANE_PLUGIN_H
+
+#include "fmextern.h"
+
+// All of it lives in memory while the library is loaded and starts as zero
+// bytes; every access is on the host's thread.
+extern FMExternCallStruct *gFMExternCallPtr;
+extern char thecaption[1024];
+extern char mystore[1024];
+extern char thevalue[256];
+extern char myplus[1024];
+extern char myminus[1024];
+extern int32_t xcoord;
+extern int32_t ycoord;
+
+int32_t initplugin(int16_t hostVersion);
+void callfunction(uint32_t functionId, FMHandle parameter, FMHandle result);
+
+// Sizes the result handle to n bytes and copies the text there, but only
+// once the host reports that the resize succeeded.
+void writeResultText(FMHandle result, const char *text, int32_t n);
+
+// The parameter's size as the host reports it, or -1 when that is no usable
+// length (negative) or exceeds the caller's limit.
+int32_t parameterlength(FMHandle parameter, int32_t limit);
+
+// The external functions, by function index 0, 2, 3 and 4.
+void Version(FMHandle result);
+void Display(FMHandle parameter, FMHandle result);
+void positionit(FMHandle parameter, FMHandle result);
+void setcaption(FMHandle parameter, FMHandle result);
+
+#endif

@@ -1,0 +1,23 @@
+#include <string.h>
+#include <windows.h>
+
+#include "numpad.h"
+#include "plugin.h"
+#include "resource.h"
+
+void Display(FMHandle parameter, FMHandle result)
+{
+    // Only the parameter's length matters: the keypad always opens empty.
+    if (parameterlength(parameter, 256) < 0) {
+        writeResultText(result, "$$002$$", 7);
+        return;
+    }
+    memset(mystore, 0, sizeof mystore);
+    DialogBoxParamA((HINSTANCE)gFMExternCallPtr->instanceHandle, MAKEINTRESOURCEA(IDD_NUMPAD),
+                    GetActiveWindow(), NumPadProc, 0);
+    // OK left the entry in mystore; ESC, or a keypad that could not open,
+    // left it empty.
+    writeResultText(result, mystore, (int32_t)strlen(mystore));
+    memset(mystore, 0, sizeof mystore);
+    memset(thevalue, 0, sizeof thevalue);
+}

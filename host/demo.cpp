@@ -1,0 +1,232 @@
+// The demo host: loads Keyvane.FMX as the database host would, lists its
+// name and functions from its resources, calls each function and prints the
+// answers. With --keys it presses the keypad's keys itself and can save a
+// screenshot of the open keypad.
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <windows.h>
+
+#include "fmhost.h"
+#include "resource.h"
+
+static const struct {
+    const char *name;
+    int id;
+} keynames[] = {
+    {"0", IDC_KEY0}, {"1", IDC_KEY1}, {"2", IDC_KEY2},     {"3", IDC_KEY3},
+    {"4", IDC_KEY4}, {"5", IDC_KEY5}, {"6", IDC_KEY6},     {"7", IDC_KEY7},
+    {"8", IDC_KEY8}, {"9", IDC_KEY9}, {".", IDC_KEYPOINT}, {"<-", IDC_KEYBACK},
+    {"BS", IDC_KEYBACK}, {"+", IDC_KEYPLUS}, {"-", IDC_KEYMINUS}, {"OK", IDC_KEYOK},
+    {"ESC", IDC_KEYESC},
+};
+
+static int scriptkeys[256];
+static int scriptcount;
+static int scriptnext;
+static const char *shotpath;
+static HWND keypadwindow;
+
+static int keyid(const char *name)
+{
+    for (size_t i = 0; i < sizeof keynames / sizeof keynames[0]; i++) {
+        if (_stricmp(keynames[i].name, name) == 0)
+            return keynames[i].id;
+    }
+    return 0;
+}
+
+static int parsekeys(const char *text)
+{
+    char copy[1024];
+    snprintf(copy, sizeof copy, "%s", text);
+    for (char *word = strtok(copy, " ,"); word; word = strtok(NULL, " ,")) {
+        int id = keyid(word);
+        if (id == 0) {
+            fprintf(stderr, "unknown key \"%s\"\n", word);
+            return 0;
+        }
+        if (scriptcount < (int)(sizeof scriptkeys / sizeof scriptkeys[0]))
+            scriptkeys[scriptcount++] = id;
+    }
+    return 1;
+}
+
+// Saves the keypad window as it stands on the screen, title bar included,
+// as a 24-bit BMP.
+static void savewindow(HWND window, const char *path)
+{
+    RECT r;
+    GetWindowRect(window, &r);
+    int w = r.right - r.left, h = r.bottom - r.top;
+    HDC screen = GetDC(NULL);
+    HDC memory = CreateCompatibleDC(screen);
+    BITMAPINFO info;
+    memset(&info, 0, sizeof info);
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = w;
+    info.bmiHeader.biHeight = h;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    void *bits = NULL;
+    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, NULL, 0);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
+    GdiFlush();
+    int stride = (w * 3 + 3) & ~3;
+    BITMAPFILEHEADER file;
+    memset(&file, 0, sizeof file);
+    file.bfType = 0x4D42;
+    file.bfOffBits = sizeof file + sizeof info.bmiHeader;
+    file.bfSize = file.bfOffBits + (DWORD)(stride * h);
+    FILE *out = fopen(path, "wb");
+    if (out) {
+        fwrite(&file, sizeof file, 1, out);
+        fwrite(&info.bmiHeader, sizeof info.bmiHeader, 1, out);
+        fwrite(bits, (size_t)(stride * h), 1, out);
+        fclose(out);
+        printf("Saved the open keypad to %s\n", path);
+    }
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(NULL, screen);
+}
+
+static LRESULT CALLBACK findkeypad(int code, WPARAM wParam, LPARAM lParam)
+{
+    if (code == HCBT_ACTIVATE && keypadwindow == NULL &&
+        GetDlgItem((HWND)wParam, IDC_DISPLAY) != NULL)
+        keypadwindow = (HWND)wParam;
+    return CallNextHookEx(NULL, code, wParam, lParam);
+}
+
+// Runs inside the keypad's modal loop: one key per tick, like a person.
+static void CALLBACK presskeys(HWND, UINT, UINT_PTR timer, DWORD)
+{
+    if (keypadwindow == NULL || !IsWindowVisible(keypadwindow))
+        return;
+    if (scriptnext >= scriptcount) {
+        // The script ran out without OK or ESC: leave the keypad with ESC.
+        KillTimer(NULL, timer);
+        PostMessageA(keypadwindow, WM_COMMAND, IDC_KEYESC, 0);
+        return;
+    }
+    int id = scriptkeys[scriptnext++];
+    int last = id == IDC_KEYOK || id == IDC_KEYESC;
+    if (last && shotpath) {
+        UpdateWindow(keypadwindow);
+        savewindow(keypadwindow, shotpath);
+    }
+    char display[300];
+    SendMessageA(GetDlgItem(keypadwindow, id), BM_CLICK, 0, 0);
+    if (!last) {
+        GetDlgItemTextA(keypadwindow, IDC_DISPLAY, display, sizeof display);
+        printf("  key %-3s -> display \"%s\"\n",
+               [](int k) {
+                   for (size_t i = 0; i < sizeof keynames / sizeof keynames[0]; i++)
+                       if (keynames[i].id == k)
+                           return keynames[i].name;
+                   return "?";
+               }(id),
+               display);
+    } else {
+        KillTimer(NULL, timer);
+    }
+}
+
+static void printanswer(const char *what, const char *answer, int32_t n)
+{
+    printf("%-34s -> \"%s\" (%d bytes)\n", what, answer, (int)n);
+}
+
+static LRESULT CALLBACK hostwindowproc(HWND h, UINT m, WPARAM w, LPARAM l)
+{
+    return DefWindowProcA(h, m, w, l);
+}
+
+int main(int argc, char **argv)
+{
+    const char *plugin = "Keyvane.FMX";
+    const char *caption = "Enter amount";
+    const char *position = NULL;
+    const char *keys = NULL;
+    for (int i = 1; i < argc; i++) {
+        if (strcmp(argv[i], "--keys") == 0 && i + 1 < argc)
+            keys = argv[++i];
+        else if (strcmp(argv[i], "--shot") == 0 && i + 1 < argc)
+            shotpath = argv[++i];
+        else if (strcmp(argv[i], "--caption") == 0 && i + 1 < argc)
+            caption = argv[++i];
+        else if (strcmp(argv[i], "--position") == 0 && i + 1 < argc)
+            position = argv[++i];
+        else if (strcmp(argv[i], "--plugin") == 0 && i + 1 < argc)
+            plugin = argv[++i];
+        else {
+            fprintf(stderr,
+                    "usage: keyvane-demo [--plugin FILE] [--caption TEXT] [--position X|Y]\n"
+                    "                    [--keys \"1 2 . 5 - OK\"] [--shot FILE.bmp]\n");
+            return 2;
+        }
+    }
+    if (keys && !parsekeys(keys))
+        return 2;
+    setvbuf(stdout, NULL, _IONBF, 0);
+
+    if (!hostload(plugin)) {
+        fprintf(stderr, "cannot load %s or find FMExternCallProc in it\n", plugin);
+        return 1;
+    }
+    char text[300];
+    hoststring(IDS_PLUGIN_NAME, text, sizeof text);
+    printf("Plug-in \"%s\" from %s\n", text, plugin);
+    hoststring(IDS_FEATURES, text, sizeof text);
+    printf("Feature string \"%s\"\n", text);
+    printf("External functions:\n");
+    for (unsigned id = IDS_FN_VERSION; id <= IDS_FN_SETCAPTION; id++) {
+        if (hoststring(id, text, sizeof text) > 0)
+            printf("  %u %s\n", id - IDS_FN_VERSION, text);
+    }
+    printf("Initialise request answers %d\n", (int)hostinit());
+
+    char answer[1100];
+    int32_t n = hostrequest(0, "", 0, answer, sizeof answer);
+    printanswer("Kvan_Version", answer, n);
+    n = hostrequest(4, caption, (int32_t)strlen(caption), answer, sizeof answer);
+    snprintf(text, sizeof text, "Kvan_SetCaption(\"%s\")", caption);
+    printanswer(text, answer, n);
+    if (position) {
+        n = hostrequest(3, position, (int32_t)strlen(position), answer, sizeof answer);
+        snprintf(text, sizeof text, "Kvan_Position(\"%s\")", position);
+        printanswer(text, n == 4 && memcmp(answer, "HOST", 4) == 0 ? "" : answer, 0);
+    }
+
+    // A window of the host's own, active, so that the keypad has an owner
+    // as it does in the database application.
+    WNDCLASSA wc;
+    memset(&wc, 0, sizeof wc);
+    wc.lpfnWndProc = hostwindowproc;
+    wc.hInstance = GetModuleHandleA(NULL);
+    wc.hbrBackground = (HBRUSH)(COLOR_WINDOW + 1);
+    wc.lpszClassName = "KeyvaneDemoHost";
+    RegisterClassA(&wc);
+    HWND host = CreateWindowA("KeyvaneDemoHost", "Keyvane demo host", WS_OVERLAPPEDWINDOW,
+                              40, 40, 640, 480, NULL, NULL, wc.hInstance, NULL);
+    ShowWindow(host, SW_SHOW);
+    SetActiveWindow(host);
+
+    HHOOK hook = NULL;
+    if (keys) {
+        printf("Pressing keys: %s\n", keys);
+        hook = SetWindowsHookExA(WH_CBT, findkeypad, NULL, GetCurrentThreadId());
+        SetTimer(NULL, 0, 150, presskeys);
+    } else {
+        printf("The keypad is open: key an entry and press OK or ESC.\n");
+    }
+    n = hostrequest(2, "", 0, answer, sizeof answer);
+    printanswer("Kvan_Numpad", answer, n);
+    if (hook)
+        UnhookWindowsHookEx(hook);
+    DestroyWindow(host);
+    return 0;
+}

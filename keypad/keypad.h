@@ -1,0 +1,43 @@
+// The keypad's decisions, apart from its window: what a key does to the
+// entry, how a key press is routed, and where the keypad opens.
+#ifndef KEYVANE_KEYPAD_H
+#define KEYVANE_KEYPAD_H
+
+#include <stdint.h>
+
+// What applykey gives back.
+enum {
+    KEY_SHOWS = 1, // the text to show was written to the caller's buffer
+    KEY_ENDS = 2   // the dialog ends
+};
+
+// How the dialog procedure handles a command id; 0 for ids no key carries.
+enum {
+    ROUTE_KEY = 1,      // a key of the keypad
+    ROUTE_READS = 2,    // the display is read into thevalue first
+    ROUTE_REFOCUS = 4,  // the focus goes back to the focus holder after it
+    ROUTE_ANSWERS = 8   // the procedure answers TRUE
+};
+
+// Big enough for a sign in front of the longest working text.
+#define KEY_SHOWN_SIZE 1024
+
+// 1 when the working text in thevalue holds a "." anywhere.
+int testfordecimal(void);
+
+// Applies one key, by control id, to the working text in thevalue.
+int applykey(unsigned short id, char shown[KEY_SHOWN_SIZE]);
+
+int keyroute(unsigned short id);
+
+struct PadRect {
+    int32_t left, top, right, bottom;
+};
+
+// Where the keypad's top-left corner goes: centred on reference window P,
+// or at the one-shot position when neither coordinate is -1. Returns 1 when
+// the one-shot position was used.
+int placekeypad(const PadRect *reference, const PadRect *keypad, int32_t x, int32_t y,
+                int32_t *placex, int32_t *placey);
+
+#endif
