@@ -32,6 +32,13 @@ set_target_properties(Keyvane PROPERTIES OUTPUT_NAME Keyvane)
 
 add_subdirectory(host)
 
+if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/cmake/package.cmake)
+  include(cmake/package.cmake)
+endif()
+if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/bench/CMakeLists.txt)
+  add_subdirectory(bench)
+endif()
+
 if(KEYVANE_TESTS)
   enable_testing()
   add_subdirectory(tests/win)

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs what building and testing Keyvane needs on Debian 12, and nothing
+# when it is all there already. Runs as root or through sudo.
+set -euo pipefail
+
+packages=(
+    cmake make g++                                   # native build and tests
+    g++-mingw-w64-i686 binutils-mingw-w64-i686       # the Windows cross build
+    googletest                                       # GoogleTest sources, built per target
+    wine wine32:i386 xvfb xauth                      # running Windows programs headless
+    clang lld libclang-rt-14-dev                     # fuzzing and the second compiler
+    imagemagick                                      # the demo's screenshot as PNG
+    zip                                              # the release package
+)
+
+missing=()
+for p in "${packages[@]}"; do
+    dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installing: ${missing[*]}"
+sudo=()
+[ "$(id -u)" -eq 0 ] || sudo=(sudo)
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+    "${sudo[@]}" dpkg --add-architecture i386
+fi
+"${sudo[@]}" apt-get update -q
+"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
