@@ -29,7 +29,10 @@ if [ $scripted -eq 1 ]; then
     args+=(--shot "$out/keypad.bmp")
 fi
 if [ -z "${DISPLAY:-}" ]; then
-    xvfb-run -a -s "-screen 0 1024x768x24" "${demo[@]}" "${args[@]}"
+    # The wine server goes before the virtual screen does, so that none of
+    # wine's own processes is left talking to a closed display.
+    xvfb-run -a -s "-screen 0 1024x768x24" \
+        bash -c '"$@"; rc=$?; wineserver -k >/dev/null 2>&1; exit $rc' demo "${demo[@]}" "${args[@]}"
 else
     "${demo[@]}" "${args[@]}"
 fi

@@ -20,7 +20,9 @@ status=0
 ctest --preset native -j "$jobs" 2>&1 | tee build/native-tests.log || status=1
 # The Windows tests share one X display and one wine desktop: they run one
 # after the other, so that focus and the active window are theirs alone.
-xvfb-run -a -s "-screen 0 1280x1024x24" ctest --preset windows 2>&1 | tee build/windows-tests.log || status=1
+xvfb-run -a -s "-screen 0 1280x1024x24" \
+    bash -c 'ctest --preset windows; rc=$?; wineserver -k >/dev/null 2>&1; exit $rc' \
+    2>&1 | tee build/windows-tests.log || status=1
 
 passed=0
 failed=0
