@@ -39,7 +39,11 @@ if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/bench/CMakeLists.txt)
   add_subdirectory(bench)
 endif()
 
-if(KEYVANE_TESTS)
+# The tests build GoogleTest from its sources for the target.
+set(KV_GTEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest sources")
+if(KEYVANE_TESTS AND EXISTS ${KV_GTEST_SOURCE}/CMakeLists.txt)
   enable_testing()
   add_subdirectory(tests/win)
+elseif(KEYVANE_TESTS)
+  message(STATUS "No GoogleTest sources at ${KV_GTEST_SOURCE}: Windows tests not built")
 endif()
