@@ -1,0 +1,504 @@
+// The entry point, the dispatcher, Kvan_Version and Kvan_SetCaption, driven
+// through the DLL's real export with the host's guarded handles. Every
+// record sits against an inaccessible page and has its unused bytes filled
+// with a pattern, so a read or write outside the fields the plug-in owns
+// shows as a fault or as a changed byte.
+#include <stdio.h>
+#include <string.h>
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "fmhost.h"
+
+namespace {
+
+const unsigned char kFill = 0xA5;
+const size_t kRecordSize = 72;
+
+// A block of n bytes that ends where an inaccessible page begins.
+struct Guarded {
+    void *region = nullptr;
+    unsigned char *data = nullptr;
+    unsigned char *guard = nullptr;
+};
+
+Guarded guardedalloc(size_t n)
+{
+    SYSTEM_INFO info;
+    GetSystemInfo(&info);
+    size_t page = info.dwPageSize;
+    size_t body = (n + page - 1) / page * page;
+    if (body == 0)
+        body = page;
+    Guarded g;
+    g.region = VirtualAlloc(NULL, body + page, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    if (g.region == NULL)
+        return g;
+    unsigned char *base = (unsigned char *)g.region;
+    DWORD old;
+    VirtualProtect(base + body, page, PAGE_NOACCESS, &old);
+    g.data = base + body - n;
+    g.guard = base + body;
+    return g;
+}
+
+void guardedfree(Guarded &g)
+{
+    if (g.region)
+        VirtualFree(g.region, 0, MEM_RELEASE);
+    g = Guarded();
+}
+
+// The callbacks the plug-in calls are wrappers that log each call, in
+// order, and forward it to the host's own.
+FMSetHandleSizeProc realsethandlesize;
+FMGetHandleSizeProc realgethandlesize;
+FMLastMemoryErrorProc reallastmemoryerror;
+FMHandle namedparameter;
+FMHandle namedresult;
+std::string calllog;
+
+std::string handlename(FMHandle h)
+{
+    if (h != NULL && h == namedresult)
+        return "R";
+    if (h != NULL && h == namedparameter)
+        return "P";
+    char text[32];
+    snprintf(text, sizeof text, "%p", (void *)h);
+    return text;
+}
+
+void logcall(const std::string &entry)
+{
+    if (!calllog.empty())
+        calllog += ' ';
+    calllog += entry;
+}
+
+void FMX_STDCALL logsethandlesize(FMHandle handle, int32_t size)
+{
+    logcall("set(" + handlename(handle) + "," + std::to_string(size) + ")");
+    realsethandlesize(handle, size);
+}
+
+int32_t FMX_STDCALL loggethandlesize(FMHandle handle)
+{
+    logcall("get(" + handlename(handle) + ")");
+    return realgethandlesize(handle);
+}
+
+int16_t FMX_STDCALL loglastmemoryerror(void)
+{
+    int16_t error = reallastmemoryerror();
+    logcall("err=" + std::to_string(error));
+    return error;
+}
+
+// The offsets of the fields the plug-in may read; every other byte of the
+// record is the host's.
+struct Field {
+    size_t offset;
+    size_t width;
+};
+const Field kFields[] = {{0, 2}, {9, 1}, {12, 4}, {16, 4}, {20, 4}, {24, 4}, {36, 4}, {40, 4}, {68, 4}};
+
+std::vector<unsigned char> bytesof(const void *p, size_t n)
+{
+    const unsigned char *b = (const unsigned char *)p;
+    return std::vector<unsigned char>(b, b + n);
+}
+
+// Lists every byte that differs, as "offset: before -> after".
+std::string changedbytes(const std::vector<unsigned char> &before, const unsigned char *after)
+{
+    std::string out;
+    for (size_t i = 0; i < before.size(); i++) {
+        if (before[i] == after[i])
+            continue;
+        char text[48];
+        snprintf(text, sizeof text, "%s%u: 0x%02x -> 0x%02x", out.empty() ? "" : ", ",
+                 (unsigned)i, before[i], after[i]);
+        out += text;
+    }
+    return out;
+}
+
+std::string contents(FMHandle h)
+{
+    int32_t n = hostsize(h);
+    return n > 0 ? std::string((const char *)*h, (size_t)n) : std::string();
+}
+
+std::string repeatbytes(int first, int last, size_t n)
+{
+    std::string s;
+    for (size_t i = 0; i < n; i++)
+        s += (char)(first + (int)(i % (size_t)(last - first + 1)));
+    return s;
+}
+
+class FrameTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        hostfailresize = 0;
+        hostresetcounts();
+        calllog.clear();
+        namedparameter = NULL;
+        namedresult = NULL;
+        recordblock = guardedalloc(kRecordSize);
+        ASSERT_NE(recordblock.data, nullptr) << "expected a guarded record block";
+    }
+
+    void TearDown() override
+    {
+        hostfailresize = 0;
+        for (FMHandle h : handles)
+            hostfreehandle(h);
+        handles.clear();
+        guardedfree(recordblock);
+        namedparameter = NULL;
+        namedresult = NULL;
+    }
+
+    FMHandle newhandle(const std::string &bytes)
+    {
+        FMHandle h = hostnewhandle(bytes.data(), (int32_t)bytes.size());
+        EXPECT_NE(h, nullptr) << "expected the host to give a handle of " << bytes.size()
+                              << " bytes";
+        handles.push_back(h);
+        return h;
+    }
+
+    // A record as the host fills it, at the end of the guarded block, with
+    // every unused byte set to the fill pattern and the callbacks routed
+    // through the log.
+    FMExternCallStruct *record(unsigned char kind, uint32_t functionId, FMHandle parameter,
+                               intptr_t result)
+    {
+        FMExternCallStruct filled;
+        hostrecord(&filled, kind, functionId, parameter, result);
+        realsethandlesize = filled.setHandleSize;
+        realgethandlesize = filled.getHandleSize;
+        reallastmemoryerror = filled.lastMemoryError;
+        filled.setHandleSize = logsethandlesize;
+        filled.getHandleSize = loggethandlesize;
+        filled.lastMemoryError = loglastmemoryerror;
+        memset(filled.unused2, kFill, sizeof filled.unused2);
+        memset(filled.unused10, kFill, sizeof filled.unused10);
+        memset(filled.unused28, kFill, sizeof filled.unused28);
+        memset(filled.unused44, kFill, sizeof filled.unused44);
+        namedparameter = parameter;
+        namedresult = (FMHandle)result;
+        FMExternCallStruct *placed = (FMExternCallStruct *)recordblock.data;
+        memcpy(placed, &filled, sizeof filled);
+        return placed;
+    }
+
+    void call(FMExternCallStruct *r)
+    {
+        calllog.clear();
+        hostresetcounts();
+        hostcall(r);
+    }
+
+    // An address that faults when read: a handle there must never be used.
+    FMHandle untouchablehandle() { return (FMHandle)recordblock.guard; }
+
+    Guarded recordblock;
+    std::vector<FMHandle> handles;
+};
+
+void expectnocallbacks(const char *what)
+{
+    EXPECT_EQ(calllog, "") << what << ": expected no callback through the record";
+    EXPECT_EQ(hostcounts.setHandleSize, 0) << what << ": setHandleSize calls";
+    EXPECT_EQ(hostcounts.getHandleSize, 0) << what << ": getHandleSize calls";
+    EXPECT_EQ(hostcounts.lastMemoryError, 0) << what << ": lastMemoryError calls";
+}
+
+// ---- Dispatch ----
+
+TEST_F(FrameTest, KindsOtherThanInitialiseAndCallAreIgnored)
+{
+    FMHandle parameter = newhandle("1.03|x");
+    FMHandle result = newhandle("HOST");
+    for (int kind = 0; kind <= 255; kind++) {
+        if (kind == kFMCallInit || kind == kFMCallExternal)
+            continue;
+        SCOPED_TRACE("request kind " + std::to_string(kind));
+        // Index 0 would answer the version and index 4 would echo the
+        // parameter: either shows a request that was not ignored.
+        for (uint32_t id : {0u, 4u}) {
+            FMExternCallStruct *r = record((unsigned char)kind, id, parameter, (intptr_t)result);
+            std::vector<unsigned char> before = bytesof(r, kRecordSize);
+            call(r);
+            EXPECT_EQ(changedbytes(before, (unsigned char *)r), "")
+                << "function index " << id << ": expected the record unchanged";
+            expectnocallbacks("ignored kind");
+            EXPECT_EQ(contents(result), "HOST") << "function index " << id << ": result handle";
+            EXPECT_EQ(contents(parameter), "1.03|x") << "function index " << id
+                                                     << ": parameter handle";
+        }
+    }
+}
+
+TEST_F(FrameTest, UnknownFunctionIndexesAreIgnored)
+{
+    // Beside the gaps and the signed range, indexes whose low byte or low
+    // half names a function: a dispatcher that looked at fewer than 32 bits
+    // would run Version or setcaption for them.
+    const uint32_t ids[] = {1,           5,          6,          100,        0x7FFFFFFFu,
+                            0x80000000u, 0xFFFFFFFFu, 0xFFFFFFFCu, 0x100u,     0x104u,
+                            0x10000u,    0x10004u,   0x01000000u, 0x80000004u};
+    FMHandle parameter = newhandle("caption");
+    FMHandle result = newhandle("HOST");
+    for (uint32_t id : ids) {
+        char name[32];
+        snprintf(name, sizeof name, "function index 0x%08x", id);
+        SCOPED_TRACE(name);
+        FMExternCallStruct *r = record(kFMCallExternal, id, parameter, (intptr_t)result);
+        std::vector<unsigned char> before = bytesof(r, kRecordSize);
+        call(r);
+        expectnocallbacks(name);
+        EXPECT_EQ(changedbytes(before, (unsigned char *)r), "") << "expected the record unchanged";
+        EXPECT_EQ(hostsize(result), 4) << "result handle size";
+        EXPECT_EQ(contents(result), "HOST") << "result handle";
+        EXPECT_EQ(contents(parameter), "caption") << "parameter handle";
+    }
+}
+
+TEST_F(FrameTest, InitialiseAnswersFourWhateverTheHostVersion)
+{
+    const int16_t versions[] = {0, 1, 0x0500, 0x7FFF, -1, INT16_MIN};
+    // The old value of result has every bit set, so a narrower store than
+    // 32 bits leaves some of them behind.
+    const intptr_t oldresults[] = {(intptr_t)0xFFFFFFFFu, 0, (intptr_t)0x12345678};
+    for (int16_t version : versions) {
+        for (intptr_t old : oldresults) {
+            char name[64];
+            snprintf(name, sizeof name, "hostVersion %d, result before 0x%08lx", version,
+                     (unsigned long)(uintptr_t)old);
+            SCOPED_TRACE(name);
+            // The handle fields hold addresses that fault when used.
+            FMExternCallStruct *r = record(kFMCallInit, 0xFFFFFFFFu, untouchablehandle(), old);
+            r->hostVersion = version;
+            std::vector<unsigned char> before = bytesof(r, kRecordSize);
+            call(r);
+            EXPECT_EQ(r->result, 4) << "expected the answer 4 in result";
+            // Everything but the result field stays as the host wrote it.
+            memcpy(&before[24], &r->result, 4);
+            EXPECT_EQ(changedbytes(before, (unsigned char *)r), "")
+                << "expected no byte but result changed";
+            expectnocallbacks(name);
+        }
+    }
+}
+
+TEST_F(FrameTest, EachRequestUsesItsOwnRecord)
+{
+    // The initialise record is gone before the next request arrives: a
+    // plug-in that kept using it would fault on the freed page.
+    FMExternCallStruct *first = record(kFMCallInit, 0, NULL, 0);
+    call(first);
+    ASSERT_EQ(first->result, 4) << "initialise answer";
+    guardedfree(recordblock);
+    recordblock = guardedalloc(kRecordSize);
+    ASSERT_NE(recordblock.data, nullptr);
+
+    FMHandle result = newhandle("HOST");
+    call(record(kFMCallExternal, 0, NULL, (intptr_t)result));
+    EXPECT_EQ(contents(result), "1.03") << "version through the second record";
+    EXPECT_EQ(calllog, "set(R,4) err=0") << "callbacks through the second record";
+}
+
+// The record as raw bytes, without the host's struct: the plug-in must find
+// each field at the offset the database host writes it.
+TEST_F(FrameTest, FieldsAreReadAtTheHostsOffsets)
+{
+    FMExternCallStruct callbacks;
+    hostrecord(&callbacks, kFMCallInit, 0, NULL, 0);
+    realsethandlesize = callbacks.setHandleSize;
+    realgethandlesize = callbacks.getHandleSize;
+    reallastmemoryerror = callbacks.lastMemoryError;
+
+    unsigned char *raw = recordblock.data;
+    auto put32 = [&](size_t offset, uint32_t v) {
+        for (int i = 0; i < 4; i++)
+            raw[offset + (size_t)i] = (unsigned char)(v >> (8 * i));
+    };
+    auto fill = [&](unsigned char kind, uint32_t id, FMHandle parameter, FMHandle result) {
+        memset(raw, kFill, kRecordSize);
+        raw[0] = 0x00;
+        raw[1] = 0x05;
+        raw[9] = kind;
+        put32(12, id);
+        put32(16, (uint32_t)(uintptr_t)parameter);
+        put32(20, (uint32_t)(uintptr_t)hostmodule());
+        put32(24, (uint32_t)(uintptr_t)result);
+        put32(36, (uint32_t)(uintptr_t)logsethandlesize);
+        put32(40, (uint32_t)(uintptr_t)loggethandlesize);
+        put32(68, (uint32_t)(uintptr_t)loglastmemoryerror);
+        namedparameter = parameter;
+        namedresult = result;
+    };
+    HostEntryProc entry = hostentry();
+    ASSERT_NE(entry, nullptr) << "expected the plug-in's export";
+
+    {
+        SCOPED_TRACE("initialise: kind byte 0 at offset 9");
+        fill(0, 0, NULL, (FMHandle)(uintptr_t)0xFFFFFFFFu);
+        std::vector<unsigned char> before = bytesof(raw, kRecordSize);
+        before[24] = 4;
+        before[25] = before[26] = before[27] = 0;
+        calllog.clear();
+        entry((FMExternCallStruct *)raw);
+        EXPECT_EQ(changedbytes(before, raw), "")
+            << "expected 04 00 00 00 at offset 24 and no other byte changed";
+        EXPECT_EQ(calllog, "") << "callbacks on initialise";
+    }
+    {
+        SCOPED_TRACE("version: index 0 at offset 12, result handle at 24");
+        FMHandle result = newhandle("HOST");
+        fill(3, 0, untouchablehandle(), result);
+        calllog.clear();
+        entry((FMExternCallStruct *)raw);
+        EXPECT_EQ(contents(result), "1.03") << "answer in the handle at offset 24";
+        EXPECT_EQ(calllog, "set(R,4) err=0") << "callbacks at offsets 36 and 68";
+    }
+    {
+        SCOPED_TRACE("caption: index 4 at offset 12, parameter handle at 16");
+        FMHandle parameter = newhandle("Offsets");
+        FMHandle result = newhandle("HOST");
+        fill(3, 4, parameter, result);
+        std::vector<unsigned char> before = bytesof(raw, kRecordSize);
+        calllog.clear();
+        entry((FMExternCallStruct *)raw);
+        EXPECT_EQ(contents(result), "Offsets") << "echo of the parameter at offset 16";
+        EXPECT_EQ(calllog, "get(P) set(R,7) err=0") << "callbacks at offsets 36, 40 and 68";
+        EXPECT_EQ(changedbytes(before, raw), "") << "expected the record unchanged";
+    }
+}
+
+// ---- Kvan_Version ----
+
+TEST_F(FrameTest, VersionAnswersItsTextWhateverTheParameter)
+{
+    struct Case {
+        const char *name;
+        int parameter; // 0 none, 1 untouchable, 2 bytes below
+        std::string bytes;
+        int32_t forced; // 0: the real size
+        std::string resultbefore;
+    };
+    const Case cases[] = {
+        {"no parameter handle", 0, "", 0, "HOST"},
+        {"parameter handle that faults when read", 1, "", 0, "HOST"},
+        {"empty parameter", 2, "", 0, "HOST"},
+        {"text parameter", 2, "2.00", 0, "HOST"},
+        {"over-long parameter", 2, std::string(300, 'v'), 0, "HOST"},
+        {"parameter reporting a negative size", 2, "x", -1, "HOST"},
+        {"empty result handle before", 2, "x", 0, ""},
+        {"longer result handle before", 2, "x", 0, "HOSTHOSTHOST"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FMHandle parameter = NULL;
+        if (c.parameter == 1)
+            parameter = untouchablehandle();
+        if (c.parameter == 2) {
+            parameter = newhandle(c.bytes);
+            if (c.forced)
+                hostforcesize(parameter, c.forced);
+        }
+        FMHandle result = newhandle(c.resultbefore);
+        call(record(kFMCallExternal, 0, parameter, (intptr_t)result));
+        EXPECT_EQ(hostsize(result), 4) << "result size";
+        EXPECT_EQ(contents(result), "1.03") << "answer";
+        EXPECT_EQ(calllog, "set(R,4) err=0") << "callbacks, in order";
+        if (c.parameter == 2) {
+            EXPECT_EQ(contents(parameter), c.bytes) << "parameter handle";
+        }
+    }
+}
+
+TEST_F(FrameTest, VersionAfterAFailedResizeLeavesTheResult)
+{
+    FMHandle result = newhandle("HOST");
+    hostfailresize = 1;
+    call(record(kFMCallExternal, 0, NULL, (intptr_t)result));
+    hostfailresize = 0;
+    EXPECT_EQ(contents(result), "HOST") << "result after the failed resize";
+    EXPECT_EQ(hostcounts.setHandleSize, 1) << "setHandleSize calls";
+    EXPECT_EQ(hostcounts.lastMemoryError, 1) << "lastMemoryError calls";
+    EXPECT_EQ(hostcounts.getHandleSize, 0) << "getHandleSize calls";
+    EXPECT_EQ(calllog, "set(R,4) err=-108") << "callbacks, in order";
+}
+
+// ---- Kvan_SetCaption ----
+
+TEST_F(FrameTest, SetCaptionStoresAndEchoes)
+{
+    const int32_t unforced = 0x7FFFFFF0;
+    struct Case {
+        const char *name;
+        std::string parameter;
+        int32_t reported; // unforced: the handle's real size
+        int failresize;
+        std::string answer;
+        std::string calls;
+    };
+    const std::string full = repeatbytes('a', 'z', 256);
+    const std::string high = repeatbytes(0x80, 0xFF, 256);
+    const std::string nonzero = repeatbytes(0x01, 0xFF, 255);
+    const Case cases[] = {
+        {"empty", "", unforced, 0, "", "get(P) set(R,0) err=0"},
+        {"one byte", "x", unforced, 0, "x", "get(P) set(R,1) err=0"},
+        {"abc", "abc", unforced, 0, "abc", "get(P) set(R,3) err=0"},
+        {"255 bytes", full.substr(0, 255), unforced, 0, full.substr(0, 255),
+         "get(P) set(R,255) err=0"},
+        {"256 bytes, echoed whole", full, unforced, 0, full, "get(P) set(R,256) err=0"},
+        {"257 bytes", full + "!", unforced, 0, "$$002$$", "get(P) set(R,7) err=0"},
+        {"1000 bytes", std::string(1000, 'c'), unforced, 0, "$$002$$", "get(P) set(R,7) err=0"},
+        {"embedded NUL", std::string("ab\0cd", 5), unforced, 0, "ab", "get(P) set(R,2) err=0"},
+        {"leading NUL", std::string("\0abc", 4), unforced, 0, "", "get(P) set(R,0) err=0"},
+        {"NUL as the 256th byte", full.substr(0, 255) + std::string(1, '\0'), unforced, 0,
+         full.substr(0, 255), "get(P) set(R,255) err=0"},
+        {"bytes 0x80..0xFF, 256 of them", high, unforced, 0, high, "get(P) set(R,256) err=0"},
+        {"every non-zero byte value", nonzero, unforced, 0, nonzero, "get(P) set(R,255) err=0"},
+        // Empty handles whose data pointer is the inaccessible page itself:
+        // a refused parameter must not be read at all.
+        {"reported size -1", "", -1, 0, "$$002$$", "get(P) set(R,7) err=0"},
+        {"reported size INT32_MIN", "", INT32_MIN, 0, "$$002$$", "get(P) set(R,7) err=0"},
+        {"reported size 257", "", 257, 0, "$$002$$", "get(P) set(R,7) err=0"},
+        {"reported size INT32_MAX", "", INT32_MAX, 0, "$$002$$", "get(P) set(R,7) err=0"},
+        {"failed resize", "abc", unforced, 1, "HOST", "get(P) set(R,3) err=-108"},
+        {"failed resize, empty", "", unforced, 1, "HOST", "get(P) set(R,0) err=-108"},
+        {"failed resize, refused", full + "!", unforced, 1, "HOST", "get(P) set(R,7) err=-108"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FMHandle parameter = newhandle(c.parameter);
+        if (c.reported != unforced)
+            hostforcesize(parameter, c.reported);
+        FMHandle result = newhandle("HOST");
+        FMExternCallStruct *r = record(kFMCallExternal, 4, parameter, (intptr_t)result);
+        std::vector<unsigned char> before = bytesof(r, kRecordSize);
+        hostfailresize = c.failresize;
+        call(r);
+        hostfailresize = 0;
+        EXPECT_EQ(contents(result), c.answer) << "answer";
+        EXPECT_EQ(hostsize(result), (int32_t)c.answer.size()) << "result size";
+        EXPECT_EQ(calllog, c.calls) << "callbacks, in order";
+        EXPECT_EQ(hostsize(parameter), (int32_t)c.parameter.size()) << "parameter size";
+        EXPECT_EQ(contents(parameter), c.parameter) << "parameter bytes";
+        EXPECT_EQ(changedbytes(before, (unsigned char *)r), "") << "expected the record unchanged";
+    }
+}
+
+} // namespace

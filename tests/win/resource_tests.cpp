@@ -1,0 +1,534 @@
+// The resources of the loaded plug-in, read the way the database host and
+// the platform read them: the string table, the version block and the
+// keypad's dialog template, each parsed from its raw bytes as well.
+#include <stdio.h>
+#include <string.h>
+#include <windows.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "fmhost.h"
+
+namespace {
+
+const WORD kEnglishUS = MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US);
+const WORD kNeutral = MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL);
+
+struct Bytes {
+    const unsigned char *data = nullptr;
+    size_t size = 0;
+};
+
+Bytes resourcebytes(LPCSTR type, LPCSTR name, WORD language)
+{
+    Bytes b;
+    HMODULE module = hostmodule();
+    HRSRC found = FindResourceExA(module, type, name, language);
+    if (found == NULL)
+        return b;
+    HGLOBAL loaded = LoadResource(module, found);
+    if (loaded == NULL)
+        return b;
+    b.data = (const unsigned char *)LockResource(loaded);
+    b.size = SizeofResource(module, found);
+    return b;
+}
+
+BOOL CALLBACK addname(HMODULE, LPCSTR, LPSTR name, LONG_PTR param)
+{
+    std::set<std::string> *names = (std::set<std::string> *)param;
+    names->insert(IS_INTRESOURCE(name) ? "#" + std::to_string((unsigned)(uintptr_t)name)
+                                       : std::string(name));
+    return TRUE;
+}
+
+std::set<std::string> resourcenames(LPCSTR type)
+{
+    std::set<std::string> names;
+    EnumResourceNamesA(hostmodule(), type, addname, (LONG_PTR)&names);
+    return names;
+}
+
+BOOL CALLBACK addlanguage(HMODULE, LPCSTR, LPCSTR, WORD language, LONG_PTR param)
+{
+    ((std::set<unsigned> *)param)->insert(language);
+    return TRUE;
+}
+
+std::set<unsigned> resourcelanguages(LPCSTR type, LPCSTR name)
+{
+    std::set<unsigned> languages;
+    EnumResourceLanguagesA(hostmodule(), type, name, addlanguage, (LONG_PTR)&languages);
+    return languages;
+}
+
+// UTF-16 text shown as ASCII; anything else is spelled out, so that a stray
+// character is visible in a failure message.
+std::string narrow(const uint16_t *text, size_t n)
+{
+    std::string out;
+    for (size_t i = 0; i < n; i++) {
+        if (text[i] >= 0x20 && text[i] < 0x7F) {
+            out += (char)text[i];
+        } else {
+            char esc[16];
+            snprintf(esc, sizeof esc, "\\u%04x", text[i]);
+            out += esc;
+        }
+    }
+    return out;
+}
+
+// A bounds-checked reader of little-endian resource data.
+struct Reader {
+    Bytes b;
+    size_t at = 0;
+    bool overrun = false;
+
+    uint16_t word()
+    {
+        if (at + 2 > b.size) {
+            overrun = true;
+            at = b.size;
+            return 0;
+        }
+        uint16_t v = (uint16_t)(b.data[at] | b.data[at + 1] << 8);
+        at += 2;
+        return v;
+    }
+    uint32_t dword()
+    {
+        uint32_t lo = word();
+        return lo | (uint32_t)word() << 16;
+    }
+    int16_t shortvalue() { return (int16_t)word(); }
+    void align4() { at = (at + 3) & ~(size_t)3; }
+    void skip(size_t n)
+    {
+        at += n;
+        if (at > b.size) {
+            overrun = true;
+            at = b.size;
+        }
+    }
+    // A NUL-terminated UTF-16 string.
+    std::string string()
+    {
+        std::vector<uint16_t> text;
+        for (uint16_t c = word(); c != 0 && !overrun; c = word())
+            text.push_back(c);
+        return narrow(text.data(), text.size());
+    }
+    // A name or an ordinal, as dialog templates store menus, classes and
+    // titles: 0xFFFF and a number, or a string (0x0000 alone: none).
+    std::string nameorordinal()
+    {
+        if (at + 2 <= b.size && b.data[at] == 0xFF && b.data[at + 1] == 0xFF) {
+            word();
+            char text[16];
+            snprintf(text, sizeof text, "#0x%x", word());
+            return text;
+        }
+        return string();
+    }
+};
+
+// ---- The string table ----
+
+struct StringEntry {
+    unsigned id;
+    const char *text;
+};
+const StringEntry kStrings[] = {
+    {128, "Keyvane"},      {129, " "},           {131, "KVQZ1nYYnnn"},     {144, "Kvan_Version"},
+    {146, "Kvan_Numpad"}, {147, "Kvan_Position"}, {148, "Kvan_SetCaption"},
+};
+
+std::string expectedstring(unsigned id)
+{
+    for (const StringEntry &e : kStrings) {
+        if (e.id == id)
+            return e.text;
+    }
+    return "";
+}
+
+TEST(Resources, StringsLoadByIdentifier)
+{
+    for (const StringEntry &e : kStrings) {
+        char text[256];
+        memset(text, 0x7F, sizeof text);
+        int n = LoadStringA(hostmodule(), e.id, text, sizeof text);
+        EXPECT_EQ(std::string(text, n > 0 ? (size_t)n : 0), e.text) << "string " << e.id;
+        EXPECT_EQ(n, (int)strlen(e.text)) << "length of string " << e.id;
+    }
+}
+
+TEST(Resources, StringBlocksHoldTheListedStringsAlone)
+{
+    // Strings are stored sixteen to a block, block n holding identifiers
+    // 16(n-1) to 16(n-1)+15: 128..143 and 144..159 are blocks 9 and 10.
+    std::set<std::string> blocks = resourcenames(RT_STRING);
+    EXPECT_EQ(blocks, (std::set<std::string>{"#9", "#10"})) << "string blocks present";
+    for (unsigned block : {9u, 10u}) {
+        SCOPED_TRACE("string block " + std::to_string(block));
+        EXPECT_EQ(resourcelanguages(RT_STRING, MAKEINTRESOURCEA(block)),
+                  std::set<unsigned>{kEnglishUS})
+            << "languages of the block";
+        Reader r;
+        r.b = resourcebytes(RT_STRING, MAKEINTRESOURCEA(block), kEnglishUS);
+        ASSERT_NE(r.b.data, nullptr) << "expected the block in language 0x0409";
+        for (unsigned i = 0; i < 16; i++) {
+            unsigned id = (block - 1) * 16 + i;
+            uint16_t n = r.word();
+            std::vector<uint16_t> text;
+            for (uint16_t k = 0; k < n && !r.overrun; k++)
+                text.push_back(r.word());
+            EXPECT_EQ(narrow(text.data(), text.size()), expectedstring(id))
+                << "string " << id << " (empty: not defined)";
+        }
+        EXPECT_FALSE(r.overrun) << "the 16 counted strings run past the block's " << r.b.size
+                                << " bytes";
+    }
+}
+
+// ---- The version block ----
+
+struct VersionApi {
+    typedef DWORD(WINAPI *SizeProc)(LPCSTR, LPDWORD);
+    typedef BOOL(WINAPI *InfoProc)(LPCSTR, DWORD, DWORD, LPVOID);
+    typedef BOOL(WINAPI *QueryProc)(LPCVOID, LPCSTR, LPVOID *, PUINT);
+    SizeProc size = nullptr;
+    InfoProc info = nullptr;
+    QueryProc query = nullptr;
+};
+
+// The test programs link no import library for the version API, so it is
+// taken from its DLL at run time.
+VersionApi versionapi()
+{
+    VersionApi api;
+    HMODULE dll = LoadLibraryA("version.dll");
+    if (dll == NULL)
+        return api;
+    api.size = (VersionApi::SizeProc)(void *)GetProcAddress(dll, "GetFileVersionInfoSizeA");
+    api.info = (VersionApi::InfoProc)(void *)GetProcAddress(dll, "GetFileVersionInfoA");
+    api.query = (VersionApi::QueryProc)(void *)GetProcAddress(dll, "VerQueryValueA");
+    return api;
+}
+
+class VersionBlock : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        api = versionapi();
+        ASSERT_TRUE(api.size && api.info && api.query) << "expected the version API";
+        char path[MAX_PATH];
+        ASSERT_GT(GetModuleFileNameA(hostmodule(), path, sizeof path), 0u);
+        DWORD handle = 0;
+        DWORD n = api.size(path, &handle);
+        ASSERT_GT(n, 0u) << "expected version information in " << path;
+        block.resize(n);
+        ASSERT_TRUE(api.info(path, 0, n, block.data())) << "reading the version of " << path;
+    }
+
+    // The value at a version path, or null when there is none.
+    const void *value(const char *path, UINT *length)
+    {
+        void *p = nullptr;
+        *length = 0;
+        if (!api.query(block.data(), path, &p, length))
+            return nullptr;
+        return p;
+    }
+
+    std::string text(const std::string &key)
+    {
+        UINT n = 0;
+        const char *p = (const char *)value(("\\StringFileInfo\\040904e4\\" + key).c_str(), &n);
+        if (p == nullptr)
+            return "(missing)";
+        return std::string(p, strnlen(p, n));
+    }
+
+    VersionApi api;
+    std::vector<unsigned char> block;
+};
+
+TEST_F(VersionBlock, FixedPart)
+{
+    UINT n = 0;
+    const VS_FIXEDFILEINFO *f = (const VS_FIXEDFILEINFO *)value("\\", &n);
+    ASSERT_NE(f, nullptr) << "expected the fixed part";
+    ASSERT_GE(n, (UINT)sizeof *f) << "size of the fixed part";
+    struct Row {
+        const char *field;
+        DWORD expected;
+        DWORD seen;
+    };
+    const Row rows[] = {
+        {"signature", 0xFEEF04BD, f->dwSignature},
+        {"file version, high", 0x00010000, f->dwFileVersionMS},
+        {"file version, low", 0x00030000, f->dwFileVersionLS},
+        {"product version, high", 0x00010000, f->dwProductVersionMS},
+        {"product version, low", 0x00030000, f->dwProductVersionLS},
+        {"flags mask", 0x3F, f->dwFileFlagsMask},
+        {"flags", 0x20, f->dwFileFlags},
+        {"operating system", 0x4, f->dwFileOS},
+        {"file type", 0x1, f->dwFileType},
+        {"file subtype", 0, f->dwFileSubtype},
+        {"date, high", 0, f->dwFileDateMS},
+        {"date, low", 0, f->dwFileDateLS},
+    };
+    for (const Row &row : rows)
+        EXPECT_EQ(row.seen, row.expected) << row.field;
+}
+
+TEST_F(VersionBlock, StringValues)
+{
+    struct Row {
+        const char *key;
+        const char *expected; // null: any non-empty text
+    };
+    const Row rows[] = {
+        {"CompanyName", nullptr},
+        {"FileDescription", "Keyvane v1.03"},
+        {"FileVersion", "1.03 03/10/09"},
+        {"InternalName", "Keyvane"},
+        {"LegalCopyright", nullptr},
+        {"OriginalFilename", "Keyvane.FMX"},
+        {"ProductName", "Keyvane"},
+        {"ProductVersion", "1.03 03/10/09"},
+        {"SpecialBuild", "FVFINAL"},
+    };
+    for (const Row &row : rows) {
+        std::string seen = text(row.key);
+        if (row.expected) {
+            EXPECT_EQ(seen, row.expected) << "value of " << row.key;
+        } else {
+            EXPECT_TRUE(!seen.empty() && seen != "(missing)")
+                << row.key << ": expected some text, got \"" << seen << "\"";
+        }
+    }
+}
+
+TEST_F(VersionBlock, TextsAgreeWithTheCodeAndTheStringTable)
+{
+    // The version in the texts is the one Kvan_Version answers, and the
+    // product name is the plug-in's name that the host shows.
+    char answer[64];
+    hostrequest(0, "", 0, answer, sizeof answer);
+    EXPECT_EQ(text("FileDescription"), "Keyvane v" + std::string(answer))
+        << "description against the answer of Kvan_Version";
+    EXPECT_EQ(text("FileVersion").substr(0, strlen(answer) + 1), std::string(answer) + " ")
+        << "file version text against the answer of Kvan_Version";
+    EXPECT_EQ(text("ProductVersion"), text("FileVersion")) << "product against file version";
+    char name[64];
+    int n = hoststring(128, name, sizeof name);
+    EXPECT_EQ(text("ProductName"), std::string(name, n > 0 ? (size_t)n : 0))
+        << "product name against string 128";
+}
+
+TEST_F(VersionBlock, OneTranslation)
+{
+    UINT n = 0;
+    const WORD *t = (const WORD *)value("\\VarFileInfo\\Translation", &n);
+    ASSERT_NE(t, nullptr) << "expected a translation list";
+    EXPECT_EQ(n, 4u) << "bytes in the translation list (one entry is 4)";
+    if (n >= 4) {
+        EXPECT_EQ(t[0], 0x0409) << "translation language";
+        EXPECT_EQ(t[1], 1252) << "translation code page";
+    }
+}
+
+// One node of the raw version tree: a length, a value length, a type, a
+// key, the value and the children, each part aligned to 4 bytes.
+struct VersionNode {
+    std::string key;
+    uint16_t type = 0;
+    size_t valueat = 0;
+    size_t valuelength = 0; // bytes
+    std::vector<VersionNode> children;
+};
+
+bool parsenode(Reader &r, size_t end, VersionNode &node, std::string &error)
+{
+    size_t start = r.at;
+    uint16_t length = r.word();
+    uint16_t valuelength = r.word();
+    node.type = r.word();
+    node.key = r.string();
+    if (r.overrun || length < 6 || start + length > end) {
+        error = "node at " + std::to_string(start) + " (\"" + node.key + "\") has length " +
+                std::to_string(length) + ", past " + std::to_string(end);
+        return false;
+    }
+    size_t nodeend = start + length;
+    r.align4();
+    node.valueat = r.at;
+    node.valuelength = node.type == 1 ? valuelength * 2u : valuelength;
+    r.skip(node.valuelength);
+    r.align4();
+    while (r.at < nodeend) {
+        VersionNode child;
+        if (!parsenode(r, nodeend, child, error))
+            return false;
+        node.children.push_back(child);
+        r.align4();
+    }
+    r.at = nodeend;
+    return true;
+}
+
+std::vector<std::string> childkeys(const VersionNode &node)
+{
+    std::vector<std::string> keys;
+    for (const VersionNode &c : node.children)
+        keys.push_back(c.key);
+    return keys;
+}
+
+const VersionNode *child(const VersionNode &node, const std::string &key)
+{
+    for (const VersionNode &c : node.children) {
+        if (c.key == key)
+            return &c;
+    }
+    return nullptr;
+}
+
+TEST(Resources, VersionResourceTree)
+{
+    EXPECT_EQ(resourcenames(RT_VERSION), std::set<std::string>{"#1"}) << "version resources";
+    EXPECT_EQ(resourcelanguages(RT_VERSION, MAKEINTRESOURCEA(1)), std::set<unsigned>{kEnglishUS})
+        << "languages of version resource 1";
+    Reader r;
+    r.b = resourcebytes(RT_VERSION, MAKEINTRESOURCEA(1), kEnglishUS);
+    ASSERT_NE(r.b.data, nullptr) << "expected version resource 1 in language 0x0409";
+
+    VersionNode root;
+    std::string error;
+    ASSERT_TRUE(parsenode(r, r.b.size, root, error)) << error;
+    EXPECT_EQ(root.key, "VS_VERSION_INFO") << "root key";
+    EXPECT_EQ(root.valuelength, sizeof(VS_FIXEDFILEINFO)) << "fixed part size";
+
+    std::vector<std::string> top = childkeys(root);
+    EXPECT_EQ(std::set<std::string>(top.begin(), top.end()),
+              (std::set<std::string>{"StringFileInfo", "VarFileInfo"}))
+        << "blocks under the root";
+    EXPECT_EQ(top.size(), 2u) << "number of blocks under the root";
+
+    const VersionNode *strings = child(root, "StringFileInfo");
+    ASSERT_NE(strings, nullptr);
+    EXPECT_EQ(childkeys(*strings), std::vector<std::string>{"040904e4"}) << "string blocks";
+    const VersionNode *table = child(*strings, "040904e4");
+    ASSERT_NE(table, nullptr);
+    const std::vector<std::string> order = {"CompanyName",      "FileDescription", "FileVersion",
+                                            "InternalName",     "LegalCopyright",
+                                            "OriginalFilename", "ProductName",
+                                            "ProductVersion",   "SpecialBuild"};
+    EXPECT_EQ(childkeys(*table), order) << "keys of the string block, in order";
+
+    const VersionNode *vars = child(root, "VarFileInfo");
+    ASSERT_NE(vars, nullptr);
+    EXPECT_EQ(childkeys(*vars), std::vector<std::string>{"Translation"}) << "entries of VarFileInfo";
+}
+
+// ---- The keypad's dialog template ----
+
+std::string describecontrol(unsigned id, const std::string &cls, const std::string &caption,
+                            uint32_t style, uint32_t exstyle, int x, int y, int w, int h,
+                            unsigned extra)
+{
+    char text[256];
+    snprintf(text, sizeof text,
+             "id %u class %s caption \"%s\" style 0x%08x exstyle 0x%x at %d,%d size %dx%d "
+             "creation data %u bytes",
+             id, cls.c_str(), caption.c_str(), style, exstyle, x, y, w, h, extra);
+    return text;
+}
+
+TEST(Resources, KeypadDialogTemplate)
+{
+    EXPECT_EQ(resourcelanguages(RT_DIALOG, MAKEINTRESOURCEA(1112)), std::set<unsigned>{kNeutral})
+        << "languages of dialog 1112";
+    Reader r;
+    r.b = resourcebytes(RT_DIALOG, MAKEINTRESOURCEA(1112), kNeutral);
+    ASSERT_NE(r.b.data, nullptr) << "expected dialog 1112 in the neutral language";
+
+    uint32_t style = r.dword();
+    EXPECT_NE(style, 0xFFFF0001u) << "expected a plain template, not the extended form";
+    EXPECT_EQ(style, 0x10C00040u) << "dialog style";
+    EXPECT_EQ(r.dword(), 0u) << "dialog extended style";
+    uint16_t count = r.word();
+    EXPECT_EQ(count, 19) << "number of controls";
+    const int16_t x = r.shortvalue(), y = r.shortvalue();
+    const int16_t cx = r.shortvalue(), cy = r.shortvalue();
+    EXPECT_EQ(std::to_string(x) + "," + std::to_string(y), "100,100") << "dialog position";
+    EXPECT_EQ(std::to_string(cx) + "x" + std::to_string(cy), "151x200") << "dialog size";
+    EXPECT_EQ(r.nameorordinal(), "") << "menu (empty: none)";
+    EXPECT_EQ(r.nameorordinal(), "") << "window class (empty: the standard dialog class)";
+    EXPECT_EQ(r.nameorordinal(), "") << "title";
+    // DS_SETFONT: a point size and a face name follow.
+    EXPECT_EQ(r.word(), 8) << "font size";
+    EXPECT_EQ(r.string(), "MS Sans Serif Bold") << "font face";
+    ASSERT_FALSE(r.overrun) << "the dialog header runs past the resource's " << r.b.size
+                            << " bytes";
+
+    struct Control {
+        unsigned id;
+        const char *cls;
+        const char *caption;
+        uint32_t style;
+        int x, y, w, h;
+    };
+    const char *button = "#0x80", *edit = "#0x81", *statictext = "#0x82";
+    const uint32_t key = 0x50010000;
+    const Control controls[] = {
+        {101, statictext, "", 0x50020002, 32, 6, 88, 7},
+        {1000, edit, "", 0x50810040, 0, 0, 0, 0},
+        {0, edit, "", 0x50810000, 0, 0, 0, 0},
+        {130, button, "ESC", key, 112, 19, 35, 35},
+        {116, button, "7", key, 4, 19, 35, 35},
+        {117, button, "8", key, 40, 19, 35, 35},
+        {118, button, "9", key, 76, 19, 35, 35},
+        {120, button, "4", key, 4, 54, 35, 35},
+        {121, button, "5", key, 40, 54, 35, 35},
+        {122, button, "6", key, 76, 54, 35, 35},
+        {123, button, "1", key, 4, 90, 35, 35},
+        {124, button, "2", key, 40, 90, 35, 35},
+        {125, button, "3", key, 76, 90, 35, 35},
+        {126, button, "0", key, 4, 125, 71, 35},
+        {127, button, ".", key, 76, 125, 35, 35},
+        {111, button, "<-", key, 112, 54, 35, 35},
+        {3001, button, "+", key, 112, 90, 35, 35},
+        {3002, button, "-", key, 112, 125, 35, 35},
+        {3000, button, "OK", key, 4, 160, 143, 35},
+    };
+    const size_t expectedcount = sizeof controls / sizeof controls[0];
+    for (size_t i = 0; i < count && i < expectedcount; i++) {
+        r.align4();
+        uint32_t cstyle = r.dword();
+        uint32_t cexstyle = r.dword();
+        int cxpos = r.shortvalue(), cypos = r.shortvalue();
+        int cw = r.shortvalue(), ch = r.shortvalue();
+        unsigned id = r.word();
+        std::string cls = r.nameorordinal();
+        std::string caption = r.nameorordinal();
+        unsigned extra = r.word();
+        r.skip(extra);
+        ASSERT_FALSE(r.overrun) << "control " << i + 1 << " runs past the resource's "
+                                << r.b.size << " bytes";
+        const Control &e = controls[i];
+        EXPECT_EQ(describecontrol(id, cls, caption, cstyle, cexstyle, cxpos, cypos, cw, ch, extra),
+                  describecontrol(e.id, e.cls, e.caption, e.style, 0, e.x, e.y, e.w, e.h, 0))
+            << "control " << i + 1 << " in template order";
+    }
+    EXPECT_LE(r.b.size - r.at, 3u) << "bytes left after the last control";
+}
+
+} // namespace
