@@ -1,0 +1,832 @@
+// Tests of the real keypad: Kvan_Numpad is called through the plug-in's
+// export, and the modal keypad it opens is driven from inside its own loop.
+// A WH_CBT hook learns the keypad's window as it is created; a thread timer
+// runs the test's script of key presses and readings once the keypad is on
+// the screen, and then makes sure it ends, so that a fault fails a test
+// instead of hanging the run.
+#include <limits.h>
+#include <stdio.h>
+#include <string.h>
+#include <windows.h>
+
+#include <functional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "fmhost.h"
+#include "resource.h"
+
+namespace {
+
+enum { FN_NUMPAD = 2, FN_POSITION = 3, FN_SETCAPTION = 4 };
+
+// A script step: called on each timer tick while the keypad is visible,
+// with the count of earlier steps; answers 1 to be called again.
+typedef std::function<int(HWND keypad, int step)> Script;
+
+// One run of the keypad, as the hook and the timer saw it.
+struct Run {
+    Script script;
+    HWND keypad;            // the first dialog created during the call
+    int dialogs;            // dialogs created during the call
+    bool opened;
+    std::string openedtitle; // the title as the opening left it, before any paint
+    int ticks;
+    int step;
+    bool scriptdone;
+    bool endedbyscript;     // the script itself ended the keypad
+    bool busy;
+};
+Run run;
+
+// What Kvan_Numpad answered.
+struct Answer {
+    int32_t size;      // the result handle's size afterwards
+    std::string bytes; // its bytes
+};
+
+// About 5 s: far more than any script needs, so only a keypad that cannot
+// be ended meets it.
+const int TICK_MS = 10;
+const int TICK_LIMIT = 500;
+
+bool captionwasset; // whether any test set a caption in this process
+
+LRESULT CALLBACK watchkeypad(int code, WPARAM wParam, LPARAM lParam)
+{
+    HWND window = (HWND)wParam;
+    if (code == HCBT_CREATEWND) {
+        char name[64];
+        if (GetClassNameA(window, name, sizeof name) > 0 && strcmp(name, "#32770") == 0) {
+            run.dialogs++;
+            if (run.keypad == NULL)
+                run.keypad = window;
+        }
+    }
+    return CallNextHookEx(NULL, code, wParam, lParam);
+}
+
+LRESULT CALLBACK watchopening(int code, WPARAM wParam, LPARAM lParam)
+{
+    const CWPRETSTRUCT *sent = (const CWPRETSTRUCT *)lParam;
+    if (code == HC_ACTION && sent->message == WM_INITDIALOG && sent->hwnd == run.keypad &&
+        !run.opened) {
+        run.opened = true;
+        char title[1100];
+        GetWindowTextA(sent->hwnd, title, sizeof title);
+        run.openedtitle = title;
+    }
+    return CallNextHookEx(NULL, code, wParam, lParam);
+}
+
+// Ends a keypad the script left open: through its ESC key first, and by
+// force when that does not end it.
+void endkeypad(HWND keypad)
+{
+    SendMessageA(keypad, WM_COMMAND, IDC_KEYESC, 0);
+    if (IsWindowVisible(keypad)) {
+        ADD_FAILURE() << "ESC (130) left the keypad open; ended it with EndDialog";
+        EndDialog(keypad, 1);
+    }
+}
+
+BOOL CALLBACK enddialogs(HWND window, LPARAM)
+{
+    char name[64];
+    if (GetClassNameA(window, name, sizeof name) > 0 && strcmp(name, "#32770") == 0)
+        EndDialog(window, 1);
+    return TRUE;
+}
+
+void CALLBACK tick(HWND, UINT, UINT_PTR, DWORD)
+{
+    if (run.busy)
+        return;
+    run.busy = true;
+    run.ticks++;
+    HWND keypad = run.keypad;
+    if (!run.scriptdone && keypad && IsWindow(keypad) && IsWindowVisible(keypad)) {
+        if (!run.script(keypad, run.step++)) {
+            run.scriptdone = true;
+            run.endedbyscript = !IsWindowVisible(keypad);
+            if (!run.endedbyscript)
+                endkeypad(keypad);
+        }
+    }
+    if (run.ticks == TICK_LIMIT) {
+        ADD_FAILURE() << "the keypad was not driven to its end within " << TICK_LIMIT
+                      << " ticks (keypad " << (void *)keypad << ", step " << run.step << ")";
+        EnumThreadWindows(GetCurrentThreadId(), enddialogs, 0);
+    }
+    run.busy = false;
+}
+
+// Calls Kvan_Numpad with the parameter's bytes (its size reported as
+// `reported` when `force` is set) and runs the script inside the keypad.
+Answer numpad(const Script &script, const std::string &parameter = std::string(),
+              bool force = false, int32_t reported = 0)
+{
+    run = Run();
+    run.script = script;
+    HHOOK hook = SetWindowsHookExA(WH_CBT, watchkeypad, NULL, GetCurrentThreadId());
+    HHOOK openhook =
+        SetWindowsHookExA(WH_CALLWNDPROCRET, watchopening, NULL, GetCurrentThreadId());
+    UINT_PTR timer = SetTimer(NULL, 0, TICK_MS, tick);
+    FMHandle param = hostnewhandle(parameter.data(), (int32_t)parameter.size());
+    if (force)
+        hostforcesize(param, reported);
+    FMHandle result = hostnewhandle("HOST", 4);
+    FMExternCallStruct record;
+    hostrecord(&record, kFMCallExternal, FN_NUMPAD, param, (intptr_t)result);
+    hostcall(&record);
+    KillTimer(NULL, timer);
+    UnhookWindowsHookEx(openhook);
+    UnhookWindowsHookEx(hook);
+    Answer answer;
+    answer.size = hostsize(result);
+    if (answer.size > 0)
+        answer.bytes.assign((const char *)*result, (size_t)answer.size);
+    hostfreehandle(param);
+    hostfreehandle(result);
+    return answer;
+}
+
+std::string setcaption(const std::string &caption)
+{
+    captionwasset = true;
+    char echo[1100];
+    hostrequest(FN_SETCAPTION, caption.data(), (int32_t)caption.size(), echo, sizeof echo);
+    return echo;
+}
+
+void setposition(const char *text)
+{
+    char answer[64];
+    hostrequest(FN_POSITION, text, (int32_t)strlen(text), answer, sizeof answer);
+}
+
+int keyid(char key)
+{
+    switch (key) {
+    case '0': return IDC_KEY0;
+    case '1': return IDC_KEY1;
+    case '2': return IDC_KEY2;
+    case '3': return IDC_KEY3;
+    case '4': return IDC_KEY4;
+    case '5': return IDC_KEY5;
+    case '6': return IDC_KEY6;
+    case '7': return IDC_KEY7;
+    case '8': return IDC_KEY8;
+    case '9': return IDC_KEY9;
+    case '.': return IDC_KEYPOINT;
+    case '<': return IDC_KEYBACK;
+    case '+': return IDC_KEYPLUS;
+    case '-': return IDC_KEYMINUS;
+    case 'K': return IDC_KEYOK;
+    case 'E': return IDC_KEYESC;
+    default: return 0;
+    }
+}
+
+// Presses a key as a user's click would: '<' is backspace, 'K' OK, 'E' ESC.
+void press(HWND keypad, char key)
+{
+    int id = keyid(key);
+    ASSERT_NE(0, id) << "no key for '" << key << "'";
+    HWND button = GetDlgItem(keypad, id);
+    ASSERT_TRUE(button != NULL) << "no button with id " << id;
+    SendMessageA(button, BM_CLICK, 0, 0);
+}
+
+void presskeys(HWND keypad, const std::string &keys)
+{
+    for (char key : keys)
+        press(keypad, key);
+}
+
+std::string display(HWND keypad)
+{
+    char text[1100];
+    GetDlgItemTextA(keypad, IDC_DISPLAY, text, sizeof text);
+    return text;
+}
+
+std::string title(HWND keypad)
+{
+    char text[1100];
+    GetWindowTextA(keypad, text, sizeof text);
+    return text;
+}
+
+std::string quoted(const std::string &text)
+{
+    return "\"" + text + "\" (" + std::to_string(text.size()) + " bytes)";
+}
+
+// Counts what the plug-in sets the display to, so that a key that shows
+// nothing can be told from one that shows the same text again.
+WNDPROC displayproc;
+int displaysets;
+LRESULT CALLBACK countdisplaysets(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_SETTEXT)
+        displaysets++;
+    return CallWindowProcA(displayproc, window, message, wParam, lParam);
+}
+
+void watchdisplay(HWND keypad)
+{
+    displaysets = 0;
+    displayproc = (WNDPROC)SetWindowLongPtrA(GetDlgItem(keypad, IDC_DISPLAY), GWLP_WNDPROC,
+                                             (LONG_PTR)countdisplaysets);
+}
+
+LRESULT CALLBACK ownerproc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+// The host's main window, which owns the keypad as the database host's does.
+HWND ownerwindow(void)
+{
+    static HWND owner;
+    if (owner == NULL) {
+        WNDCLASSA wc;
+        memset(&wc, 0, sizeof wc);
+        wc.lpfnWndProc = ownerproc;
+        wc.hInstance = GetModuleHandleA(NULL);
+        wc.hbrBackground = (HBRUSH)(COLOR_WINDOW + 1);
+        wc.lpszClassName = "KeypadTestOwner";
+        RegisterClassA(&wc);
+        owner = CreateWindowA("KeypadTestOwner", "keypad test host", WS_OVERLAPPEDWINDOW, 40, 40,
+                              400, 300, NULL, NULL, wc.hInstance, NULL);
+    }
+    return owner;
+}
+
+struct Point {
+    LONG x, y;
+};
+
+Point topleft(HWND window)
+{
+    RECT r;
+    GetWindowRect(window, &r);
+    return {r.left, r.top};
+}
+
+// Where a window of the keypad's size stands when centred on the desktop.
+Point centred(HWND keypad)
+{
+    RECT desk, pad;
+    GetWindowRect(GetDesktopWindow(), &desk);
+    GetWindowRect(keypad, &pad);
+    LONG roomx = (desk.right - desk.left) - (pad.right - pad.left);
+    LONG roomy = (desk.bottom - desk.top) - (pad.bottom - pad.top);
+    return {desk.left + roomx / 2, desk.top + roomy / 2};
+}
+
+class Keypad : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        hostfailresize = 0;
+        ASSERT_EQ(4, (int)hostinit()) << "initialise request";
+        HWND owner = ownerwindow();
+        ShowWindow(owner, SW_SHOW);
+        SetForegroundWindow(owner);
+        SetActiveWindow(owner);
+        ASSERT_EQ(owner, GetActiveWindow()) << "the test's owner window did not become active";
+    }
+    void TearDown() override { hostfailresize = 0; }
+};
+
+// Must run before any test sets a caption: the title of a keypad opened
+// before any caption was stored.
+TEST_F(Keypad, TitleIsEmptyWhileNoCaptionWasEverSet)
+{
+    if (captionwasset)
+        GTEST_SKIP() << "a caption was already set in this process";
+    std::string seen = "(not read)";
+    numpad([&](HWND keypad, int) {
+        InvalidateRect(keypad, NULL, TRUE);
+        UpdateWindow(keypad);
+        seen = title(keypad);
+        return 0;
+    });
+    EXPECT_EQ("", seen) << "title after a paint with no caption ever set: got " << quoted(seen);
+}
+
+TEST_F(Keypad, OpensEmptyWithTheHiddenFocusHolderFocusedAndOwnedByTheActiveWindow)
+{
+    // The parameter's text is shown nowhere, whatever it holds.
+    std::string parameter(256, '9');
+    Answer answer = numpad(
+        [&](HWND keypad, int) {
+            HWND holder = GetDlgItem(keypad, IDC_FOCUSHOLDER);
+            EXPECT_TRUE(holder != NULL) << "no focus holder (1000)";
+            EXPECT_EQ("", display(keypad)) << "display at opening: got " << quoted(display(keypad));
+            EXPECT_EQ(0, GetWindowLongA(holder, GWL_STYLE) & WS_VISIBLE)
+                << "the focus holder is still visible after opening";
+            EXPECT_EQ(holder, GetFocus())
+                << "focus after opening: expected the focus holder " << (void *)holder << ", got "
+                << (void *)GetFocus() << " (id " << GetDlgCtrlID(GetFocus()) << ")";
+            EXPECT_EQ(ownerwindow(), GetWindow(keypad, GW_OWNER))
+                << "owner: expected the window active at the call, " << (void *)ownerwindow()
+                << ", got " << (void *)GetWindow(keypad, GW_OWNER);
+            EXPECT_TRUE(GetParent(keypad) == NULL)
+                << "an overlapped keypad has an owner but no parent, got parent "
+                << (void *)GetParent(keypad);
+            press(keypad, 'K');
+            return 0;
+        },
+        parameter);
+    EXPECT_EQ(1, run.dialogs) << "dialogs created by one call";
+    EXPECT_TRUE(run.endedbyscript) << "OK did not end the keypad";
+    EXPECT_EQ(0, answer.size) << "OK on the empty display: answer " << quoted(answer.bytes);
+}
+
+// Each row starts from an empty display, reaches "before" by pressing its
+// characters as keys, then presses the key. '<' is backspace, 'K' OK, 'E'
+// ESC. NOSHOW: the key sets nothing, and the display keeps "before". The
+// answer is what Kvan_Numpad returns: for keys that do not end the keypad,
+// after OK is pressed next.
+const char *const NOSHOW = NULL;
+struct EditCase {
+    const char *before;
+    char key;
+    const char *shown;
+    const char *answer;
+};
+const EditCase editcases[] = {
+    {"", '7', "7", "7"},
+    {"0", '0', "00", "00"},
+    {"-", '5', "-5", "-5"},
+    {"12.", '5', "12.5", "12.5"},
+    {"", '.', ".", "."},
+    {"12", '.', "12.", "12."},
+    {"1.5", '.', NOSHOW, "1.5"},
+    {"+", '.', "+.", "+."},
+    {"12.", '<', "12", "12"},
+    {"-", '<', "", ""},
+    {"", '<', "", ""},
+    {"", '+', "+", "+"},
+    {"12", '+', "+12", "+12"},
+    {"-12", '+', "+12", "+12"},
+    {"-", '+', "+", "+"},
+    {"+12", '+', NOSHOW, "+12"},
+    {".", '+', "+.", "+."},
+    {"", '-', "-", "-"},
+    {"12", '-', "-12", "-12"},
+    {"+12", '-', "-12", "-12"},
+    {"+", '-', "-", "-"},
+    {"-12", '-', NOSHOW, "-12"},
+    {"-", 'K', "", "-"},
+    {".", 'K', "", "."},
+    {"", 'K', "", ""},
+    {"-12.5", 'K', "", "-12.5"},
+    {"12.5", 'E', "", ""},
+    {"", 'E', "", ""},
+};
+
+bool endskeypad(char key)
+{
+    return key == 'K' || key == 'E';
+}
+
+TEST_F(Keypad, KeysEditTheRealDisplay)
+{
+    for (const EditCase &c : editcases) {
+        SCOPED_TRACE(std::string("before \"") + c.before + "\", key '" + c.key + "'");
+        Answer answer = numpad([&](HWND keypad, int) {
+            presskeys(keypad, c.before);
+            EXPECT_EQ(c.before, display(keypad)) << "could not reach the text before the key";
+            watchdisplay(keypad);
+            press(keypad, c.key);
+            std::string expected = c.shown ? c.shown : c.before;
+            EXPECT_EQ(expected, display(keypad)) << "display: got " << quoted(display(keypad));
+            EXPECT_EQ(c.shown ? 1 : 0, displaysets) << "times the key set the display";
+            if (endskeypad(c.key)) {
+                EXPECT_FALSE(IsWindowVisible(keypad)) << "the key did not end the keypad";
+                return 0;
+            }
+            EXPECT_TRUE(IsWindowVisible(keypad)) << "the key ended the keypad";
+            HWND focus = GetFocus();
+            bool sign = c.key == '+' || c.key == '-';
+            HWND wanted = GetDlgItem(keypad, sign ? keyid(c.key) : IDC_FOCUSHOLDER);
+            EXPECT_EQ(wanted, focus) << "focus: expected control "
+                                     << (sign ? keyid(c.key) : IDC_FOCUSHOLDER) << ", got id "
+                                     << GetDlgCtrlID(focus);
+            press(keypad, 'K');
+            EXPECT_FALSE(IsWindowVisible(keypad)) << "OK did not end the keypad";
+            return 0;
+        });
+        EXPECT_TRUE(run.endedbyscript) << "the keypad had to be ended by the test";
+        EXPECT_EQ(std::string(c.answer), answer.bytes) << "answer: got " << quoted(answer.bytes);
+        EXPECT_EQ((int32_t)strlen(c.answer), answer.size) << "result handle size";
+    }
+}
+
+// 255 digits fill the working text. A sign then stands in front of all of
+// them, 256 characters, and the next key works on the first 255.
+TEST_F(Keypad, TheWorkingTextHoldsAtMost255Characters)
+{
+    std::string digits;
+    for (int i = 0; i < 255; i++)
+        digits += "1234567890"[i % 10];
+    const std::string first254 = digits.substr(0, 254);
+    const std::string first253 = digits.substr(0, 253);
+    struct {
+        char sign;
+        std::string next;  // keys after the sign, OK included
+        std::string shown; // the display before the last key
+        std::string answer;
+    } cases[] = {
+        {'-', "K", "-" + digits, "-" + first254},
+        {'+', "K", "+" + digits, "+" + first254},
+        {'-', "<K", "-" + first253, "-" + first253},
+        {'-', "3K", "-" + first254, "-" + first254},
+        {'-', "+K", "+" + first254, "+" + first254},
+        {'+', "-K", "-" + first254, "-" + first254},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string("255 digits, then '") + c.sign + "', then \"" + c.next + "\"");
+        Answer answer = numpad([&](HWND keypad, int) {
+            presskeys(keypad, digits);
+            EXPECT_EQ(digits, display(keypad)) << "255 digits: got " << quoted(display(keypad));
+            press(keypad, '7');
+            EXPECT_EQ(digits, display(keypad))
+                << "a digit on 255 characters: got " << quoted(display(keypad));
+            press(keypad, '.');
+            EXPECT_EQ(digits, display(keypad))
+                << "\".\" on 255 characters: got " << quoted(display(keypad));
+            EXPECT_EQ(GetDlgItem(keypad, IDC_FOCUSHOLDER), GetFocus())
+                << "focus after a \".\" that appended nothing: got id "
+                << GetDlgCtrlID(GetFocus());
+            press(keypad, c.sign);
+            EXPECT_EQ(c.sign + digits, display(keypad))
+                << "the sign in front of 255 digits: got " << quoted(display(keypad));
+            presskeys(keypad, c.next.substr(0, c.next.size() - 1));
+            EXPECT_EQ(c.shown, display(keypad)) << "got " << quoted(display(keypad));
+            press(keypad, c.next.back());
+            return 0;
+        });
+        EXPECT_TRUE(run.endedbyscript) << "OK did not end the keypad";
+        EXPECT_EQ(c.answer, answer.bytes) << "answer: got " << quoted(answer.bytes);
+        EXPECT_EQ((int32_t)c.answer.size(), answer.size) << "result handle size";
+    }
+}
+
+// The keyboard's Escape and Enter keys reach the keypad as commands 2 and 1,
+// and typed characters go into the hidden focus holder: none of them
+// changes the entry or ends the keypad.
+TEST_F(Keypad, TheKeyboardNeitherEndsTheKeypadNorChangesTheEntry)
+{
+    Answer answer = numpad([&](HWND keypad, int step) {
+        HWND holder = GetDlgItem(keypad, IDC_FOCUSHOLDER);
+        if (step == 0) {
+            presskeys(keypad, "12");
+            EXPECT_EQ(holder, GetFocus()) << "focus before typing: got id " << GetDlgCtrlID(GetFocus());
+            PostMessageA(holder, WM_KEYDOWN, VK_ESCAPE, 0x00010001);
+            PostMessageA(holder, WM_KEYUP, VK_ESCAPE, (LPARAM)0xC0010001);
+            PostMessageA(holder, WM_KEYDOWN, VK_RETURN, 0x001C0001);
+            PostMessageA(holder, WM_KEYUP, VK_RETURN, (LPARAM)0xC01C0001);
+            PostMessageA(holder, WM_CHAR, '5', 0x00060001);
+            return 1;
+        }
+        EXPECT_TRUE(IsWindowVisible(keypad)) << "Escape or Enter ended the keypad";
+        EXPECT_EQ("12", display(keypad)) << "display after typing: got " << quoted(display(keypad));
+        press(keypad, 'K');
+        return 0;
+    });
+    EXPECT_TRUE(run.endedbyscript) << "OK did not end the keypad";
+    EXPECT_EQ("12", answer.bytes) << "answer: got " << quoted(answer.bytes);
+}
+
+// The dialog procedure's own answers, from calling it directly, with the
+// display set to "12" before each command. Only the low 16 bits of wParam
+// name the key; its high word and lParam are not looked at.
+TEST_F(Keypad, CommandsAreRoutedByTheirLowWordAndAnswered)
+{
+    struct {
+        WPARAM wParam;
+        LPARAM lParam;
+        INT_PTR answer;
+        const char *shown;
+        bool ends;
+        const char *result;
+    } cases[] = {
+        {IDC_KEY7, 0, FALSE, "127", false, ""},
+        {MAKEWPARAM(IDC_KEY0, 0xFFFF), 0x12345678, FALSE, "120", false, ""},
+        {MAKEWPARAM(IDC_KEY1, BN_CLICKED), 0, FALSE, "121", false, ""},
+        {IDC_KEYPOINT, 0, FALSE, "12.", false, ""},
+        {IDC_KEYBACK, 0, FALSE, "1", false, ""},
+        {IDC_KEYPLUS, 0, TRUE, "+12", false, ""},
+        {MAKEWPARAM(IDC_KEYMINUS, 0x8000), 0, TRUE, "-12", false, ""},
+        {IDC_FOCUSHOLDER, 0, FALSE, "12", false, ""},
+        {MAKEWPARAM(IDC_FOCUSHOLDER, EN_CHANGE), 0, FALSE, "12", false, ""},
+        {0, 0, FALSE, "12", false, ""},
+        {IDOK, 0, FALSE, "12", false, ""},
+        {IDCANCEL, 0, FALSE, "12", false, ""},
+        {119, 0, FALSE, "12", false, ""},
+        {9999, 0, FALSE, "12", false, ""},
+        {0xFFFF, 0, FALSE, "12", false, ""},
+        {MAKEWPARAM(IDOK, IDC_KEY7), 0, FALSE, "12", false, ""},
+        {MAKEWPARAM(0, IDC_KEYOK), 0, FALSE, "12", false, ""},
+        {IDC_KEYOK, 0, TRUE, "", true, "12"},
+        {IDC_KEYESC, 0, FALSE, "", true, ""},
+    };
+    for (const auto &c : cases) {
+        char name[80];
+        snprintf(name, sizeof name, "wParam 0x%08lx lParam 0x%08lx", (unsigned long)c.wParam,
+                 (unsigned long)c.lParam);
+        SCOPED_TRACE(name);
+        Answer answer = numpad([&](HWND keypad, int) {
+            DLGPROC proc = (DLGPROC)GetWindowLongPtrA(keypad, DWLP_DLGPROC);
+            MEMORY_BASIC_INFORMATION where;
+            VirtualQuery((void *)proc, &where, sizeof where);
+            EXPECT_EQ((void *)hostmodule(), where.AllocationBase)
+                << "the dialog procedure is not the plug-in's";
+            if ((void *)hostmodule() != where.AllocationBase)
+                return 0;
+            SetDlgItemTextA(keypad, IDC_DISPLAY, "12");
+            INT_PTR got = proc(keypad, WM_COMMAND, c.wParam, c.lParam);
+            EXPECT_EQ(c.answer, got) << "answer of the dialog procedure";
+            EXPECT_EQ(c.shown, display(keypad)) << "display: got " << quoted(display(keypad));
+            EXPECT_EQ(c.ends, !IsWindowVisible(keypad)) << "whether the keypad ended";
+            return 0;
+        });
+        EXPECT_EQ(c.result, answer.bytes) << "answer of Kvan_Numpad: got " << quoted(answer.bytes);
+    }
+}
+
+// The same commands as the dialog manager delivers them, through the
+// dialog's window procedure.
+TEST_F(Keypad, CommandsNoKeyCarriesChangeNothing)
+{
+    const WPARAM ids[] = {0, IDOK, IDCANCEL, IDC_FOCUSHOLDER, 119, 9999};
+    Answer answer = numpad([&](HWND keypad, int) {
+        presskeys(keypad, "12");
+        for (WPARAM id : ids) {
+            LRESULT got = SendMessageA(keypad, WM_COMMAND, id, 0);
+            EXPECT_EQ(0, got) << "SendMessage WM_COMMAND " << id;
+            EXPECT_TRUE(IsWindowVisible(keypad)) << "command " << id << " ended the keypad";
+            EXPECT_EQ("12", display(keypad))
+                << "display after command " << id << ": got " << quoted(display(keypad));
+        }
+        if (!IsWindowVisible(keypad))
+            return 0;
+        press(keypad, 'K');
+        return 0;
+    });
+    EXPECT_EQ("12", answer.bytes) << "answer: got " << quoted(answer.bytes);
+}
+
+TEST_F(Keypad, ParameterLengthDecidesWhetherTheKeypadOpens)
+{
+    struct {
+        const char *what;
+        std::string parameter;
+        bool force;
+        int32_t reported;
+        bool opens;
+        const char *answer;
+    } cases[] = {
+        {"256 bytes", std::string(256, 'x'), false, 0, true, ""},
+        {"257 bytes", std::string(257, 'x'), false, 0, false, "$$002$$"},
+        {"reported size -1", "abcd", true, -1, false, "$$002$$"},
+        {"reported size INT_MIN", "abcd", true, INT_MIN, false, "$$002$$"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        bool ran = false;
+        Answer answer = numpad(
+            [&](HWND keypad, int) {
+                ran = true;
+                EXPECT_EQ("", display(keypad)) << "display at opening: got " << quoted(display(keypad));
+                press(keypad, 'K');
+                return 0;
+            },
+            c.parameter, c.force, c.reported);
+        EXPECT_EQ(c.opens ? 1 : 0, run.dialogs) << "dialogs created";
+        EXPECT_EQ(c.opens, ran) << "whether the keypad was shown";
+        EXPECT_EQ(c.answer, answer.bytes) << "answer: got " << quoted(answer.bytes);
+        EXPECT_EQ((int32_t)strlen(c.answer), answer.size) << "result handle size";
+    }
+}
+
+TEST_F(Keypad, TheNextKeypadStartsEmptyAfterEveryEnding)
+{
+    struct {
+        const char *keys; // ending in OK or ESC
+        int failresize;
+        const char *answer;
+    } cases[] = {
+        {"12.5K", 0, "12.5"},
+        {"-7E", 0, ""},
+        {"", 0, ""},
+        // The host refuses to size the result: the handle keeps its bytes.
+        {"7K", 1, "HOST"},
+        {"9E", 1, "HOST"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string("keys \"") + c.keys + "\", failed resize " +
+                     std::to_string(c.failresize));
+        hostfailresize = c.failresize;
+        Answer first = numpad([&](HWND keypad, int) {
+            std::string keys = std::string(c.keys).empty() ? "K" : c.keys;
+            presskeys(keypad, keys);
+            return 0;
+        });
+        hostfailresize = 0;
+        EXPECT_TRUE(run.endedbyscript) << "the first keypad did not end on its last key";
+        EXPECT_EQ(c.answer, first.bytes) << "first answer: got " << quoted(first.bytes);
+        std::string opened = "(not shown)";
+        Answer next = numpad([&](HWND keypad, int) {
+            opened = display(keypad);
+            press(keypad, 'K');
+            return 0;
+        });
+        EXPECT_EQ("", opened) << "display of the next keypad: got " << quoted(opened);
+        EXPECT_EQ(0, next.size) << "OK on the next keypad: answer " << quoted(next.bytes);
+    }
+}
+
+TEST_F(Keypad, OpensCentredOnTheDesktopOrAtTheOneShotPosition)
+{
+    const LONG CENTRED = LONG_MIN;
+    struct {
+        const char *position; // Kvan_Position's text, or none
+        bool initafter;       // an initialise request after it
+        LONG x, y;
+    } cases[] = {
+        {NULL, false, CENTRED, CENTRED},
+        {"120|80", false, 120, 80},
+        {"200|-1", false, CENTRED, CENTRED},
+        {"-1|150", false, CENTRED, CENTRED},
+        {"300|200", true, CENTRED, CENTRED},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string("position ") + (c.position ? c.position : "(none)") +
+                     (c.initafter ? ", then an initialise request" : ""));
+        if (c.position)
+            setposition(c.position);
+        if (c.initafter)
+            hostinit();
+        for (int opening = 0; opening < 2; opening++) {
+            // The second opening must be centred again: the position is one-shot.
+            bool atposition = opening == 0 && c.x != CENTRED;
+            Point seen = {0, 0}, wanted = {0, 0};
+            numpad([&](HWND keypad, int) {
+                seen = topleft(keypad);
+                wanted = atposition ? Point{c.x, c.y} : centred(keypad);
+                return 0;
+            });
+            EXPECT_TRUE(seen.x == wanted.x && seen.y == wanted.y)
+                << "opening " << opening + 1 << ": expected top-left (" << wanted.x << ", "
+                << wanted.y << "), got (" << seen.x << ", " << seen.y << ")";
+        }
+    }
+}
+
+TEST_F(Keypad, TitleIsTheStoredCaption)
+{
+    enum Then { NOTHING, INITIALISE, REFUSED };
+    struct {
+        std::string caption;
+        Then then;
+        std::string title;
+    } cases[] = {
+        {"Enter amount", NOTHING, "Enter amount"},
+        {"", NOTHING, ""},
+        {std::string(256, 'Q'), NOTHING, std::string(256, 'Q')},
+        {std::string("ab\0cd", 5), NOTHING, "ab"},
+        {"Kept", INITIALISE, "Kept"},
+        {"Kept", REFUSED, "Kept"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE("caption " + quoted(c.caption) +
+                     (c.then == INITIALISE ? ", then an initialise request"
+                      : c.then == REFUSED  ? ", then a refused 257-byte caption"
+                                           : ""));
+        setcaption(c.caption);
+        if (c.then == INITIALISE)
+            hostinit();
+        if (c.then == REFUSED) {
+            EXPECT_EQ("$$002$$", setcaption(std::string(257, 'R'))) << "a 257-byte caption";
+        }
+        std::string seen = "(not read)";
+        numpad([&](HWND keypad, int) {
+            UpdateWindow(keypad);
+            InvalidateRect(keypad, NULL, TRUE);
+            UpdateWindow(keypad);
+            seen = title(keypad);
+            return 0;
+        });
+        EXPECT_EQ(c.title, seen) << "title: got " << quoted(seen);
+        // Only a paint sets the title: the opening leaves the template's
+        // empty one.
+        EXPECT_TRUE(run.opened) << "the hook saw no WM_INITDIALOG";
+        EXPECT_EQ("", run.openedtitle)
+            << "title after the opening, before any paint: got " << quoted(run.openedtitle);
+    }
+}
+
+// The sunken frame round the display, in fixed client pixels.
+const COLORREF BLACK = 0x000000, GREY = 0xB1B1B1, WHITE = 0xFFFFFF;
+const struct {
+    int x0, y0, x1, y1; // inclusive
+    COLORREF colour;
+} framespans[] = {
+    {60, 5, 244, 5, BLACK},   {60, 6, 243, 6, BLACK}, {60, 5, 60, 30, BLACK},
+    {244, 7, 244, 30, GREY},  {61, 30, 244, 30, GREY}, {245, 6, 245, 31, WHITE},
+    {60, 31, 245, 31, WHITE},
+};
+
+// The frame's colour at (x, y), or `background` where the frame leaves the
+// window's own background, (244, 6) and (245, 5) among them.
+COLORREF framecolour(int x, int y, COLORREF background)
+{
+    for (const auto &s : framespans) {
+        if (x >= s.x0 && x <= s.x1 && y >= s.y0 && y <= s.y1)
+            return s.colour;
+    }
+    return background;
+}
+
+BOOL CALLBACK hidecontrol(HWND control, LPARAM)
+{
+    ShowWindow(control, SW_HIDE);
+    return TRUE;
+}
+
+struct Pixel {
+    int x, y;
+    COLORREF wanted, seen;
+};
+
+std::string describe(const Pixel &p)
+{
+    char text[120];
+    snprintf(text, sizeof text, "first wrong pixel (%d, %d): expected 0x%06lx, got 0x%06lx", p.x,
+             p.y, (unsigned long)p.wanted, (unsigned long)p.seen);
+    return text;
+}
+
+TEST_F(Keypad, PaintDrawsTheSunkenFrameRoundTheDisplay)
+{
+    // Around the frame and inside it, as far as the keypad's controls can be
+    // hidden: everything there but the frame is background.
+    const int LEFT = 50, TOP = 0, RIGHT = 255, BOTTOM = 40;
+    Pixel wrong = {-1, -1, 0, 0}, wrongrepaint = {-1, -1, 0, 0};
+    COLORREF background = CLR_INVALID;
+    numpad([&](HWND keypad, int) {
+        EnumChildWindows(keypad, hidecontrol, 0);
+        InvalidateRect(keypad, NULL, TRUE);
+        UpdateWindow(keypad);
+        HDC dc = GetDC(keypad);
+        background = GetPixel(dc, 50, 50);
+        for (int y = TOP; y <= BOTTOM && wrong.x < 0; y++) {
+            for (int x = LEFT; x <= RIGHT; x++) {
+                COLORREF seen = GetPixel(dc, x, y), wanted = framecolour(x, y, background);
+                if (seen != wanted) {
+                    wrong = {x, y, wanted, seen};
+                    break;
+                }
+            }
+        }
+        // Cover the frame, then repaint a far corner only: the whole frame is
+        // drawn again, not just the part that needed it.
+        RECT cover = {LEFT, TOP, RIGHT + 1, BOTTOM + 1};
+        HBRUSH magenta = CreateSolidBrush(0xFF00FF);
+        FillRect(dc, &cover, magenta);
+        DeleteObject(magenta);
+        RECT client;
+        GetClientRect(keypad, &client);
+        RECT corner = {client.right - 4, client.bottom - 4, client.right, client.bottom};
+        InvalidateRect(keypad, &corner, TRUE);
+        UpdateWindow(keypad);
+        for (const auto &s : framespans) {
+            for (int y = s.y0; y <= s.y1 && wrongrepaint.x < 0; y++) {
+                for (int x = s.x0; x <= s.x1; x++) {
+                    COLORREF seen = GetPixel(dc, x, y);
+                    if (seen != s.colour) {
+                        wrongrepaint = {x, y, s.colour, seen};
+                        break;
+                    }
+                }
+            }
+        }
+        ReleaseDC(keypad, dc);
+        return 0;
+    });
+    ASSERT_NE(CLR_INVALID, background) << "the keypad was never painted";
+    EXPECT_NE(BLACK, background) << "background";
+    EXPECT_NE(GREY, background) << "background";
+    EXPECT_NE(WHITE, background) << "background";
+    EXPECT_LT(wrong.x, 0) << describe(wrong) << " (background 0x" << std::hex << background << ")";
+    EXPECT_LT(wrongrepaint.x, 0) << "after repainting a far corner: " << describe(wrongrepaint);
+}
+
+} // namespace
