@@ -1,0 +1,62 @@
+// setcaption through the dispatcher with any parameter bytes, reported
+// sizes and failed resizes. The caption carries over from one input to the
+// next, as it does while the host keeps the library loaded.
+#include "fakehost.h"
+#include "fuzzcheck.h"
+#include "plugin.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    FuzzInput in = {data, size, 0};
+    uint8_t mode = in.byte();
+    uint32_t raw = in.word();
+    int fail = (mode >> 2) & 1;
+    std::string parameter = in.rest();
+    int32_t reported = reportedsize(mode, raw, (int32_t)parameter.size());
+
+    char before[sizeof thecaption];
+    memcpy(before, thecaption, sizeof before);
+    FMHandle p = fakenewtext(parameter);
+    FMHandle r = fakenewtext("HOST");
+    fakeforcesize(p, reported);
+    fakeresetcounts();
+    fakefailresize = fail;
+    FMExternCallStruct record;
+    fakerecord(&record, kFMCallExternal, 4, p, (intptr_t)r);
+    FMExternCallProc(&record);
+    fakefailresize = 0;
+    std::string answer = fakecontent(r);
+
+    if (reported >= 0 && reported <= 256) {
+        size_t n = (size_t)reported;
+        FUZZ_CHECK(memcmp(thecaption, parameter.data(), n) == 0,
+                   "thecaption: expected the %d bytes \"%s\"", (int)reported,
+                   printable(parameter.substr(0, n)).c_str());
+        for (size_t i = n; i < sizeof thecaption; i++) {
+            FUZZ_CHECK(thecaption[i] == '\0', "thecaption[%zu] behind %d bytes: expected 0, got "
+                       "0x%02X", i, (int)reported, (unsigned char)thecaption[i]);
+        }
+        std::string echo = parameter.substr(0, n);
+        echo = echo.substr(0, echo.find('\0'));
+        std::string want = fail ? "HOST" : echo;
+        FUZZ_CHECK(answer == want, "echo of %d bytes: expected \"%s\", got \"%s\"",
+                   (int)reported, printable(want).c_str(), printable(answer).c_str());
+        FUZZ_CHECK(fakecounts.setHandleSize == 1 && fakecounts.lastSetSize == (int32_t)echo.size(),
+                   "expected one resize to %zu, got %d resizes, the last to %d", echo.size(),
+                   fakecounts.setHandleSize, (int)fakecounts.lastSetSize);
+    } else {
+        FUZZ_CHECK(memcmp(before, thecaption, sizeof before) == 0,
+                   "reported size %d: the caption must keep its earlier bytes", (int)reported);
+        const char *marker = fail ? "HOST" : "$$002$$";
+        FUZZ_CHECK(answer == marker, "reported size %d: expected \"%s\", got \"%s\"",
+                   (int)reported, marker, printable(answer).c_str());
+    }
+    // Whatever came before: at most 256 bytes of text, zero bytes behind it.
+    FUZZ_CHECK(strnlen(thecaption, sizeof thecaption) <= 256, "caption of %zu bytes",
+               strnlen(thecaption, sizeof thecaption));
+    for (size_t i = 256; i < sizeof thecaption; i++)
+        FUZZ_CHECK(thecaption[i] == '\0', "thecaption[%zu]: expected 0, got 0x%02X", i,
+                   (unsigned char)thecaption[i]);
+    fakefreeall();
+    return 0;
+}

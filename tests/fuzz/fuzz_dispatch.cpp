@@ -1,0 +1,107 @@
+// FMExternCallProc with any request kind, function index and parameter.
+// Display is the recording double. The shared state carries over from one
+// input to the next, as it does while the host keeps the library loaded.
+#include "fakehost.h"
+#include "fuzzcheck.h"
+#include "plugin.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    FuzzInput in = {data, size, 0};
+    uint8_t kind = in.byte();
+    // Mostly the kinds and indexes that do something.
+    if (kind >= 0x80)
+        kind = (kind & 1) ? kFMCallExternal : kFMCallInit;
+    uint8_t pick = in.byte();
+    uint32_t id = pick < 0xF0 ? pick % 6u : in.word();
+    uint8_t mode = in.byte();
+    uint32_t raw = in.word();
+    int fail = (mode >> 2) & 1;
+    int16_t hostversion = (int16_t)(in.byte() | in.byte() << 8);
+    std::string parameter = in.rest();
+    int32_t reported = reportedsize(mode, raw, (int32_t)parameter.size());
+
+    FMHandle p = fakenewtext(parameter);
+    FMHandle r = fakenewtext("HOST");
+    fakeforcesize(p, reported);
+    FMExternCallStruct record;
+    fakerecord(&record, kind, id, p, (intptr_t)r);
+    record.hostVersion = hostversion;
+    FMExternCallStruct sent = record;
+    PluginState before = pluginstate();
+    before.callptr = &record;
+    fakeresetcounts();
+    displayreset();
+    fakefailresize = fail;
+    FMExternCallProc(&record);
+    fakefailresize = 0;
+    PluginState after = pluginstate();
+    std::string answer = fakecontent(r);
+    int callbacks = fakecounts.setHandleSize + fakecounts.getHandleSize +
+                    fakecounts.lastMemoryError;
+
+    FUZZ_CHECK(gFMExternCallPtr == &record, "kind %u: gFMExternCallPtr is not the record", kind);
+    if (kind == kFMCallInit) {
+        FUZZ_CHECK(record.result == 4, "initialise: expected result 4, got %ld",
+                   (long)record.result);
+        sent.result = 4;
+    }
+    FUZZ_CHECK(memcmp(&sent, &record, sizeof record) == 0,
+               "kind %u, function %u: a record field changed", kind, id);
+    FUZZ_CHECK(displaycalls.count == (kind == kFMCallExternal && id == 2 ? 1 : 0),
+               "kind %u, function %u: %d Display calls", kind, id, displaycalls.count);
+
+    PluginState expected = before;
+    if (kind == kFMCallInit) {
+        expected.xcoord = -1;
+        expected.ycoord = -1;
+        memset(expected.myplus, 0, sizeof expected.myplus);
+        memset(expected.myminus, 0, sizeof expected.myminus);
+        expected.myplus[0] = '+';
+        expected.myminus[0] = '-';
+        FUZZ_CHECK(callbacks == 0, "initialise: %d callbacks", callbacks);
+    } else if (kind == kFMCallExternal && id == 0) {
+        const char *want = fail ? "HOST" : "1.03";
+        FUZZ_CHECK(answer == want, "Version: expected \"%s\", got \"%s\"", want,
+                   printable(answer).c_str());
+        FUZZ_CHECK(fakecounts.getHandleSize == 0, "Version read its parameter's size");
+    } else if (kind == kFMCallExternal && id == 2) {
+        FUZZ_CHECK(displaycalls.parameter == p && displaycalls.result == r,
+                   "Display was given other handles");
+        FUZZ_CHECK(callbacks == 0, "Display's dispatch made %d callbacks", callbacks);
+    } else if (kind == kFMCallExternal && id == 3) {
+        if (reported < 0 || reported > 255) {
+            FUZZ_CHECK(after.xcoord == -1 && after.ycoord == -1,
+                       "refused position: expected -1|-1, got %d|%d", (int)after.xcoord,
+                       (int)after.ycoord);
+            FUZZ_CHECK(answer == (fail ? "HOST" : "$$001$$"), "refused position answered \"%s\"",
+                       printable(answer).c_str());
+        } else {
+            FUZZ_CHECK(answer == "HOST", "accepted position answered \"%s\"",
+                       printable(answer).c_str());
+        }
+        expected.xcoord = after.xcoord;
+        expected.ycoord = after.ycoord;
+    } else if (kind == kFMCallExternal && id == 4) {
+        if (reported < 0 || reported > 256) {
+            FUZZ_CHECK(answer == (fail ? "HOST" : "$$002$$"), "refused caption answered \"%s\"",
+                       printable(answer).c_str());
+        } else {
+            std::string text = parameter.substr(0, (size_t)reported);
+            text = text.substr(0, text.find('\0'));
+            FUZZ_CHECK(text == after.thecaption, "caption: expected \"%s\", got \"%s\"",
+                       printable(text).c_str(), printable(after.thecaption).c_str());
+            FUZZ_CHECK(answer == (fail ? "HOST" : text), "caption echo \"%s\"",
+                       printable(answer).c_str());
+        }
+        memcpy(expected.thecaption, after.thecaption, sizeof expected.thecaption);
+    } else {
+        FUZZ_CHECK(callbacks == 0, "kind %u, function %u: %d callbacks", kind, id, callbacks);
+        FUZZ_CHECK(answer == "HOST", "kind %u, function %u: result became \"%s\"", kind, id,
+                   printable(answer).c_str());
+    }
+    std::string d = statedifference(expected, after);
+    FUZZ_CHECK(d.empty(), "kind %u, function %u: %s", kind, id, d.c_str());
+    fakefreeall();
+    return 0;
+}

@@ -1,0 +1,205 @@
+// Key sequences through applykey, with the dialog's part played here: the
+// display is a string, read into thevalue before each key as the control
+// would give it (at most 255 characters and a NUL), and replaced by the
+// text that the key shows. An editing model of our own says what each key
+// must show; the entry's invariants are checked after every key.
+#include "fakehost.h"
+#include "fuzzcheck.h"
+#include "keypad.h"
+#include "plugin.h"
+#include "resource.h"
+
+#include <vector>
+
+static const unsigned short kKeys[16] = {
+    IDC_KEY0, IDC_KEY1, IDC_KEY2, IDC_KEY3, IDC_KEY4, IDC_KEY5, IDC_KEY6, IDC_KEY7,
+    IDC_KEY8, IDC_KEY9, IDC_KEYPOINT, IDC_KEYBACK, IDC_KEYPLUS, IDC_KEYMINUS, IDC_KEYOK,
+    IDC_KEYESC};
+
+static char digitof(unsigned short id)
+{
+    static const unsigned short digits[10] = {IDC_KEY0, IDC_KEY1, IDC_KEY2, IDC_KEY3, IDC_KEY4,
+                                              IDC_KEY5, IDC_KEY6, IDC_KEY7, IDC_KEY8, IDC_KEY9};
+    for (int i = 0; i < 10; i++) {
+        if (digits[i] == id)
+            return (char)('0' + i);
+    }
+    return 0;
+}
+
+// What a key must do to working text t: the text shown (or none), the
+// working text afterwards, and whether the dialog ends.
+struct Expected {
+    bool shows;
+    std::string shown;
+    std::string value;
+    bool ends;
+};
+
+static Expected model(unsigned short id, const std::string &t)
+{
+    if (char d = digitof(id)) {
+        // A full text takes no more characters and is shown as it is.
+        std::string v = t.size() < 255 ? t + d : t;
+        return {true, v, v, false};
+    }
+    switch (id) {
+    case IDC_KEYPOINT:
+        if (t.find('.') != std::string::npos || t.size() >= 255)
+            return {false, "", t, false};
+        return {true, t + ".", t + ".", false};
+    case IDC_KEYBACK: {
+        std::string v = t.empty() ? t : t.substr(0, t.size() - 1);
+        return {true, v, v, false};
+    }
+    case IDC_KEYPLUS:
+    case IDC_KEYMINUS: {
+        char sign = id == IDC_KEYPLUS ? '+' : '-';
+        char other = id == IDC_KEYPLUS ? '-' : '+';
+        if (!t.empty() && t[0] == sign)
+            return {false, "", t, false};
+        if (!t.empty() && t[0] == other) {
+            std::string v = sign + t.substr(1);
+            return {true, v, v, false};
+        }
+        return {true, sign + t, t, false};
+    }
+    case IDC_KEYOK:
+    case IDC_KEYESC:
+        return {true, "", t, true};
+    default:
+        return {false, "", t, false};
+    }
+}
+
+static bool allzero(const char *p, size_t n)
+{
+    static const char zeros[1024] = {0};
+    return n <= sizeof zeros && memcmp(p, zeros, n) == 0;
+}
+
+// The ids pressed so far in this input, for failure messages only.
+static std::vector<unsigned short> pressed;
+
+static std::string history()
+{
+    std::string s;
+    size_t from = pressed.size() > 40 ? pressed.size() - 40 : 0;
+    if (from > 0)
+        s = "... ";
+    for (size_t i = from; i < pressed.size(); i++)
+        s += std::to_string(pressed[i]) + " ";
+    return s;
+}
+
+static void checkentry(const std::string &display)
+{
+    FUZZ_CHECK(display.size() <= 256, "display of %zu characters after keys %s", display.size(),
+               history().c_str());
+    size_t signs = 0, points = 0;
+    for (size_t i = 0; i < display.size(); i++) {
+        char c = display[i];
+        FUZZ_CHECK((c >= '0' && c <= '9') || c == '.' || c == '+' || c == '-',
+                   "display \"%s\" holds byte 0x%02X after keys %s",
+                   printable(display).c_str(), (unsigned char)c, history().c_str());
+        if (c == '+' || c == '-') {
+            signs++;
+            FUZZ_CHECK(i == 0, "sign at %zu in \"%s\" after keys %s", i,
+                       printable(display).c_str(), history().c_str());
+        }
+        if (c == '.')
+            points++;
+    }
+    FUZZ_CHECK(signs <= 1 && points <= 1, "\"%s\": %zu signs, %zu points after keys %s",
+               printable(display).c_str(), signs, points, history().c_str());
+    FUZZ_CHECK(thevalue[255] == '\0', "thevalue[255] is 0x%02X after keys %s",
+               (unsigned char)thevalue[255], history().c_str());
+    std::string f = signbufferfault(myplus, sizeof myplus, '+');
+    FUZZ_CHECK(f.empty(), "myplus after keys %s: %s", history().c_str(), f.c_str());
+    f = signbufferfault(myminus, sizeof myminus, '-');
+    FUZZ_CHECK(f.empty(), "myminus after keys %s: %s", history().c_str(), f.c_str());
+}
+
+// The opening of the keypad: empty display, mystore and thevalue zeroed.
+static void openkeypad(std::string *display)
+{
+    memset(mystore, 0, sizeof mystore);
+    memset(thevalue, 0, sizeof thevalue);
+    display->clear();
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    pluginfresh();
+    FuzzInput in = {data, size, 0};
+    std::string display;
+    pressed.clear();
+    openkeypad(&display);
+    while (in.left() > 0) {
+        uint8_t b = in.byte();
+        unsigned short id;
+        if (b < 0xE0 || in.left() < 2) {
+            id = kKeys[b & 15];
+        } else {
+            id = (unsigned short)(in.byte() | in.byte() << 8);
+        }
+        pressed.push_back(id);
+
+        int route = keyroute(id);
+        char shown[KEY_SHOWN_SIZE];
+        memset(shown, 0x5A, sizeof shown);
+        if (!(route & ROUTE_KEY)) {
+            // The dialog passes such ids over; applykey must too.
+            PluginState before = pluginstate();
+            int r = applykey(id, shown);
+            std::string d = statedifference(before, pluginstate());
+            FUZZ_CHECK(r == 0 && d.empty(), "id %u carries no key: expected result 0 and no "
+                       "change, got %d %s", id, r, d.c_str());
+            continue;
+        }
+
+        std::string t;
+        if (route & ROUTE_READS) {
+            // GetDlgItemTextA(keypad, 101, thevalue, 256)
+            t = display.substr(0, 255);
+            memcpy(thevalue, t.data(), t.size());
+            thevalue[t.size()] = '\0';
+        } else {
+            t = std::string(thevalue, strnlen(thevalue, sizeof thevalue));
+        }
+        Expected want = model(id, t);
+        int r = applykey(id, shown);
+        bool shows = (r & KEY_SHOWS) != 0;
+        FUZZ_CHECK(shows == want.shows, "key %u on \"%s\": expected %s text to show", id,
+                   printable(t).c_str(), want.shows ? "a" : "no");
+        if (shows) {
+            FUZZ_CHECK(memchr(shown, '\0', sizeof shown) != nullptr,
+                       "key %u on \"%s\": the text to show has no terminator", id,
+                       printable(t).c_str());
+            FUZZ_CHECK(want.shown == shown, "key %u on \"%s\": expected \"%s\" shown, got \"%s\"",
+                       id, printable(t).c_str(), printable(want.shown).c_str(),
+                       printable(shown).c_str());
+            display = shown;
+        }
+        FUZZ_CHECK(((r & KEY_ENDS) != 0) == want.ends, "key %u: expected the dialog %s", id,
+                   want.ends ? "to end" : "to go on");
+        std::string value(thevalue, strnlen(thevalue, sizeof thevalue));
+        FUZZ_CHECK(value == want.value, "key %u on \"%s\": expected thevalue \"%s\", got "
+                   "\"%s\"", id, printable(t).c_str(), printable(want.value).c_str(),
+                   printable(value).c_str());
+        checkentry(display);
+
+        if (id == IDC_KEYOK) {
+            FUZZ_CHECK(t == mystore, "OK on \"%s\": mystore holds \"%s\"", printable(t).c_str(),
+                       printable(mystore).c_str());
+        } else if (id == IDC_KEYESC) {
+            FUZZ_CHECK(allzero(mystore, sizeof mystore), "ESC: mystore is not all zero bytes");
+        } else {
+            FUZZ_CHECK(allzero(mystore, sizeof mystore),
+                       "key %u: mystore must stay empty while the keypad is open", id);
+        }
+        if (want.ends)
+            openkeypad(&display); // the next Kvan_Numpad
+    }
+    return 0;
+}

@@ -1,0 +1,67 @@
+// What the fuzz targets share: a check that tells what was expected and
+// what was seen before it stops the run, and how an input is taken apart.
+#ifndef KEYVANE_FUZZCHECK_H
+#define KEYVANE_FUZZCHECK_H
+
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <string>
+
+#define FUZZ_CHECK(cond, ...)                                                                   \
+    do {                                                                                        \
+        if (!(cond)) {                                                                          \
+            fprintf(stderr, "%s:%d: check failed: %s\n  ", __FILE__, __LINE__, #cond);          \
+            fprintf(stderr, __VA_ARGS__);                                                       \
+            fprintf(stderr, "\n");                                                              \
+            abort();                                                                            \
+        }                                                                                       \
+    } while (0)
+
+// Reads the input front to back; past its end every read gives zeros.
+struct FuzzInput {
+    const uint8_t *data;
+    size_t size;
+    size_t at;
+
+    size_t left() const { return size - at; }
+    uint8_t byte()
+    {
+        return at < size ? data[at++] : 0;
+    }
+    uint32_t word()
+    {
+        uint32_t v = 0;
+        for (int i = 0; i < 4; i++)
+            v |= (uint32_t)byte() << (8 * i);
+        return v;
+    }
+    std::string rest()
+    {
+        std::string s((const char *)data + at, size - at);
+        at = size;
+        return s;
+    }
+};
+
+// How the host reports a parameter's size, chosen by one byte of the input:
+// mostly the true size, sometimes less than the block holds, sometimes a
+// negative size or one past every limit (for which nothing may be read).
+inline int32_t reportedsize(uint8_t mode, uint32_t raw, int32_t actual)
+{
+    switch (mode & 3) {
+    case 0:
+    case 1:
+        return actual;
+    case 2:
+        return actual == 0 ? 0 : (int32_t)(raw % (uint32_t)(actual + 1));
+    default:
+        if (raw & 1)
+            return (int32_t)(raw | 0x80000000u); // negative
+        return (int32_t)(257 + (raw >> 1) % 0x7FFFFEFFu); // 257 .. INT32_MAX
+    }
+}
+
+#endif

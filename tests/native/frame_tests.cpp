@@ -1,0 +1,399 @@
+// The entry point, the dispatcher and the window-free external functions,
+// driven through FMExternCallProc with the fake host's handles and records.
+#include <stdint.h>
+#include <string.h>
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "fakehost.h"
+#include "plugin.h"
+#include "position.h"
+
+namespace {
+
+class FrameTest : public ::testing::Test {
+protected:
+    void SetUp() override { pluginfresh(); }
+    void TearDown() override
+    {
+        fakefailresize = 0;
+        fakefreeall();
+    }
+};
+
+// ---- texttonumber ------------------------------------------------------
+
+TEST(TextToNumber, ConvertsTheLeadingDecimalNumberWithClamping)
+{
+    struct NumberCase {
+        const char *text;
+        int32_t value;
+    } cases[] = {
+        {"120", 120},
+        {"", 0},
+        {"abc", 0},
+        {"12abc", 12},
+        {"007", 7},
+        {"-0", 0},
+        {" -5", -5},
+        {" +7", 7},
+        {"\t\n\v\f\r 42", 42},
+        {"12.7", 12},
+        {"1 2", 1},
+        {"+", 0},
+        {"-", 0},
+        {"+-5", 0},
+        {"-+5", 0},
+        {"- 5", 0},
+        {"2147483647", INT32_MAX},
+        {"2147483648", INT32_MAX},
+        {"-2147483647", -INT32_MAX},
+        {"-2147483648", INT32_MIN},
+        {"-2147483649", INT32_MIN},
+        {"4294967295", INT32_MAX},
+        {"4294967296", INT32_MAX},  // 2^32: a 32-bit accumulator wraps to 0 here
+        {"4294967416", INT32_MAX},  // 2^32 + 120
+        {"-4294967297", INT32_MIN}, // -(2^32 + 1)
+        {"21474836470", INT32_MAX},
+        {"99999999999999999999", INT32_MAX},
+        {"-99999999999999999999", INT32_MIN},
+        {"00000000000000000000000000000012", 12},
+        {"\x80 5", 0}, // bytes above 0x7F are no white space
+        {"\xA0" "5", 0},
+        {"\x85" "5", 0},
+        {"\x1C" "5", 0},
+        {"\x08" "5", 0},
+        {"\x0E" "5", 0},
+        {"\xB2", 0}, // a superscript two in the ANSI code page is no digit
+    };
+    for (const NumberCase &c : cases) {
+        EXPECT_EQ(c.value, texttonumber(c.text)) << "texttonumber(\"" << printable(c.text)
+                                                  << "\")";
+    }
+}
+
+// ---- positionit ----------------------------------------------------------
+
+TEST_F(FrameTest, PositionTextSetsBothCoordinates)
+{
+    struct PositionCase {
+        std::string text;
+        int32_t x, y;
+    } cases[] = {
+        {"120|80", 120, 80},
+        {"10|20|30", 10, 20},
+        {"120", 120, 0},
+        {"", 0, 0},
+        {"|", 0, 0},
+        {"120|", 120, 0},
+        {"|80", 0, 80},
+        {" -5| +7", -5, 7},
+        {"12.7|3.9", 12, 3},
+        {"\t\n\v\f\r9|\r\n-3", 9, -3},
+        {"+-5|-+5", 0, 0},
+        {"2147483647|-2147483648", INT32_MAX, INT32_MIN},
+        {"2147483648|-2147483649", INT32_MAX, INT32_MIN},
+        {"99999999999999999999|-99999999999999999999", INT32_MAX, INT32_MIN},
+        {"abc|def", 0, 0},
+        {"\x80 5|\x80 6", 0, 0},
+        {std::string("1\0 2|3", 6), 1, 3},
+        {std::string("4|5\0 6", 6), 4, 5},
+        {std::string("\0|7", 3), 0, 7},
+        {"200|-1", 200, -1},
+        {"|" + std::string(250, ' ') + "-123", 0, -123},       // 255 bytes, read to the end
+        {std::string(251, ' ') + "77|8", 77, 8},               // 255 bytes
+        {std::string(254, '0') + "9", 9, 0},                   // 255 bytes, no bar
+    };
+    for (const PositionCase &c : cases) {
+        SCOPED_TRACE("parameter \"" + printable(c.text) + "\" (" + std::to_string(c.text.size()) +
+                     " bytes)");
+        ASSERT_LE(c.text.size(), 255u);
+        xcoord = 77;
+        ycoord = 88;
+        fakeresetcounts();
+        std::string answer = fakerequest(3, c.text);
+        EXPECT_EQ(c.x, xcoord) << "xcoord";
+        EXPECT_EQ(c.y, ycoord) << "ycoord";
+        EXPECT_EQ("HOST", answer) << "an accepted position must leave the result as it was";
+        EXPECT_EQ(0, fakecounts.setHandleSize) << "setHandleSize calls";
+    }
+}
+
+// Only the bytes the host reports are the parameter, even when the block
+// holds more.
+TEST_F(FrameTest, PositionReadsOnlyTheReportedBytes)
+{
+    FMHandle p = fakenewtext("120|80");
+    FMHandle r = fakenewtext("HOST");
+    fakeforcesize(p, 3);
+    FMExternCallStruct record;
+    fakerecord(&record, kFMCallExternal, 3, p, (intptr_t)r);
+    FMExternCallProc(&record);
+    EXPECT_EQ(120, xcoord) << "xcoord from the first 3 bytes";
+    EXPECT_EQ(0, ycoord) << "ycoord: the bar lies beyond the reported size";
+}
+
+// A refused position cancels any pending one and answers the marker; a
+// size that is negative, or beyond the limit, must not lead to any read:
+// the block behind the handle is empty, so a read would be caught.
+TEST_F(FrameTest, PositionRefusesLongOrNegativeSizesWithoutReading)
+{
+    struct RefusedCase {
+        int32_t reported;
+        int fail;
+        const char *answer;
+    } cases[] = {
+        {256, 0, "$$001$$"},       {257, 0, "$$001$$"},    {INT32_MAX, 0, "$$001$$"},
+        {-1, 0, "$$001$$"},        {-255, 0, "$$001$$"},   {INT32_MIN, 0, "$$001$$"},
+        {256, 1, "HOST"},          {-1, 1, "HOST"},
+    };
+    for (const RefusedCase &c : cases) {
+        SCOPED_TRACE("reported size " + std::to_string(c.reported) +
+                     (c.fail ? ", resize fails" : ""));
+        FMHandle p = fakenewhandle("", 0);
+        FMHandle r = fakenewtext("HOST");
+        fakeforcesize(p, c.reported);
+        xcoord = 200;
+        ycoord = 150;
+        fakeresetcounts();
+        fakefailresize = c.fail;
+        FMExternCallStruct record;
+        fakerecord(&record, kFMCallExternal, 3, p, (intptr_t)r);
+        FMExternCallProc(&record);
+        fakefailresize = 0;
+        EXPECT_EQ(-1, xcoord) << "xcoord after a refusal";
+        EXPECT_EQ(-1, ycoord) << "ycoord after a refusal";
+        EXPECT_EQ(c.answer, fakecontent(r)) << "result";
+        EXPECT_EQ(1, fakecounts.setHandleSize) << "setHandleSize calls";
+        EXPECT_EQ(7, fakecounts.lastSetSize) << "size asked for the marker";
+        fakefreehandle(p);
+        fakefreehandle(r);
+    }
+
+    // The full 256 bytes of a real over-long parameter give the same.
+    xcoord = 1;
+    ycoord = 2;
+    EXPECT_EQ("$$001$$", fakerequest(3, std::string(256, '5')));
+    EXPECT_EQ(-1, xcoord) << "xcoord for 256 bytes";
+    EXPECT_EQ(-1, ycoord) << "ycoord for 256 bytes";
+}
+
+// ---- setcaption and Version --------------------------------------------
+
+// thecaption holds the parameter's bytes and zero bytes behind them.
+void expectcaption(const std::string &bytes)
+{
+    ASSERT_LE(bytes.size(), 256u);
+    EXPECT_EQ(0, memcmp(thecaption, bytes.data(), bytes.size()))
+        << "thecaption: expected \"" << printable(bytes) << "\", got \""
+        << printable(std::string(thecaption, bytes.size())) << "\"";
+    for (size_t i = bytes.size(); i < sizeof thecaption; i++) {
+        ASSERT_EQ(0, thecaption[i]) << "thecaption[" << i << "] behind the text";
+    }
+}
+
+TEST_F(FrameTest, CaptionIsStoredAndEchoedUpToItsFirstZeroByte)
+{
+    struct CaptionCase {
+        std::string parameter;
+        std::string echo;
+    } cases[] = {
+        {"Amount", "Amount"},
+        {"", ""},
+        {std::string(256, 'C'), std::string(256, 'C')},
+        {std::string(255, 'c'), std::string(255, 'c')},
+        {std::string("ab\0cd", 5), "ab"},
+        {std::string("\0tail", 5), ""},
+        {"\xE9t\xE9 \xA3" "5", "\xE9t\xE9 \xA3" "5"},
+    };
+    for (const CaptionCase &c : cases) {
+        SCOPED_TRACE("parameter \"" + printable(c.parameter) + "\" (" +
+                     std::to_string(c.parameter.size()) + " bytes)");
+        memset(thecaption, 'X', sizeof thecaption);
+        fakeresetcounts();
+        std::string answer = fakerequest(4, c.parameter);
+        EXPECT_EQ(c.echo, answer) << "echo: expected \"" << printable(c.echo) << "\", got \""
+                                  << printable(answer) << "\"";
+        EXPECT_EQ((int32_t)c.echo.size(), fakecounts.lastSetSize) << "size of the echo";
+        expectcaption(c.parameter);
+        EXPECT_EQ(c.echo, std::string(thecaption)) << "caption text";
+    }
+}
+
+TEST_F(FrameTest, CaptionRefusalKeepsTheEarlierCaption)
+{
+    ASSERT_EQ("Before", fakerequest(4, "Before"));
+    const PluginState before = pluginstate();
+
+    EXPECT_EQ("$$002$$", fakerequest(4, std::string(257, 'L'))) << "257 bytes";
+    gFMExternCallPtr = before.callptr;
+    EXPECT_EQ("", statedifference(before, pluginstate())) << "after 257 bytes";
+
+    struct Reported {
+        int32_t size;
+    } sizes[] = {{257}, {INT32_MAX}, {-1}, {INT32_MIN}};
+    for (const Reported &s : sizes) {
+        FMHandle p = fakenewhandle("", 0); // any read would touch an empty block
+        FMHandle r = fakenewtext("HOST");
+        fakeforcesize(p, s.size);
+        FMExternCallStruct record;
+        fakerecord(&record, kFMCallExternal, 4, p, (intptr_t)r);
+        FMExternCallProc(&record);
+        gFMExternCallPtr = before.callptr;
+        EXPECT_EQ("$$002$$", fakecontent(r)) << "reported size " << s.size;
+        EXPECT_EQ("", statedifference(before, pluginstate())) << "reported size " << s.size;
+        fakefreehandle(p);
+        fakefreehandle(r);
+    }
+}
+
+// The caption is stored before the echo, so a failed resize loses only
+// the echo.
+TEST_F(FrameTest, FailedResizeLeavesTheResultButStoresTheCaption)
+{
+    fakefailresize = 1;
+    EXPECT_EQ("HOST", fakerequest(4, "Total due")) << "result after a failed resize";
+    expectcaption("Total due");
+    EXPECT_EQ("HOST", fakerequest(0, "")) << "Version after a failed resize";
+    EXPECT_EQ("HOST", fakerequest(4, std::string(300, 'x'))) << "refusal after a failed resize";
+    expectcaption("Total due");
+}
+
+TEST_F(FrameTest, VersionAnswersItsTextWithoutReadingTheParameter)
+{
+    FMHandle p = fakenewhandle("", 0);
+    fakeforcesize(p, -7);
+    FMHandle r = fakenewtext("HOST-RESULT");
+    FMExternCallStruct record;
+    fakerecord(&record, kFMCallExternal, 0, p, (intptr_t)r);
+    FMExternCallProc(&record);
+    EXPECT_EQ("1.03", fakecontent(r)) << "Version's answer";
+    EXPECT_EQ(0, fakecounts.getHandleSize) << "getHandleSize calls: Version has no parameter";
+    EXPECT_EQ(4, fakecounts.lastSetSize) << "size asked for the answer";
+}
+
+// ---- initialise and dispatch ---------------------------------------------
+
+TEST_F(FrameTest, InitialiseResetsPositionAndSignsAndKeepsTheTexts)
+{
+    const int16_t versions[] = {0, 1, -1, INT16_MAX, INT16_MIN};
+    for (int16_t v : versions) {
+        SCOPED_TRACE("hostVersion " + std::to_string(v));
+        xcoord = 200;
+        ycoord = 150;
+        memset(myplus, 0xAA, sizeof myplus);
+        memset(myminus, 0xAA, sizeof myminus);
+        memcpy(thecaption, "kept caption", 13);
+        memcpy(mystore, "kept store", 11);
+        memcpy(thevalue, "kept value", 11);
+        PluginState expected = pluginstate();
+
+        FMExternCallStruct record;
+        fakerecord(&record, kFMCallInit, 0x12345678, (FMHandle)0x1000, (intptr_t)0x5555);
+        record.hostVersion = v;
+        FMExternCallStruct sent = record;
+        fakeresetcounts();
+        FMExternCallProc(&record);
+
+        sent.result = 4;
+        EXPECT_EQ(0, memcmp(&sent, &record, sizeof record))
+            << "the record: only result may change, to 4 (result is " << record.result << ")";
+        EXPECT_EQ("", signbufferfault(myplus, sizeof myplus, '+')) << "myplus";
+        EXPECT_EQ("", signbufferfault(myminus, sizeof myminus, '-')) << "myminus";
+        expected.callptr = &record;
+        expected.xcoord = -1;
+        expected.ycoord = -1;
+        memcpy(expected.myplus, myplus, sizeof myplus);
+        memcpy(expected.myminus, myminus, sizeof myminus);
+        EXPECT_EQ("", statedifference(expected, pluginstate())) << "shared state";
+        EXPECT_EQ(0, fakecounts.setHandleSize + fakecounts.getHandleSize +
+                         fakecounts.lastMemoryError)
+            << "callbacks called by the initialise request";
+    }
+}
+
+TEST_F(FrameTest, OnlyFunctionTwoReachesDisplayWithItsHandles)
+{
+    FMHandle p = fakenewtext("ignored");
+    FMHandle r = fakenewtext("HOST");
+    FMExternCallStruct record;
+    fakerecord(&record, kFMCallExternal, 2, p, (intptr_t)r);
+    FMExternCallProc(&record);
+    EXPECT_EQ(1, displaycalls.count) << "Display calls for function 2";
+    EXPECT_EQ(p, displaycalls.parameter) << "Display's parameter handle";
+    EXPECT_EQ(r, displaycalls.result) << "Display's result handle";
+
+    const uint32_t others[] = {0, 3, 4};
+    for (uint32_t id : others) {
+        displayreset();
+        fakerequest(id, "1|2");
+        EXPECT_EQ(0, displaycalls.count) << "Display calls for function " << id;
+    }
+}
+
+TEST_F(FrameTest, UnknownFunctionIndexesDoNothing)
+{
+    const uint32_t ids[] = {1, 5, 6, 7, 144, 146, 0x100, 0x102, 0x10002, 0x7FFFFFFF, 0x80000000,
+                            0x80000002, 0xFFFFFFFE, 0xFFFFFFFF};
+    memcpy(thecaption, "caption", 8);
+    for (uint32_t id : ids) {
+        FMHandle p = fakenewtext("120|80");
+        FMHandle r = fakenewtext("HOST");
+        FMExternCallStruct record;
+        fakerecord(&record, kFMCallExternal, id, p, (intptr_t)r);
+        FMExternCallStruct sent = record;
+        PluginState expected = pluginstate();
+        expected.callptr = &record;
+        fakeresetcounts();
+        displayreset();
+        FMExternCallProc(&record);
+        EXPECT_EQ("", statedifference(expected, pluginstate())) << "function " << id;
+        EXPECT_EQ(0, memcmp(&sent, &record, sizeof record)) << "record, function " << id;
+        EXPECT_EQ("HOST", fakecontent(r)) << "result, function " << id;
+        EXPECT_EQ(0, displaycalls.count) << "Display calls, function " << id;
+        EXPECT_EQ(0, fakecounts.setHandleSize + fakecounts.getHandleSize +
+                         fakecounts.lastMemoryError)
+            << "callbacks, function " << id;
+        fakefreehandle(p);
+        fakefreehandle(r);
+    }
+}
+
+// Every kind but initialise and external call only moves gFMExternCallPtr.
+TEST_F(FrameTest, OtherRequestKindsChangeNothingButTheRecordPointer)
+{
+    memcpy(thecaption, "caption", 8);
+    memcpy(mystore, "store", 6);
+    xcoord = 3;
+    ycoord = 4;
+    memset(myplus, 0x33, sizeof myplus);
+    FMHandle p = fakenewtext("120|80");
+    FMHandle r = fakenewtext("HOST");
+    for (unsigned kind = 0; kind <= 255; kind++) {
+        if (kind == kFMCallInit || kind == kFMCallExternal)
+            continue;
+        for (uint32_t id : {0u, 2u, 3u, 4u}) {
+            FMExternCallStruct record;
+            fakerecord(&record, (unsigned char)kind, id, p, (intptr_t)r);
+            FMExternCallStruct sent = record;
+            PluginState expected = pluginstate();
+            expected.callptr = &record;
+            fakeresetcounts();
+            displayreset();
+            FMExternCallProc(&record);
+            std::string d = statedifference(expected, pluginstate());
+            ASSERT_EQ("", d) << "kind " << kind << ", function " << id;
+            ASSERT_EQ(0, memcmp(&sent, &record, sizeof record))
+                << "record, kind " << kind << ", function " << id;
+            ASSERT_EQ(0, displaycalls.count) << "Display calls, kind " << kind;
+            ASSERT_EQ(0, fakecounts.setHandleSize + fakecounts.getHandleSize +
+                             fakecounts.lastMemoryError)
+                << "callbacks, kind " << kind << ", function " << id;
+        }
+    }
+    EXPECT_EQ("HOST", fakecontent(r)) << "result handle";
+}
+
+} // namespace

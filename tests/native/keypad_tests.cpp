@@ -1,0 +1,365 @@
+// The keypad's window-free decisions: what each key does to the working
+// text, how a command id is routed, and where the keypad opens.
+#include <stdint.h>
+#include <string.h>
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "fakehost.h"
+#include "keypad.h"
+#include "plugin.h"
+#include "resource.h"
+
+namespace {
+
+const unsigned short kKeys[] = {
+    IDC_KEY0, IDC_KEY1, IDC_KEY2, IDC_KEY3, IDC_KEY4, IDC_KEY5, IDC_KEY6, IDC_KEY7,
+    IDC_KEY8, IDC_KEY9, IDC_KEYPOINT, IDC_KEYBACK, IDC_KEYPLUS, IDC_KEYMINUS, IDC_KEYOK,
+    IDC_KEYESC};
+
+bool iskey(unsigned id)
+{
+    for (unsigned short k : kKeys) {
+        if (k == id)
+            return true;
+    }
+    return false;
+}
+
+// mystore before each case, so that a key which must leave it alone is seen
+// to do so.
+const char kStoreMark[] = "STORE-UNTOUCHED";
+
+class KeypadTest : public ::testing::Test {
+protected:
+    void SetUp() override { pluginfresh(); }
+    void TearDown() override { fakefreeall(); }
+
+    // Sets the working text as the dialog would after reading the display:
+    // the text, a NUL, and whatever an earlier read left behind it.
+    static void setvalue(const std::string &text)
+    {
+        memset(thevalue, 0x5A, sizeof thevalue);
+        memcpy(thevalue, text.data(), text.size());
+        thevalue[text.size()] = '\0';
+    }
+
+    static void markstore()
+    {
+        memset(mystore, 0, sizeof mystore);
+        memcpy(mystore, kStoreMark, sizeof kStoreMark);
+    }
+};
+
+enum StoreAfter { STORE_KEPT, STORE_TEXT, STORE_ZEROED };
+
+struct EditCase {
+    const char *before;
+    unsigned short key;
+    const char *shown; // nullptr: the display stays as it is
+    const char *value; // thevalue's text afterwards
+    bool ends;
+    StoreAfter store;
+    const char *stored; // mystore's text for STORE_TEXT
+};
+
+const EditCase kEdits[] = {
+    {"", IDC_KEY7, "7", "7", false, STORE_KEPT, nullptr},
+    {"0", IDC_KEY0, "00", "00", false, STORE_KEPT, nullptr},
+    {"-", IDC_KEY5, "-5", "-5", false, STORE_KEPT, nullptr},
+    {".", IDC_KEY3, ".3", ".3", false, STORE_KEPT, nullptr},
+    {"12", IDC_KEY9, "129", "129", false, STORE_KEPT, nullptr},
+    {"", IDC_KEYPOINT, ".", ".", false, STORE_KEPT, nullptr},
+    {"12", IDC_KEYPOINT, "12.", "12.", false, STORE_KEPT, nullptr},
+    {"1.5", IDC_KEYPOINT, nullptr, "1.5", false, STORE_KEPT, nullptr},
+    {"12.", IDC_KEYPOINT, nullptr, "12.", false, STORE_KEPT, nullptr},
+    {"+", IDC_KEYPOINT, "+.", "+.", false, STORE_KEPT, nullptr},
+    {".", IDC_KEYPOINT, nullptr, ".", false, STORE_KEPT, nullptr},
+    {"-.5", IDC_KEYPOINT, nullptr, "-.5", false, STORE_KEPT, nullptr},
+    {"12.", IDC_KEYBACK, "12", "12", false, STORE_KEPT, nullptr},
+    {"-", IDC_KEYBACK, "", "", false, STORE_KEPT, nullptr},
+    {"", IDC_KEYBACK, "", "", false, STORE_KEPT, nullptr},
+    {"", IDC_KEYPLUS, "+", "", false, STORE_KEPT, nullptr},
+    {"12", IDC_KEYPLUS, "+12", "12", false, STORE_KEPT, nullptr},
+    {"-12", IDC_KEYPLUS, "+12", "+12", false, STORE_KEPT, nullptr},
+    {"+12", IDC_KEYPLUS, nullptr, "+12", false, STORE_KEPT, nullptr},
+    {"+", IDC_KEYPLUS, nullptr, "+", false, STORE_KEPT, nullptr},
+    {".", IDC_KEYPLUS, "+.", ".", false, STORE_KEPT, nullptr},
+    {"-", IDC_KEYPLUS, "+", "+", false, STORE_KEPT, nullptr},
+    {"", IDC_KEYMINUS, "-", "", false, STORE_KEPT, nullptr},
+    {"12", IDC_KEYMINUS, "-12", "12", false, STORE_KEPT, nullptr},
+    {"+12", IDC_KEYMINUS, "-12", "-12", false, STORE_KEPT, nullptr},
+    {"-12", IDC_KEYMINUS, nullptr, "-12", false, STORE_KEPT, nullptr},
+    {"0.5", IDC_KEYMINUS, "-0.5", "0.5", false, STORE_KEPT, nullptr},
+    {"+", IDC_KEYMINUS, "-", "-", false, STORE_KEPT, nullptr},
+    {"-", IDC_KEYOK, "", "-", true, STORE_TEXT, "-"},
+    {"", IDC_KEYOK, "", "", true, STORE_TEXT, ""},
+    {"12.", IDC_KEYOK, "", "12.", true, STORE_TEXT, "12."},
+    {"-0.25", IDC_KEYOK, "", "-0.25", true, STORE_TEXT, "-0.25"},
+    {"123", IDC_KEYESC, "", "123", true, STORE_ZEROED, nullptr},
+    {"", IDC_KEYESC, "", "", true, STORE_ZEROED, nullptr},
+};
+
+TEST_F(KeypadTest, EachKeyEditsTheWorkingTextByItsRule)
+{
+    for (const EditCase &c : kEdits) {
+        SCOPED_TRACE(std::string("before \"") + c.before + "\", key " + std::to_string(c.key));
+        setvalue(c.before);
+        markstore();
+        char shown[KEY_SHOWN_SIZE];
+        memset(shown, 0x5A, sizeof shown);
+
+        int r = applykey(c.key, shown);
+
+        if (c.shown) {
+            ASSERT_TRUE(r & KEY_SHOWS) << "expected the display to show \"" << c.shown
+                                       << "\", got no text to show";
+            ASSERT_NE(memchr(shown, '\0', sizeof shown), nullptr)
+                << "text to show has no terminator";
+            EXPECT_STREQ(c.shown, shown) << "shown text";
+        } else {
+            EXPECT_FALSE(r & KEY_SHOWS) << "expected no text to show, got \""
+                                        << std::string(shown, strnlen(shown, sizeof shown))
+                                        << "\"";
+        }
+        EXPECT_EQ(c.ends, (r & KEY_ENDS) != 0) << "dialog ends";
+        EXPECT_STREQ(c.value, thevalue) << "thevalue afterwards";
+
+        switch (c.store) {
+        case STORE_KEPT:
+            EXPECT_STREQ(kStoreMark, mystore) << "mystore must be left alone";
+            break;
+        case STORE_TEXT:
+            EXPECT_STREQ(c.stored, mystore) << "committed text in mystore";
+            break;
+        case STORE_ZEROED:
+            for (size_t i = 0; i < sizeof mystore; i++) {
+                ASSERT_EQ(0, mystore[i]) << "mystore[" << i << "] after ESC";
+            }
+            break;
+        }
+        EXPECT_EQ("", signbufferfault(myplus, sizeof myplus, '+')) << "myplus afterwards";
+        EXPECT_EQ("", signbufferfault(myminus, sizeof myminus, '-')) << "myminus afterwards";
+    }
+}
+
+// A sign key builds its text behind the sign in its own buffer; whatever
+// length the text had, the buffer must come back as the lone sign.
+TEST_F(KeypadTest, SignBuffersComeBackAsTheLoneSignAfterLongTexts)
+{
+    const size_t lengths[] = {0, 1, 2, 100, 254, 255};
+    for (size_t n : lengths) {
+        for (unsigned short key : {IDC_KEYPLUS, IDC_KEYMINUS}) {
+            SCOPED_TRACE("length " + std::to_string(n) + ", key " + std::to_string(key));
+            std::string text(n, '8');
+            setvalue(text);
+            char shown[KEY_SHOWN_SIZE];
+            int r = applykey(key, shown);
+            char sign = key == IDC_KEYPLUS ? '+' : '-';
+            ASSERT_TRUE(r & KEY_SHOWS) << "expected a signed text to show";
+            EXPECT_EQ(std::string(1, sign) + text, std::string(shown))
+                << "shown text (" << strlen(shown) << " characters)";
+            EXPECT_EQ("", signbufferfault(myplus, sizeof myplus, '+')) << "myplus";
+            EXPECT_EQ("", signbufferfault(myminus, sizeof myminus, '-')) << "myminus";
+        }
+    }
+}
+
+// The working text is full at 255 characters: thevalue's last byte is its
+// terminator and nothing may be written past it.
+TEST_F(KeypadTest, FullWorkingTextStaysInsideItsBuffer)
+{
+    const std::string full(255, '4');
+    struct LimitCase {
+        unsigned short key;
+        bool shows;
+        std::string shown;
+        std::string value;
+    } cases[] = {
+        {IDC_KEY1, true, full, full}, // a digit on a full text keeps it and shows it
+        {IDC_KEY0, true, full, full},
+        {IDC_KEYPOINT, false, "", full},
+        {IDC_KEYBACK, true, full.substr(0, 254), full.substr(0, 254)},
+        {IDC_KEYPLUS, true, "+" + full, full},
+        {IDC_KEYMINUS, true, "-" + full, full},
+        {IDC_KEYOK, true, "", full},
+    };
+    for (const LimitCase &c : cases) {
+        SCOPED_TRACE("key " + std::to_string(c.key));
+        setvalue(full);
+        char shown[KEY_SHOWN_SIZE];
+        memset(shown, 0x5A, sizeof shown);
+        int r = applykey(c.key, shown);
+        ASSERT_EQ(c.shows, (r & KEY_SHOWS) != 0) << "whether a text is shown";
+        if (c.shows) {
+            ASSERT_NE(memchr(shown, '\0', sizeof shown), nullptr) << "shown text unterminated";
+            EXPECT_EQ(c.shown.size(), strlen(shown)) << "length of the shown text";
+            EXPECT_EQ(c.shown, std::string(shown)) << "shown text";
+        }
+        EXPECT_EQ('\0', thevalue[255]) << "thevalue's last byte";
+        EXPECT_EQ(c.value, std::string(thevalue, strnlen(thevalue, sizeof thevalue)))
+            << "thevalue afterwards";
+    }
+}
+
+// The 256 characters a sign key shows are read back cut to 255, and OK then
+// commits those.
+TEST_F(KeypadTest, SignedFullTextIsCommittedAsItsFirst255Characters)
+{
+    const std::string full(255, '6');
+    setvalue(full);
+    char shown[KEY_SHOWN_SIZE];
+    ASSERT_TRUE(applykey(IDC_KEYMINUS, shown) & KEY_SHOWS);
+    std::string display(shown);
+    ASSERT_EQ(256u, display.size()) << "expected 256 characters shown";
+
+    setvalue(display.substr(0, 255));
+    markstore();
+    int r = applykey(IDC_KEYOK, shown);
+    EXPECT_TRUE(r & KEY_ENDS) << "OK must end the dialog";
+    EXPECT_EQ("-" + full.substr(0, 254), std::string(mystore)) << "committed text";
+}
+
+// Only the sixteen keys do anything: every other 16-bit id leaves all state
+// as it was, shows nothing and does not end the dialog.
+TEST_F(KeypadTest, IdsThatNoKeyCarriesChangeNothing)
+{
+    setvalue("-12.5");
+    markstore();
+    memcpy(thecaption, "caption", 8);
+    xcoord = 40;
+    ycoord = 50;
+    const PluginState before = pluginstate();
+    int faults = 0;
+    for (unsigned id = 0; id <= 0xFFFF && faults < 5; id++) {
+        if (iskey(id))
+            continue;
+        char shown[KEY_SHOWN_SIZE];
+        int r = applykey((unsigned short)id, shown);
+        std::string d = statedifference(before, pluginstate());
+        if (r != 0 || !d.empty()) {
+            faults++;
+            ADD_FAILURE() << "id " << id << ": expected result 0 and no change, got result " << r
+                          << (d.empty() ? "" : ", ") << d;
+            pluginfresh();
+            setvalue("-12.5");
+            markstore();
+            memcpy(thecaption, "caption", 8);
+            xcoord = 40;
+            ycoord = 50;
+        }
+    }
+}
+
+TEST_F(KeypadTest, EveryIdIsRoutedAsItsKeyRequires)
+{
+    const int digit = ROUTE_KEY | ROUTE_READS | ROUTE_REFOCUS;
+    const int sign = ROUTE_KEY | ROUTE_READS | ROUTE_ANSWERS;
+    struct Route {
+        unsigned short id;
+        int flags;
+    } routes[] = {
+        {IDC_KEY0, digit},
+        {IDC_KEY1, digit},
+        {IDC_KEY2, digit},
+        {IDC_KEY3, digit},
+        {IDC_KEY4, digit},
+        {IDC_KEY5, digit},
+        {IDC_KEY6, digit},
+        {IDC_KEY7, digit},
+        {IDC_KEY8, digit},
+        {IDC_KEY9, digit},
+        {IDC_KEYPOINT, digit},
+        {IDC_KEYBACK, digit},
+        {IDC_KEYPLUS, sign},
+        {IDC_KEYMINUS, sign},
+        {IDC_KEYOK, sign},
+        {IDC_KEYESC, ROUTE_KEY},
+    };
+    for (const Route &r : routes) {
+        EXPECT_EQ(r.flags, keyroute(r.id)) << "route flags of id " << r.id;
+    }
+    int faults = 0;
+    for (unsigned id = 0; id <= 0xFFFF && faults < 5; id++) {
+        if (iskey(id))
+            continue;
+        int flags = keyroute((unsigned short)id);
+        if (flags != 0) {
+            faults++;
+            ADD_FAILURE() << "id " << id << " carries no key: expected route 0, got " << flags;
+        }
+    }
+}
+
+// Centring in 32-bit signed arithmetic that wraps as the target machine
+// does, worked out in 64 bits.
+int32_t wrap32(int64_t v)
+{
+    return (int32_t)(uint32_t)(uint64_t)v;
+}
+
+void centred(const PadRect &p, const PadRect &d, int32_t *x, int32_t *y)
+{
+    int32_t w = wrap32((int64_t)d.right - d.left);
+    int32_t h = wrap32((int64_t)d.bottom - d.top);
+    int32_t rx = wrap32((int64_t)wrap32((int64_t)p.right - p.left) - w);
+    int32_t ry = wrap32((int64_t)wrap32((int64_t)p.bottom - p.top) - h);
+    // Halving toward zero.
+    int64_t hx = rx < 0 ? -((-(int64_t)rx) / 2) : rx / 2;
+    int64_t hy = ry < 0 ? -((-(int64_t)ry) / 2) : ry / 2;
+    *x = wrap32(p.left + hx);
+    *y = wrap32(p.top + hy);
+}
+
+TEST(Placement, KeypadIsCentredUnlessBothCoordinatesAreSet)
+{
+    struct PlaceCase {
+        PadRect reference, keypad;
+        int32_t x, y;
+        int32_t placex, placey;
+        int used;
+    } cases[] = {
+        {{0, 0, 1024, 768}, {100, 100, 400, 500}, -1, -1, 362, 184, 0},
+        {{10, 20, 305, 420}, {0, 0, 300, 400}, -1, -1, 8, 20, 0},
+        {{0, 0, 1024, 768}, {100, 100, 400, 500}, 200, 150, 200, 150, 1},
+        {{0, 0, 1024, 768}, {100, 100, 400, 500}, 200, -1, 362, 184, 0},
+        {{0, 0, 1024, 768}, {100, 100, 400, 500}, -1, 150, 362, 184, 0},
+        {{0, 0, 295, 295}, {0, 0, 300, 300}, -1, -1, -2, -2, 0}, // room -5 halves to -2
+        {{-100, -50, 195, 245}, {7, 7, 307, 307}, -1, -1, -102, -52, 0},
+        {{0, 0, 1024, 768}, {0, 0, 300, 400}, 0, 0, 0, 0, 1},
+        {{0, 0, 1024, 768}, {0, 0, 300, 400}, -5000, -7, -5000, -7, 1}, // no check
+        {{0, 0, 1024, 768}, {0, 0, 300, 400}, INT32_MIN, INT32_MAX, INT32_MIN, INT32_MAX, 1},
+        {{0, 0, 1024, 768}, {0, 0, 300, 400}, -2, -1, 362, 184, 0},
+    };
+    for (const PlaceCase &c : cases) {
+        int32_t x = 12345, y = 12345;
+        int used = placekeypad(&c.reference, &c.keypad, c.x, c.y, &x, &y);
+        EXPECT_EQ(c.used, used) << "used, for position " << c.x << "/" << c.y;
+        EXPECT_EQ(c.placex, x) << "x, for reference left " << c.reference.left << " and position "
+                               << c.x << "/" << c.y;
+        EXPECT_EQ(c.placey, y) << "y, for reference top " << c.reference.top << " and position "
+                               << c.x << "/" << c.y;
+    }
+}
+
+// Rectangles at the ends of the range overflow every difference; the result
+// must be the wrapped one and no undefined arithmetic may run.
+TEST(Placement, ExtremeRectanglesWrapWithoutUndefinedArithmetic)
+{
+    const int32_t ends[] = {INT32_MIN, INT32_MIN + 1, -1, 0, 1, INT32_MAX - 1, INT32_MAX};
+    for (int32_t a : ends) {
+        for (int32_t b : ends) {
+            PadRect p = {a, b, b, a};
+            PadRect d = {b, a, a, b};
+            int32_t ex, ey, x, y;
+            centred(p, d, &ex, &ey);
+            EXPECT_EQ(0, placekeypad(&p, &d, -1, -1, &x, &y));
+            EXPECT_EQ(ex, x) << "x for ends " << a << ", " << b;
+            EXPECT_EQ(ey, y) << "y for ends " << a << ", " << b;
+        }
+    }
+}
+
+} // namespace
