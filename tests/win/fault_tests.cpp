@@ -1,0 +1,781 @@
+// Bad input and a failing host, through the plug-in's real export: every
+// function with parameters of awkward sizes and sizes that are no size at
+// all, result handles the host cannot resize, every request kind and a wide
+// range of function indexes, and requests made while the keypad is open.
+//
+// Parameter data ends against an inaccessible page and every call record
+// ends against one too, so reading a byte too many ends the run with a
+// fault (see hostcatchfaults).
+#include <stdint.h>
+#include <stdio.h>
+#include <string.h>
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "fmhost.h"
+#include "resource.h"
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Driving the keypad from inside its own modal loop.
+
+// What a test asks of one keypad opening, and what it saw there.
+struct Keypad {
+    std::function<void(HWND)> inside; // runs first, once the keypad shows
+    std::vector<int> keys;            // then pressed one after the other
+    HWND window = NULL;
+    bool shown = false;
+    std::string title;        // after a paint, before any key
+    std::string firstdisplay; // the display before any key
+    RECT place = {0, 0, 0, 0};
+};
+
+std::vector<Keypad *> pending; // innermost request last
+std::vector<HWND> strays;      // keypads no test asked for
+int dialogscreated;
+int requestdepth;
+HWND hostwindow;
+
+std::string windowtext(HWND w)
+{
+    char text[2048];
+    GetWindowTextA(w, text, sizeof text);
+    return text;
+}
+
+std::string displaytext(HWND keypad)
+{
+    char text[2048];
+    GetDlgItemTextA(keypad, IDC_DISPLAY, text, sizeof text);
+    return text;
+}
+
+void press(HWND keypad, int id)
+{
+    SendMessageA(GetDlgItem(keypad, id), BM_CLICK, 0, 0);
+}
+
+bool iskeypad(HWND w)
+{
+    return GetDlgItem(w, IDC_DISPLAY) && GetDlgItem(w, IDC_FOCUSHOLDER) &&
+           GetDlgItem(w, IDC_KEYOK);
+}
+
+bool known(HWND w)
+{
+    for (Keypad *k : pending)
+        if (k->window == w)
+            return true;
+    for (HWND s : strays)
+        if (s == w)
+            return true;
+    return false;
+}
+
+LRESULT CALLBACK watchwindows(int code, WPARAM wParam, LPARAM lParam)
+{
+    HWND w = (HWND)wParam;
+    if (code == HCBT_CREATEWND) {
+        char name[64] = "";
+        GetClassNameA(w, name, sizeof name);
+        if (strcmp(name, "#32770") == 0)
+            dialogscreated++;
+    } else if (code == HCBT_ACTIVATE && iskeypad(w) && !known(w)) {
+        Keypad *owner = NULL;
+        for (Keypad *k : pending)
+            if (k->window == NULL)
+                owner = k;
+        if (owner)
+            owner->window = w;
+        else
+            strays.push_back(w);
+    }
+    return CallNextHookEx(NULL, code, wParam, lParam);
+}
+
+void CALLBACK drivekeypads(HWND, UINT, UINT_PTR, DWORD)
+{
+    // A keypad that opened when none should have: end it, the test fails on
+    // the count of dialogs.
+    for (HWND s : strays)
+        if (IsWindow(s))
+            PostMessageA(s, WM_COMMAND, IDC_KEYESC, 0);
+    if (pending.empty())
+        return;
+    Keypad *k = pending.back();
+    if (k->window == NULL || k->shown || !IsWindowVisible(k->window))
+        return;
+    k->shown = true;
+    HWND w = k->window;
+    RedrawWindow(w, NULL, NULL, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    k->title = windowtext(w);
+    k->firstdisplay = displaytext(w);
+    GetWindowRect(w, &k->place);
+    if (k->inside)
+        k->inside(w);
+    for (int id : k->keys)
+        press(w, id);
+    // Every path ends the keypad, so a wrong script fails a check instead of
+    // hanging the run.
+    if (k->keys.empty() || (k->keys.back() != IDC_KEYOK && k->keys.back() != IDC_KEYESC))
+        press(w, IDC_KEYESC);
+}
+
+// Call records end just before an inaccessible page, behind a band of known
+// bytes, so that reading past a record faults and writing in front of it
+// shows. One per nesting depth: a nested request's record must outlive the
+// outer request, whose last callbacks go through it.
+const size_t kBand = 64;
+const unsigned char kBandByte = 0xA5;
+FMExternCallStruct *records[4];
+
+FMExternCallStruct *guardedrecord(void)
+{
+    SYSTEM_INFO info;
+    GetSystemInfo(&info);
+    size_t page = info.dwPageSize;
+    unsigned char *base =
+        (unsigned char *)VirtualAlloc(NULL, 2 * page, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    if (base == NULL)
+        return NULL;
+    DWORD old;
+    VirtualProtect(base + page, page, PAGE_NOACCESS, &old);
+    return (FMExternCallStruct *)(base + page - sizeof(FMExternCallStruct));
+}
+
+unsigned char *bandof(FMExternCallStruct *record)
+{
+    return (unsigned char *)record - kBand;
+}
+
+// Fills a record the way hostrecord does, with known bytes in every field
+// the plug-in has no business with and in the band in front of it.
+void fillrecord(FMExternCallStruct *record, unsigned char kind, uint32_t functionId,
+                FMHandle parameter, intptr_t result)
+{
+    memset(bandof(record), kBandByte, kBand);
+    hostrecord(record, kind, functionId, parameter, result);
+    memset(record->unused2, kBandByte, sizeof record->unused2);
+    memset(record->unused10, kBandByte, sizeof record->unused10);
+    memset(record->unused28, kBandByte, sizeof record->unused28);
+    memset(record->unused44, kBandByte, sizeof record->unused44);
+}
+
+// The record and its band as they stand, to compare after a call.
+std::string recordbytes(FMExternCallStruct *record)
+{
+    return std::string((const char *)bandof(record), kBand + sizeof *record);
+}
+
+// The first byte offset (from the record's start) at which two snapshots
+// differ, for messages.
+std::string firstdifference(const std::string &before, const std::string &after)
+{
+    for (size_t i = 0; i < before.size(); i++) {
+        if (before[i] != after[i]) {
+            char text[96];
+            snprintf(text, sizeof text, "byte %d of the record: 0x%02x became 0x%02x",
+                     (int)i - (int)kBand, (unsigned char)before[i], (unsigned char)after[i]);
+            return text;
+        }
+    }
+    return "none";
+}
+
+// ---------------------------------------------------------------------------
+// Requests as the host makes them, and what it can see afterwards.
+
+struct Seen {
+    std::string answer; // the result handle's bytes
+    HostCounts counts;  // callbacks made during the call, nested ones included
+    std::string recordchange; // "none" when the record and its band kept every byte
+    bool parameterkept;
+    int dialogs; // dialogs created during the call
+};
+
+const int32_t kRealSize = 1; // any value but a negative one: no forced size
+
+Seen request(uint32_t functionId, const std::string &parameter, Keypad *keypad = NULL,
+             int32_t reported = kRealSize)
+{
+    Seen seen;
+    FMHandle param = hostnewhandle(parameter.data(), (int32_t)parameter.size());
+    if (reported < 0)
+        hostforcesize(param, reported);
+    FMHandle result = hostnewhandle("HOST", 4);
+    FMExternCallStruct *record = records[requestdepth];
+    fillrecord(record, kFMCallExternal, functionId, param, (intptr_t)result);
+    std::string before = recordbytes(record);
+
+    if (keypad)
+        pending.push_back(keypad);
+    UINT_PTR timer = 0;
+    if (requestdepth == 0)
+        timer = SetTimer(NULL, 0, 10, drivekeypads);
+    HostCounts counts = hostcounts;
+    int dialogs = dialogscreated;
+    requestdepth++;
+    hostcall(record);
+    requestdepth--;
+    seen.counts.setHandleSize = hostcounts.setHandleSize - counts.setHandleSize;
+    seen.counts.getHandleSize = hostcounts.getHandleSize - counts.getHandleSize;
+    seen.counts.lastMemoryError = hostcounts.lastMemoryError - counts.lastMemoryError;
+    seen.dialogs = dialogscreated - dialogs;
+    if (timer)
+        KillTimer(NULL, timer);
+    if (keypad)
+        pending.pop_back();
+
+    seen.recordchange = firstdifference(before, recordbytes(record));
+    seen.answer.assign((const char *)*result, (size_t)hostsize(result));
+    seen.parameterkept = hostsize(param) == (int32_t)parameter.size() &&
+                         memcmp(*param, parameter.data(), parameter.size()) == 0;
+    hostfreehandle(param);
+    hostfreehandle(result);
+    return seen;
+}
+
+// Text of n bytes with no NUL and no bar: a reader that looks for either
+// runs to the last byte. Digits, so that a number read from it runs to the
+// end too.
+std::string digits(size_t n)
+{
+    std::string text(n, '0');
+    for (size_t i = 0; i < n; i++)
+        text[i] = (char)('0' + i % 10);
+    return text;
+}
+
+std::string counted(const std::string &text)
+{
+    return "\"" + text + "\" (" + std::to_string(text.size()) + " bytes)";
+}
+
+std::string countstext(const HostCounts &c)
+{
+    return "setHandleSize " + std::to_string(c.setHandleSize) + ", getHandleSize " +
+           std::to_string(c.getHandleSize) + ", lastMemoryError " +
+           std::to_string(c.lastMemoryError);
+}
+
+// Where the keypad goes with no one-shot position: centred on the desktop.
+POINT centred(const RECT &keypad)
+{
+    RECT desk;
+    GetWindowRect(GetDesktopWindow(), &desk);
+    int32_t roomx = (desk.right - desk.left) - (keypad.right - keypad.left);
+    int32_t roomy = (desk.bottom - desk.top) - (keypad.bottom - keypad.top);
+    POINT p = {desk.left + roomx / 2, desk.top + roomy / 2};
+    return p;
+}
+
+class KeypadEnvironment : public testing::Environment {
+public:
+    void SetUp() override
+    {
+        for (auto &r : records)
+            r = guardedrecord();
+        // The host's own window, active, so the keypad has an owner as it
+        // does in the database application.
+        WNDCLASSA wc;
+        memset(&wc, 0, sizeof wc);
+        wc.lpfnWndProc = DefWindowProcA;
+        wc.hInstance = GetModuleHandleA(NULL);
+        wc.lpszClassName = "KeyvaneFaultHost";
+        RegisterClassA(&wc);
+        hostwindow = CreateWindowA("KeyvaneFaultHost", "fault host", WS_OVERLAPPEDWINDOW, 40, 40,
+                                   400, 300, NULL, NULL, wc.hInstance, NULL);
+        ShowWindow(hostwindow, SW_SHOW);
+        SetActiveWindow(hostwindow);
+        hook = SetWindowsHookExA(WH_CBT, watchwindows, NULL, GetCurrentThreadId());
+    }
+    void TearDown() override
+    {
+        UnhookWindowsHookEx(hook);
+        DestroyWindow(hostwindow);
+    }
+
+private:
+    HHOOK hook = NULL;
+};
+
+testing::Environment *const environment =
+    testing::AddGlobalTestEnvironment(new KeypadEnvironment);
+
+class Fault : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(records[0] && records[1]) << "could not place the call records";
+        hostfailresize = 0;
+        strays.clear();
+        // No one-shot position left over from another test.
+        ASSERT_EQ(4, (int)hostinit());
+        SetActiveWindow(hostwindow);
+    }
+    void TearDown() override
+    {
+        hostfailresize = 0;
+        EXPECT_TRUE(strays.empty()) << strays.size() << " keypad(s) opened that no test asked for";
+    }
+};
+
+// ---------------------------------------------------------------------------
+
+// Every function with parameters of every awkward size. Sizes up to the
+// limit are read, so their data sits against the inaccessible page; the
+// negative sizes come with no data at all.
+TEST_F(Fault, ParameterSizesOfEveryFunction)
+{
+    struct Size {
+        size_t real;
+        int32_t reported; // kRealSize: the real size is reported
+    };
+    const Size sizes[] = {{0, kRealSize},    {1, kRealSize},    {255, kRealSize},
+                          {256, kRealSize},  {257, kRealSize},  {1024, kRealSize},
+                          {65536, kRealSize}, {0, -1},          {0, INT32_MIN}};
+    const char *names[] = {"Kvan_Version", "?", "Kvan_Numpad", "Kvan_Position", "Kvan_SetCaption"};
+    const uint32_t functions[] = {0, 2, 3, 4};
+
+    for (uint32_t fn : functions) {
+        for (const Size &size : sizes) {
+            std::string parameter = digits(size.real);
+            int64_t n = size.reported < 0 ? size.reported : (int64_t)size.real;
+            SCOPED_TRACE(std::string(names[fn]) + " with a parameter of reported size " +
+                         std::to_string(n));
+            ASSERT_EQ(4, (int)hostinit());
+
+            // What each function answers, whether the keypad opens, and how
+            // many results it writes.
+            std::string expected;
+            bool opens = false;
+            int writes = 1;
+            int sizequeries = 1;
+            switch (fn) {
+            case 0:
+                expected = "1.03";
+                sizequeries = 0;
+                break;
+            case 2:
+                opens = n >= 0 && n <= 256;
+                expected = opens ? "" : "$$002$$";
+                break;
+            case 3:
+                expected = n >= 0 && n <= 255 ? "HOST" : "$$001$$";
+                writes = expected == "HOST" ? 0 : 1;
+                break;
+            case 4:
+                expected = n >= 0 && n <= 256 ? parameter : "$$002$$";
+                break;
+            }
+
+            Keypad keypad; // no keys: ended with ESC as soon as it shows
+            Seen seen = request(fn, parameter, &keypad, size.reported);
+            EXPECT_EQ(expected, seen.answer)
+                << "answer: expected " << counted(expected) << ", got " << counted(seen.answer);
+            EXPECT_EQ(opens ? 1 : 0, seen.dialogs)
+                << "dialogs created: expected " << (opens ? 1 : 0) << ", got " << seen.dialogs;
+            EXPECT_EQ(opens, keypad.shown)
+                << "keypad shown: expected " << opens << ", got " << keypad.shown;
+            if (opens) {
+                EXPECT_EQ("", keypad.firstdisplay)
+                    << "the keypad should open empty whatever the parameter, got \""
+                    << keypad.firstdisplay << "\"";
+            }
+            EXPECT_TRUE(seen.counts.setHandleSize == writes &&
+                        seen.counts.lastMemoryError == writes &&
+                        seen.counts.getHandleSize == sizequeries)
+                << "callbacks: expected setHandleSize " << writes << ", getHandleSize "
+                << sizequeries << ", lastMemoryError " << writes << "; got "
+                << countstext(seen.counts);
+            EXPECT_EQ("none", seen.recordchange) << "the record must not be written";
+            EXPECT_TRUE(seen.parameterkept) << "the parameter handle must not be written";
+        }
+    }
+}
+
+// With a host that cannot resize the result, every function leaves the
+// host's text in place and the call goes on as after a success.
+TEST_F(Fault, FailedResizeLeavesTheHostText)
+{
+    const struct {
+        const char *name;
+        uint32_t fn;
+        std::string parameter;
+        std::vector<int> keys;
+        int writes;
+    } cases[] = {
+        {"Kvan_Version", 0, "", {}, 1},
+        {"Kvan_SetCaption accepted", 4, "Failed title", {}, 1},
+        {"Kvan_SetCaption refused", 4, digits(257), {}, 1},
+        {"Kvan_Position accepted", 3, "300|200", {}, 0},
+        {"Kvan_Position refused", 3, digits(256), {}, 1},
+        {"Kvan_Numpad after OK", 2, "", {IDC_KEY1, IDC_KEY2, IDC_KEY3, IDC_KEYOK}, 1},
+        {"Kvan_Numpad after ESC", 2, "", {IDC_KEY4, IDC_KEYESC}, 1},
+        {"Kvan_Numpad refused", 2, digits(257), {}, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Keypad keypad;
+        keypad.keys = c.keys;
+        hostfailresize = 1;
+        Seen seen = request(c.fn, c.parameter, &keypad);
+        hostfailresize = 0;
+        EXPECT_EQ("HOST", seen.answer)
+            << "answer: expected the host's \"HOST\" (4 bytes), got " << counted(seen.answer);
+        EXPECT_EQ(c.writes, seen.counts.setHandleSize)
+            << "setHandleSize calls: expected " << c.writes << ", got " << seen.counts.setHandleSize;
+        EXPECT_EQ(c.writes, seen.counts.lastMemoryError)
+            << "lastMemoryError calls: expected " << c.writes << ", got "
+            << seen.counts.lastMemoryError;
+        bool opens = c.fn == 2 && c.parameter.size() <= 256;
+        EXPECT_EQ(opens, keypad.shown)
+            << "keypad shown: expected " << opens << ", got " << keypad.shown;
+        EXPECT_EQ("none", seen.recordchange) << "the record must not be written";
+    }
+}
+
+// The caption is stored before it is echoed: a failed echo still changes
+// the title of the next keypad, and a refused one does not.
+TEST_F(Fault, FailedResizeStillStoresTheCaption)
+{
+    ASSERT_EQ("Before", request(4, "Before").answer);
+    hostfailresize = 1;
+    EXPECT_EQ("HOST", request(4, "Stored anyway").answer);
+    hostfailresize = 0;
+
+    Keypad first;
+    EXPECT_EQ("", request(2, "", &first).answer);
+    EXPECT_EQ("Stored anyway", first.title)
+        << "title after a failed echo: expected \"Stored anyway\", got \"" << first.title << "\"";
+
+    hostfailresize = 1;
+    EXPECT_EQ("HOST", request(4, digits(300)).answer);
+    hostfailresize = 0;
+    Keypad second;
+    EXPECT_EQ("", request(2, "", &second).answer);
+    EXPECT_EQ("Stored anyway", second.title)
+        << "title after a refused caption: expected the earlier \"Stored anyway\", got \""
+        << second.title << "\"";
+}
+
+// Kvan_Position cancels a pending position before it looks at its
+// parameter, so a refusal whose marker cannot be written still leaves none.
+// An accepted position writes nothing, so a failing host does not affect it.
+TEST_F(Fault, FailedResizeStillCancelsThePosition)
+{
+    hostfailresize = 1;
+    EXPECT_EQ("HOST", request(3, "300|200").answer);
+    hostfailresize = 0;
+    Keypad placed;
+    request(2, "", &placed);
+    EXPECT_TRUE(placed.place.left == 300 && placed.place.top == 200)
+        << "keypad after an accepted position: expected at (300, 200), got ("
+        << placed.place.left << ", " << placed.place.top << ")";
+
+    ASSERT_EQ("HOST", request(3, "300|200").answer);
+    hostfailresize = 1;
+    EXPECT_EQ("HOST", request(3, digits(256)).answer);
+    hostfailresize = 0;
+    Keypad next;
+    request(2, "", &next);
+    POINT p = centred(next.place);
+    EXPECT_TRUE(next.place.left == p.x && next.place.top == p.y)
+        << "keypad after a refused position: expected centred at (" << p.x << ", " << p.y
+        << "), got (" << next.place.left << ", " << next.place.top << ")";
+}
+
+// An entry that could not be handed back is lost: nothing of it is left
+// for the next keypad or its answer.
+TEST_F(Fault, FailedResizeLosesTheEntry)
+{
+    Keypad lost;
+    lost.keys = {IDC_KEY1, IDC_KEY2, IDC_KEYMINUS, IDC_KEYOK};
+    hostfailresize = 1;
+    EXPECT_EQ("HOST", request(2, "", &lost).answer);
+    hostfailresize = 0;
+    EXPECT_TRUE(lost.shown) << "the keypad did not show";
+
+    Keypad next;
+    next.keys = {IDC_KEYOK};
+    Seen seen = request(2, "", &next);
+    EXPECT_EQ("", next.firstdisplay)
+        << "the next keypad should open empty, it showed \"" << next.firstdisplay << "\"";
+    EXPECT_EQ("", seen.answer) << "OK on the next, empty keypad: expected empty text, got "
+                               << counted(seen.answer);
+}
+
+// A keypad that cannot be shown (the record names a module without the
+// keypad's template) leaves the entry empty: the call answers at once with
+// empty text, as after ESC.
+TEST_F(Fault, KeypadThatCannotOpenAnswersEmpty)
+{
+    const struct {
+        const char *what;
+        void *instance;
+    } cases[] = {
+        {"the host program's module", GetModuleHandleA(NULL)},
+        {"no module", NULL},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        FMHandle param = hostnewhandle("", 0);
+        FMHandle result = hostnewhandle("HOST", 4);
+        FMExternCallStruct *record = records[0];
+        fillrecord(record, kFMCallExternal, 2, param, (intptr_t)result);
+        record->instanceHandle = c.instance;
+        Keypad keypad;
+        pending.push_back(&keypad);
+        UINT_PTR timer = SetTimer(NULL, 0, 10, drivekeypads);
+        hostresetcounts();
+        hostcall(record);
+        HostCounts counts = hostcounts;
+        KillTimer(NULL, timer);
+        pending.pop_back();
+        std::string answer((const char *)*result, (size_t)hostsize(result));
+        EXPECT_EQ("", answer) << "expected empty text, got " << counted(answer);
+        EXPECT_EQ(1, counts.setHandleSize) << "expected one result written, got " << countstext(counts);
+        EXPECT_FALSE(keypad.shown) << "a keypad showed from a module without its template";
+        hostfreehandle(param);
+        hostfreehandle(result);
+    }
+}
+
+// The display is read with a limit of 255 characters. A longer text put
+// there from outside is read as its first 255, and no key writes past the
+// working buffer: the caption, the position and the sign keys' buffers are
+// intact afterwards.
+TEST_F(Fault, OverlongDisplayText)
+{
+    ASSERT_EQ("Long display", request(4, "Long display").answer);
+    const std::string ones(1000, '1');
+    const struct {
+        const char *what;
+        std::vector<int> keys;
+        std::string expected; // empty: checked only for length and characters
+    } cases[] = {
+        {"OK", {IDC_KEYOK}, std::string(255, '1')},
+        {"backspace", {IDC_KEYBACK, IDC_KEYOK}, std::string(254, '1')},
+        {"plus", {IDC_KEYPLUS, IDC_KEYOK}, "+" + std::string(254, '1')},
+        {"minus twice", {IDC_KEYMINUS, IDC_KEYMINUS, IDC_KEYOK}, "-" + std::string(254, '1')},
+        {"ESC", {IDC_KEYESC}, ""},
+        // What a digit or "." does on a full text is the keypad's choice; it
+        // must stay within the 255 characters and add nothing else.
+        {"digit", {IDC_KEY7, IDC_KEYOK}, "?"},
+        {"point", {IDC_KEYPOINT, IDC_KEYOK}, "?"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Keypad keypad;
+        keypad.inside = [&](HWND w) { SetDlgItemTextA(w, IDC_DISPLAY, ones.c_str()); };
+        keypad.keys = c.keys;
+        std::string answer = request(2, "", &keypad).answer;
+        if (c.expected != "?") {
+            EXPECT_EQ(c.expected, answer)
+                << "expected " << counted(c.expected) << ", got " << counted(answer);
+        } else {
+            EXPECT_TRUE(answer.size() <= 255 && answer.size() >= 254 &&
+                        answer.find_first_not_of(c.keys[0] == IDC_KEY7 ? "17" : "1.") ==
+                            std::string::npos)
+                << "expected at most 255 characters of the display and the key, got "
+                << counted(answer);
+        }
+    }
+    const struct {
+        std::vector<int> keys;
+        const char *expected;
+    } after[] = {
+        {{IDC_KEYPLUS, IDC_KEY5, IDC_KEYOK}, "+5"},
+        {{IDC_KEY5, IDC_KEYMINUS, IDC_KEYOK}, "-5"},
+    };
+    for (const auto &a : after) {
+        Keypad keypad;
+        keypad.keys = a.keys;
+        std::string answer = request(2, "", &keypad).answer;
+        EXPECT_EQ(a.expected, answer)
+            << "a sign key after the long texts: expected \"" << a.expected << "\", got "
+            << counted(answer);
+        EXPECT_EQ("Long display", keypad.title)
+            << "title after the long texts: expected \"Long display\", got \"" << keypad.title
+            << "\"";
+        POINT p = centred(keypad.place);
+        EXPECT_TRUE(keypad.place.left == p.x && keypad.place.top == p.y)
+            << "with no position set the keypad should be centred at (" << p.x << ", " << p.y
+            << "), it stood at (" << keypad.place.left << ", " << keypad.place.top << ")";
+    }
+}
+
+// Only an initialise request writes the record, and only an external call
+// reaches a function: every other kind leaves everything as it was.
+TEST_F(Fault, EveryRequestKind)
+{
+    FMExternCallStruct *record = records[0];
+    for (int kind = 0; kind < 256; kind++) {
+        SCOPED_TRACE("request kind " + std::to_string(kind));
+        FMHandle param = hostnewhandle("Kinds", 5);
+        FMHandle result = hostnewhandle("HOST", 4);
+        // Kvan_SetCaption: a non-zero index, and a function that uses every
+        // callback.
+        fillrecord(record, (unsigned char)kind, 4, param, (intptr_t)result);
+        record->hostVersion = (int16_t)(kind * 257 - 32768);
+        std::string before = recordbytes(record);
+        hostresetcounts();
+        hostcall(record);
+        HostCounts counts = hostcounts;
+        std::string after = recordbytes(record);
+        std::string answer((const char *)*result, (size_t)hostsize(result));
+
+        if (kind == kFMCallInit) {
+            EXPECT_EQ(4, (int)record->result)
+                << "initialise answer: expected 4, got " << (int)record->result;
+            record->result = (intptr_t)result;
+            after = recordbytes(record);
+        }
+        EXPECT_EQ("none", firstdifference(before, after))
+            << "the record must keep every byte but the initialise answer";
+        std::string expected = kind == kFMCallExternal ? "Kinds" : "HOST";
+        EXPECT_EQ(expected, answer)
+            << "result handle: expected " << counted(expected) << ", got " << counted(answer);
+        int calls = kind == kFMCallExternal ? 1 : 0;
+        EXPECT_TRUE(counts.setHandleSize == calls && counts.lastMemoryError == calls &&
+                    counts.getHandleSize == calls)
+            << "callbacks: expected " << calls << " call(s) of each; got " << countstext(counts);
+        hostfreehandle(param);
+        hostfreehandle(result);
+    }
+}
+
+// Only indexes 0, 2, 3 and 4 reach a function, whatever bits an index has
+// above them. Index 2 opens the keypad and has its own test below.
+TEST_F(Fault, EveryFunctionIndex)
+{
+    std::vector<uint32_t> indexes;
+    for (uint32_t i = 0; i <= 1000; i++)
+        if (i != 2)
+            indexes.push_back(i);
+    // Indexes that a narrower or signed reading would take for a function.
+    const uint32_t wide[] = {0x100,      0x102,      0x103,      0x104,      0x10000,
+                             0x10002,    0x10003,    0x10004,    0x7FFFFFFF, 0x80000000,
+                             0x80000002, 0x80000003, 0x80000004, 0xFFFF0002, 0xFFFFFF02,
+                             0xFFFFFFFC, 0xFFFFFFFD, 0xFFFFFFFE, 0xFFFFFFFF};
+    indexes.insert(indexes.end(), wide, wide + sizeof wide / sizeof wide[0]);
+
+    int failures = 0;
+    for (uint32_t fn : indexes) {
+        SCOPED_TRACE("function index " + std::to_string(fn));
+        Seen seen = request(fn, "Sweep");
+        std::string expected = "HOST";
+        HostCounts calls = {0, 0, 0};
+        if (fn == 0) {
+            expected = "1.03";
+            calls = {1, 0, 1};
+        } else if (fn == 3) {
+            calls = {0, 1, 0};
+        } else if (fn == 4) {
+            expected = "Sweep";
+            calls = {1, 1, 1};
+        }
+        bool ok = true;
+        ok &= seen.answer == expected;
+        ok &= seen.counts.setHandleSize == calls.setHandleSize &&
+              seen.counts.getHandleSize == calls.getHandleSize &&
+              seen.counts.lastMemoryError == calls.lastMemoryError;
+        ok &= seen.dialogs == 0;
+        ok &= seen.recordchange == "none" && seen.parameterkept;
+        if (!ok && ++failures <= 20) {
+            ADD_FAILURE() << "expected answer " << counted(expected) << ", "
+                          << countstext(calls) << ", no dialog, record and parameter kept; got "
+                          << counted(seen.answer) << ", " << countstext(seen.counts) << ", "
+                          << seen.dialogs << " dialog(s), record change " << seen.recordchange
+                          << ", parameter " << (seen.parameterkept ? "kept" : "written");
+        }
+    }
+    EXPECT_EQ(0, failures) << "function indexes that misbehaved (the first 20 are listed)";
+}
+
+TEST_F(Fault, FunctionIndexTwoOpensTheKeypad)
+{
+    Keypad keypad;
+    Seen seen = request(2, "Sweep", &keypad);
+    EXPECT_TRUE(keypad.shown) << "index 2 should open the keypad";
+    EXPECT_EQ(1, seen.dialogs) << "dialogs created: expected 1, got " << seen.dialogs;
+    EXPECT_EQ("", seen.answer) << "ESC: expected empty text, got " << counted(seen.answer);
+    EXPECT_EQ("none", seen.recordchange);
+}
+
+// The host may call again while the keypad runs its own loop. The nested
+// requests answer as usual, and the outer keypad still answers exactly the
+// keys pressed on it, also when another keypad opened and closed meanwhile.
+TEST_F(Fault, NestedRequestsWhileTheKeypadIsOpen)
+{
+    ASSERT_EQ("Outer", request(4, "Outer").answer);
+    struct Nested {
+        const char *what;
+        uint32_t fn;
+        const char *parameter;
+        const char *expected;
+    };
+    const Nested nested[] = {
+        {"Kvan_SetCaption", 4, "Nested", "Nested"},
+        {"Kvan_Version", 0, "", "1.03"},
+        {"Kvan_SetCaption refused", 4, nullptr, "$$002$$"},
+        {"Kvan_Numpad refused", 2, nullptr, "$$002$$"},
+        {"Kvan_Position", 3, "50|60", "HOST"},
+    };
+    Keypad inner;
+    inner.keys = {IDC_KEY7, IDC_KEYPOINT, IDC_KEYOK};
+    std::string innerAnswer, titleAfter, displayAfter, displayBefore;
+    std::vector<std::string> answers;
+
+    Keypad outer;
+    outer.inside = [&](HWND w) {
+        press(w, IDC_KEY4);
+        press(w, IDC_KEY2);
+        displayBefore = displaytext(w);
+        // A second keypad over the first, before the position is set, so
+        // that it does not use it.
+        innerAnswer = request(2, "", &inner).answer;
+        for (const Nested &n : nested)
+            answers.push_back(request(n.fn, n.parameter ? n.parameter : digits(300)).answer);
+        RedrawWindow(w, NULL, NULL, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+        titleAfter = windowtext(w);
+        displayAfter = displaytext(w);
+    };
+    outer.keys = {IDC_KEYPOINT, IDC_KEY5, IDC_KEYMINUS, IDC_KEYOK};
+    Seen seen = request(2, "", &outer);
+
+    ASSERT_TRUE(outer.shown) << "the outer keypad did not show";
+    EXPECT_EQ("Outer", outer.title);
+    EXPECT_TRUE(inner.shown) << "the nested keypad did not show";
+    EXPECT_EQ("7.", innerAnswer) << "nested Kvan_Numpad: expected \"7.\", got " << counted(innerAnswer);
+    for (size_t i = 0; i < sizeof nested / sizeof nested[0] && i < answers.size(); i++)
+        EXPECT_EQ(nested[i].expected, answers[i])
+            << "nested " << nested[i].what << ": expected \"" << nested[i].expected << "\", got "
+            << counted(answers[i]);
+    EXPECT_EQ("42", displayBefore);
+    EXPECT_EQ("42", displayAfter)
+        << "the outer display after the nested requests: expected \"42\", got \"" << displayAfter
+        << "\"";
+    EXPECT_EQ("Nested", titleAfter)
+        << "the outer keypad's title after a nested caption and a paint: expected \"Nested\", got \""
+        << titleAfter << "\"";
+    EXPECT_EQ("-42.5", seen.answer)
+        << "outer Kvan_Numpad: expected \"-42.5\", got " << counted(seen.answer);
+    EXPECT_EQ("none", seen.recordchange);
+
+    // The position set from inside is used by the next opening.
+    Keypad next;
+    request(2, "", &next);
+    EXPECT_TRUE(next.place.left == 50 && next.place.top == 60)
+        << "the next keypad: expected at (50, 60) from the nested position, got ("
+        << next.place.left << ", " << next.place.top << ")";
+    EXPECT_EQ("Nested", next.title);
+}
+
+} // namespace

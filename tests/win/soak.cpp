@@ -1,0 +1,391 @@
+// Soak of the real plug-in: many keypad openings, each with a few keys and
+// OK or ESC, and many paints of one open keypad. Prints the process's GDI
+// objects, windows and private memory before and after, and fails when any
+// of them grew.
+//
+// Quick by default, for CTest; "--full" on the command line (or
+// KEYVANE_SOAK=full) runs the long soak that scripts/soak.sh reports.
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <windows.h>
+
+#include <psapi.h>
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "fmhost.h"
+#include "resource.h"
+
+namespace {
+
+bool fullsoak(void)
+{
+    const char *mode = getenv("KEYVANE_SOAK");
+    if (mode && strcmp(mode, "full") == 0)
+        return true;
+    return strstr(GetCommandLineA(), "--full") != NULL;
+}
+
+const int kOpenings = fullsoak() ? 1000 : 100;
+const int kPaints = fullsoak() ? 10000 : 1000;
+const int kWarmOpenings = 10;
+const int kWarmPaints = 100;
+
+// Memory may differ by this much without counting as growth. The C
+// runtime's heap and wine's own allocations grow in page-sized steps and
+// keep freed blocks for reuse, so a first use that only happens late in the
+// run (a heap block split differently, one more page for the stdio
+// buffer) can show as a page or a few. A leak of one small block per
+// opening (72 bytes, a call record) comes to 72 KiB over the full soak and
+// exceeds it; smaller leaks show in the printed figures per opening.
+const int64_t kMemorySlack = 64 * 1024;
+
+// ---------------------------------------------------------------------------
+// What the process holds. Where the system's own counters answer 0 (wine's
+// GetGuiResources and PrivateUsage do), the same quantity is counted
+// another way, and the table says which.
+
+struct Usage {
+    long gdi;
+    long user;
+    int64_t memory;
+};
+
+const char *gdisource = "GetGuiResources GR_GDIOBJECTS";
+const char *usersource = "GetGuiResources GR_USEROBJECTS";
+const char *memorysource = "PrivateUsage";
+
+// GDI handles carry their table index in the low 16 bits; wine accepts a
+// handle whose high word is 0 as any generation of that entry, so probing
+// every index finds every live object of the process.
+long probegdi(void)
+{
+    long n = 0;
+    for (UINT_PTR i = 1; i <= 0xFFFF; i++)
+        if (GetObjectType((HGDIOBJ)i) != 0)
+            n++;
+    return n;
+}
+
+long windowcount;
+DWORD thisprocess;
+
+BOOL CALLBACK countwindow(HWND w, LPARAM top)
+{
+    DWORD pid = 0;
+    GetWindowThreadProcessId(w, &pid);
+    if (pid == thisprocess) {
+        windowcount++;
+        if (top)
+            EnumChildWindows(w, countwindow, 0);
+    }
+    return TRUE;
+}
+
+// Top-level windows of this process, hidden ones included, and all their
+// descendants.
+long countwindows(void)
+{
+    thisprocess = GetCurrentProcessId();
+    windowcount = 0;
+    EnumWindows(countwindow, 1);
+    return windowcount;
+}
+
+// Committed private memory, region by region: what PrivateUsage counts on
+// Windows.
+int64_t privatecommitted(void)
+{
+    int64_t total = 0;
+    MEMORY_BASIC_INFORMATION m;
+    const char *p = NULL;
+    while (VirtualQuery(p, &m, sizeof m) == sizeof m) {
+        if (m.State == MEM_COMMIT && m.Type == MEM_PRIVATE)
+            total += (int64_t)m.RegionSize;
+        const char *next = (const char *)m.BaseAddress + m.RegionSize;
+        if (next <= p)
+            break;
+        p = next;
+    }
+    return total;
+}
+
+Usage measure(void)
+{
+    Usage u;
+    HANDLE self = GetCurrentProcess();
+    u.gdi = (long)GetGuiResources(self, GR_GDIOBJECTS);
+    if (u.gdi == 0) {
+        gdisource = "GDI objects found by GetObjectType";
+        u.gdi = probegdi();
+    }
+    u.user = (long)GetGuiResources(self, GR_USEROBJECTS);
+    if (u.user == 0) {
+        usersource = "windows of the process (EnumWindows)";
+        u.user = countwindows();
+    }
+    PROCESS_MEMORY_COUNTERS_EX pm;
+    memset(&pm, 0, sizeof pm);
+    pm.cb = sizeof pm;
+    GetProcessMemoryInfo(self, (PROCESS_MEMORY_COUNTERS *)&pm, sizeof pm);
+    u.memory = (int64_t)pm.PrivateUsage;
+    if (u.memory == 0) {
+        memorysource = "private committed bytes (VirtualQuery)";
+        u.memory = privatecommitted();
+    }
+    return u;
+}
+
+void printusage(const char *title, const Usage &before, const Usage &after, int rounds)
+{
+    printf("\n%s\n", title);
+    printf("  %-42s %12s %12s %10s %12s\n", "", "before", "after", "change", "per round");
+    const struct {
+        const char *name;
+        int64_t before, after;
+    } rows[] = {
+        {gdisource, before.gdi, after.gdi},
+        {usersource, before.user, after.user},
+        {memorysource, before.memory, after.memory},
+    };
+    for (const auto &r : rows) {
+        printf("  %-42s %12lld %12lld %+10lld %12.2f\n", r.name, (long long)r.before,
+               (long long)r.after, (long long)(r.after - r.before),
+               (double)(r.after - r.before) / rounds);
+    }
+    fflush(stdout);
+}
+
+void expectnogrowth(const Usage &before, const Usage &after)
+{
+    EXPECT_LE(after.gdi, before.gdi)
+        << gdisource << ": expected no growth from " << before.gdi << ", got " << after.gdi;
+    EXPECT_LE(after.user, before.user)
+        << usersource << ": expected no growth from " << before.user << ", got " << after.user;
+    EXPECT_LE(after.memory, before.memory + kMemorySlack)
+        << memorysource << ": expected at most " << kMemorySlack << " bytes more than "
+        << before.memory << ", got " << after.memory << " (" << after.memory - before.memory
+        << " more)";
+}
+
+// ---------------------------------------------------------------------------
+// Driving the keypad: a thread timer finds it among the thread's windows
+// once it shows and runs the current job inside its modal loop.
+
+typedef void (*KeypadJob)(HWND keypad);
+KeypadJob currentjob;
+bool jobdone;
+
+BOOL CALLBACK findkeypad(HWND w, LPARAM found)
+{
+    if (IsWindowVisible(w) && GetDlgItem(w, IDC_DISPLAY) && GetDlgItem(w, IDC_KEYOK)) {
+        *(HWND *)found = w;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void CALLBACK drivekeypad(HWND, UINT, UINT_PTR, DWORD)
+{
+    HWND keypad = NULL;
+    EnumThreadWindows(GetCurrentThreadId(), findkeypad, (LPARAM)&keypad);
+    if (keypad == NULL)
+        return;
+    if (jobdone) {
+        // The job ran but the keypad is still there: end it, so that a
+        // wrong key script fails a check instead of hanging the soak.
+        PostMessageA(keypad, WM_COMMAND, IDC_KEYESC, 0);
+        return;
+    }
+    jobdone = true;
+    currentjob(keypad);
+}
+
+void press(HWND keypad, int id)
+{
+    SendMessageA(GetDlgItem(keypad, id), BM_CLICK, 0, 0);
+}
+
+// Kvan_Numpad with the job run on its keypad; gives the answer.
+std::string numpad(KeypadJob job)
+{
+    FMHandle param = hostnewhandle("", 0);
+    FMHandle result = hostnewhandle("HOST", 4);
+    FMExternCallStruct record;
+    hostrecord(&record, kFMCallExternal, 2, param, (intptr_t)result);
+    currentjob = job;
+    jobdone = false;
+    UINT_PTR timer = SetTimer(NULL, 0, 1, drivekeypad);
+    hostcall(&record);
+    KillTimer(NULL, timer);
+    std::string answer((const char *)*result, (size_t)hostsize(result));
+    hostfreehandle(param);
+    hostfreehandle(result);
+    return answer;
+}
+
+HWND hostwindow;
+
+void openhost(void)
+{
+    WNDCLASSA wc;
+    memset(&wc, 0, sizeof wc);
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.hInstance = GetModuleHandleA(NULL);
+    wc.lpszClassName = "KeyvaneSoakHost";
+    RegisterClassA(&wc);
+    hostwindow = CreateWindowA("KeyvaneSoakHost", "soak host", WS_OVERLAPPEDWINDOW, 40, 40, 400,
+                               300, NULL, NULL, wc.hInstance, NULL);
+    ShowWindow(hostwindow, SW_SHOW);
+    SetActiveWindow(hostwindow);
+}
+
+class SoakEnvironment : public testing::Environment {
+public:
+    void SetUp() override
+    {
+        openhost();
+        hostinit();
+        printf("soak: %s mode, %d openings, %d paints\n", fullsoak() ? "full" : "quick", kOpenings,
+               kPaints);
+    }
+    void TearDown() override { DestroyWindow(hostwindow); }
+};
+
+testing::Environment *const environment =
+    testing::AddGlobalTestEnvironment(new SoakEnvironment);
+
+// ---------------------------------------------------------------------------
+// Openings.
+
+struct Entry {
+    std::vector<int> keys;
+    const char *text;
+};
+const Entry entries[] = {
+    {{IDC_KEY7, IDC_KEY8, IDC_KEYPOINT, IDC_KEY5, IDC_KEYMINUS}, "-78.5"},
+    {{IDC_KEY1, IDC_KEYBACK, IDC_KEY2, IDC_KEYPLUS}, "+2"},
+    {{IDC_KEY0, IDC_KEY0, IDC_KEYPOINT, IDC_KEYPOINT, IDC_KEY9}, "00.9"},
+    {{IDC_KEYMINUS, IDC_KEY3, IDC_KEYMINUS, IDC_KEYPLUS}, "+3"},
+};
+const int kEntries = sizeof entries / sizeof entries[0];
+
+int openingnumber;
+
+// Even openings end with OK, odd ones with ESC.
+void keyentry(HWND keypad)
+{
+    const Entry &e = entries[openingnumber % kEntries];
+    for (int id : e.keys)
+        press(keypad, id);
+    press(keypad, openingnumber % 2 == 0 ? IDC_KEYOK : IDC_KEYESC);
+}
+
+// Runs count openings; gives how many answered wrongly and the first such.
+int openings(int count, std::string *firstwrong)
+{
+    int wrong = 0;
+    for (int i = 0; i < count; i++, openingnumber++) {
+        std::string expected = openingnumber % 2 == 0 ? entries[openingnumber % kEntries].text : "";
+        std::string answer = numpad(keyentry);
+        if (answer != expected && wrong++ == 0) {
+            *firstwrong = "opening " + std::to_string(openingnumber) + ": expected \"" + expected +
+                          "\", got \"" + answer + "\"";
+        }
+    }
+    return wrong;
+}
+
+TEST(Soak, KeypadOpenings)
+{
+    std::string firstwrong;
+    int wrong = openings(kWarmOpenings, &firstwrong);
+    Usage before = measure();
+    DWORD start = GetTickCount();
+    wrong += openings(kOpenings, &firstwrong);
+    DWORD elapsed = GetTickCount() - start;
+    Usage after = measure();
+
+    char title[160];
+    snprintf(title, sizeof title,
+             "%d keypad openings, OK and ESC alternating (after %d warm-up openings): %.1f ms each",
+             kOpenings, kWarmOpenings, (double)elapsed / kOpenings);
+    printusage(title, before, after, kOpenings);
+    EXPECT_EQ(0, wrong) << wrong << " openings answered wrongly; the first: " << firstwrong;
+    expectnogrowth(before, after);
+}
+
+// ---------------------------------------------------------------------------
+// Paints of one keypad.
+
+Usage paintbefore, paintafter;
+DWORD painttime;
+std::string painttitle;
+struct Pixel {
+    int x, y;
+    COLORREF expected;
+    COLORREF seen;
+};
+// Points of the frame that no control covers: the top edge, and the inner
+// and outer right edges above the ESC key.
+Pixel framepixels[] = {
+    {100, 5, 0x000000, 0},
+    {244, 20, 0xB1B1B1, 0},
+    {245, 20, 0xFFFFFF, 0},
+};
+
+void repaint(HWND keypad, int count)
+{
+    for (int i = 0; i < count; i++)
+        RedrawWindow(keypad, NULL, NULL, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+}
+
+void paintsoak(HWND keypad)
+{
+    repaint(keypad, kWarmPaints);
+    paintbefore = measure();
+    DWORD start = GetTickCount();
+    repaint(keypad, kPaints);
+    painttime = GetTickCount() - start;
+    paintafter = measure();
+    // The last paint still draws the whole frame and sets the title.
+    char title[512];
+    GetWindowTextA(keypad, title, sizeof title);
+    painttitle = title;
+    HDC dc = GetDC(keypad);
+    for (Pixel &p : framepixels)
+        p.seen = GetPixel(dc, p.x, p.y);
+    ReleaseDC(keypad, dc);
+    press(keypad, IDC_KEYESC);
+}
+
+TEST(Soak, KeypadPaints)
+{
+    const char caption[] = "Soak caption";
+    char answer[64];
+    ASSERT_EQ((int32_t)strlen(caption),
+              hostrequest(4, caption, (int32_t)strlen(caption), answer, sizeof answer));
+    EXPECT_EQ("", numpad(paintsoak));
+
+    char title[160];
+    snprintf(title, sizeof title,
+             "%d paints of one keypad (after %d warm-up paints): %.3f ms each, %.0f paints/s",
+             kPaints, kWarmPaints, (double)painttime / kPaints,
+             painttime ? 1000.0 * kPaints / painttime : 0.0);
+    printusage(title, paintbefore, paintafter, kPaints);
+    EXPECT_EQ(caption, painttitle) << "title after the paints: expected \"" << caption
+                                   << "\", got \"" << painttitle << "\"";
+    for (const Pixel &p : framepixels) {
+        EXPECT_EQ(p.expected, p.seen) << "frame pixel (" << p.x << ", " << p.y
+                                      << ") after the paints: expected 0x" << std::hex
+                                      << p.expected << ", got 0x" << p.seen;
+    }
+    expectnogrowth(paintbefore, paintafter);
+}
+
+} // namespace
