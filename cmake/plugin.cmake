@@ -39,8 +39,6 @@ if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/bench/CMakeLists.txt)
   add_subdirectory(bench)
 endif()
 
-# The tests build GoogleTest from its sources for the target.
-set(KV_GTEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest sources")
 if(KEYVANE_TESTS AND EXISTS ${KV_GTEST_SOURCE}/CMakeLists.txt)
   enable_testing()
   add_subdirectory(tests/win)
