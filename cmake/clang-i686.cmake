@@ -29,6 +29,35 @@ set(CMAKE_CXX_STANDARD_INCLUDE_DIRECTORIES
 foreach(kind EXE SHARED MODULE)
   set(CMAKE_${kind}_LINKER_FLAGS_INIT "-fuse-ld=lld -L${KV_MINGW_GCC_DIR}")
 endforeach()
+# The posix-threads libstdc++ needs winpthread, which g++-posix links of its
+# own accord; programs only, so that no DLL can come to import it.
+string(APPEND CMAKE_EXE_LINKER_FLAGS_INIT " -pthread")
+
+# lld 14 writes every export table with ordinal base 0 and an empty slot 0,
+# whatever the .def says. MinGW's dlltool writes the table the .def asks for
+# (base 1, one entry), and lld takes a ready-made .edata section from its
+# input as it stands; the .def then goes to dlltool instead of the linker.
+set(KV_DLLTOOL ${KV_TRIPLE}-dlltool)
+function(keyvane_dlltool_exports target)
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(dir ${target} SOURCE_DIR)
+  set(defs ${sources})
+  list(FILTER defs INCLUDE REGEX "\\.def$")
+  if(NOT defs)
+    return()
+  endif()
+  list(FILTER sources EXCLUDE REGEX "\\.def$")
+  list(GET defs 0 def)
+  get_filename_component(def ${def} ABSOLUTE BASE_DIR ${dir})
+  set(exports ${CMAKE_CURRENT_BINARY_DIR}/${target}-exports.obj)
+  add_custom_command(OUTPUT ${exports}
+    COMMAND ${KV_DLLTOOL} -d ${def} -e ${exports}
+    DEPENDS ${def}
+    COMMENT "Export table of ${target} from ${def}"
+    VERBATIM)
+  set_source_files_properties(${exports} PROPERTIES EXTERNAL_OBJECT TRUE GENERATED TRUE)
+  set_property(TARGET ${target} PROPERTY SOURCES ${sources} ${exports})
+endfunction()
 
 set(CMAKE_FIND_ROOT_PATH /usr/${KV_TRIPLE})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)

@@ -18,13 +18,19 @@ function(keyvane_plugin target)
   set_target_properties(${target} PROPERTIES PREFIX "" SUFFIX ".FMX")
   if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     # No C++ runtime is used; linking the runtimes statically keeps the
-    # import table to system DLLs only.
+    # import table to system DLLs only. No -fdata-sections: MinGW GCC then
+    # puts zero-filled buffers in .data$ sections, 4 KB of zeros in the
+    # file. No unwind tables: nothing here throws or unwinds.
     target_compile_options(${target} PRIVATE
-      $<$<COMPILE_LANGUAGE:CXX>:-Os -ffunction-sections -fdata-sections>)
+      $<$<COMPILE_LANGUAGE:CXX>:-Os -ffunction-sections -fno-asynchronous-unwind-tables -fno-unwind-tables>)
     target_link_options(${target} PRIVATE
       -static-libgcc -static-libstdc++ -Wl,--gc-sections -s)
   endif()
   target_link_libraries(${target} PRIVATE user32 gdi32)
+  # The clang build writes the export table with dlltool (see its toolchain).
+  if(COMMAND keyvane_dlltool_exports)
+    keyvane_dlltool_exports(${target})
+  endif()
 endfunction()
 
 keyvane_plugin(Keyvane)
@@ -32,12 +38,8 @@ set_target_properties(Keyvane PROPERTIES OUTPUT_NAME Keyvane)
 
 add_subdirectory(host)
 
-if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/cmake/package.cmake)
-  include(cmake/package.cmake)
-endif()
-if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/bench/CMakeLists.txt)
-  add_subdirectory(bench)
-endif()
+include(cmake/package.cmake)
+add_subdirectory(bench)
 
 if(KEYVANE_TESTS AND EXISTS ${KV_GTEST_SOURCE}/CMakeLists.txt)
   enable_testing()

@@ -2,6 +2,28 @@
 
 #include "plugin.h"
 
+// Inlined into the entry point: on a call as short as Kvan_Version's, a
+// call level of its own is measurable.
+static inline void callfunction(uint32_t functionId, FMHandle parameter, FMHandle result)
+{
+    switch (functionId) {
+    case 0:
+        Version(result);
+        break;
+    case 2:
+        Display(parameter, result);
+        break;
+    case 3:
+        positionit(parameter, result);
+        break;
+    case 4:
+        setcaption(parameter, result);
+        break;
+    default:
+        break;
+    }
+}
+
 extern "C" void FMX_CDECL FMExternCallProc(FMExternCallStruct *pb)
 {
     gFMExternCallPtr = pb;
@@ -27,24 +49,4 @@ int32_t initplugin(int16_t hostVersion)
     myplus[0] = '+';
     myminus[0] = '-';
     return 4;
-}
-
-void callfunction(uint32_t functionId, FMHandle parameter, FMHandle result)
-{
-    switch (functionId) {
-    case 0:
-        Version(result);
-        break;
-    case 2:
-        Display(parameter, result);
-        break;
-    case 3:
-        positionit(parameter, result);
-        break;
-    case 4:
-        setcaption(parameter, result);
-        break;
-    default:
-        break;
-    }
 }

@@ -3,6 +3,8 @@
 #ifndef KEYVANE_PLUGIN_H
 #define KEYVANE_PLUGIN_H
 
+#include <string.h>
+
 #include "fmextern.h"
 
 // All of it lives in memory while the library is loaded and starts as zero
@@ -17,15 +19,32 @@ extern int32_t xcoord;
 extern int32_t ycoord;
 
 int32_t initplugin(int16_t hostVersion);
-void callfunction(uint32_t functionId, FMHandle parameter, FMHandle result);
 
 // Sizes the result handle to n bytes and copies the text there, but only
-// once the host reports that the resize succeeded.
-void writeResultText(FMHandle result, const char *text, int32_t n);
+// once the host reports that the resize succeeded. Inline, so that a
+// constant text is copied as such: an out-of-line copy of a few bytes
+// costs more than the rest of Kvan_Version.
+static inline void writeResultText(FMHandle result, const char *text, int32_t n)
+{
+    gFMExternCallPtr->setHandleSize(result, n);
+    if (gFMExternCallPtr->lastMemoryError() != 0)
+        return;
+    // The data pointer is read only now: a resize may have moved the data.
+    if (n > 0)
+        memcpy(*result, text, (size_t)n);
+}
 
 // The parameter's size as the host reports it, or -1 when that is no usable
-// length (negative) or exceeds the caller's limit.
-int32_t parameterlength(FMHandle parameter, int32_t limit);
+// length or exceeds the caller's limit. A negative size is no length at all:
+// copying with it would run off the end of every buffer, so it is refused
+// like an over-long text.
+static inline int32_t parameterlength(FMHandle parameter, int32_t limit)
+{
+    int32_t n = gFMExternCallPtr->getHandleSize(parameter);
+    if (n < 0 || n > limit)
+        return -1;
+    return n;
+}
 
 // The external functions, by function index 0, 2, 3 and 4.
 void Version(FMHandle result);

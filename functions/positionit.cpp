@@ -17,12 +17,14 @@ int32_t texttonumber(const char *text)
     if (*p == '+' || *p == '-')
         negative = *p++ == '-';
     // Accumulate the magnitude up to one past INT32_MAX, which is where
-    // -2147483648 needs it to stop.
+    // -2147483648 needs it to stop; the limit is tested without a division
+    // per digit.
     const uint32_t cap = negative ? 2147483648u : 2147483647u;
+    const uint32_t lastdigit = cap % 10;
     uint32_t value = 0;
     for (; *p >= '0' && *p <= '9'; p++) {
         uint32_t digit = (uint32_t)(*p - '0');
-        if (value > (cap - digit) / 10) {
+        if (value > cap / 10 || (value == cap / 10 && digit > lastdigit)) {
             value = cap;
             break;
         }
@@ -44,10 +46,12 @@ void positionit(FMHandle parameter, FMHandle result)
         writeResultText(result, "$$001$$", 7);
         return;
     }
+    // Only the copied bytes and their terminator are written: the texts
+    // are read up to their first NUL.
     char text[256];
-    memset(text, 0, sizeof text);
     if (n > 0)
         memcpy(text, *parameter, (size_t)n);
+    text[n] = '\0';
     const char *y = text + n;
     char *bar = (char *)memchr(text, '|', (size_t)n);
     if (bar) {

@@ -99,14 +99,6 @@ int16_t FMX_STDCALL loglastmemoryerror(void)
     return error;
 }
 
-// The offsets of the fields the plug-in may read; every other byte of the
-// record is the host's.
-struct Field {
-    size_t offset;
-    size_t width;
-};
-const Field kFields[] = {{0, 2}, {9, 1}, {12, 4}, {16, 4}, {20, 4}, {24, 4}, {36, 4}, {40, 4}, {68, 4}};
-
 std::vector<unsigned char> bytesof(const void *p, size_t n)
 {
     const unsigned char *b = (const unsigned char *)p;
