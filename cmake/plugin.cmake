@@ -39,7 +39,10 @@ set_target_properties(Keyvane PROPERTIES OUTPUT_NAME Keyvane)
 add_subdirectory(host)
 
 include(cmake/package.cmake)
-add_subdirectory(bench)
+# The benchmark's baselines are written for GCC and clang.
+if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+  add_subdirectory(bench)
+endif()
 
 if(KEYVANE_TESTS AND EXISTS ${KV_GTEST_SOURCE}/CMakeLists.txt)
   enable_testing()
