@@ -16,16 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     char before[sizeof thecaption];
     memcpy(before, thecaption, sizeof before);
-    FMHandle p = fakenewtext(parameter);
-    FMHandle r = fakenewtext("HOST");
-    fakeforcesize(p, reported);
-    fakeresetcounts();
-    fakefailresize = fail;
-    FMExternCallStruct record;
-    fakerecord(&record, kFMCallExternal, 4, p, (intptr_t)r);
-    FMExternCallProc(&record);
-    fakefailresize = 0;
-    std::string answer = fakecontent(r);
+    std::string answer = fuzzrequest(4, parameter, reported, fail);
 
     if (reported >= 0 && reported <= 256) {
         size_t n = (size_t)reported;

@@ -53,18 +53,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                printable(text).c_str(), (int)want, (int)got);
 
     int32_t reported = reportedsize(mode, raw, (int32_t)parameter.size());
-    FMHandle p = fakenewtext(parameter);
-    FMHandle r = fakenewtext("HOST");
-    fakeforcesize(p, reported);
+    // A pending position, which every call must replace or cancel.
     xcoord = 200;
     ycoord = 150;
-    fakeresetcounts();
-    fakefailresize = fail;
-    FMExternCallStruct record;
-    fakerecord(&record, kFMCallExternal, 3, p, (intptr_t)r);
-    FMExternCallProc(&record);
-    fakefailresize = 0;
-    std::string answer = fakecontent(r);
+    std::string answer = fuzzrequest(3, parameter, reported, fail);
 
     if (reported >= 0 && reported <= 255) {
         std::string used = parameter.substr(0, (size_t)reported);

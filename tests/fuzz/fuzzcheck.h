@@ -10,6 +10,8 @@
 
 #include <string>
 
+#include "fakehost.h"
+
 #define FUZZ_CHECK(cond, ...)                                                                   \
     do {                                                                                        \
         if (!(cond)) {                                                                          \
@@ -62,6 +64,25 @@ inline int32_t reportedsize(uint8_t mode, uint32_t raw, int32_t actual)
             return (int32_t)(raw | 0x80000000u); // negative
         return (int32_t)(257 + (raw >> 1) % 0x7FFFFEFFu); // 257 .. INT32_MAX
     }
+}
+
+// One external-function request through the entry point, as the host makes
+// it: the parameter bytes with the size the host reports for them, a result
+// that starts as "HOST", and a resize that fails when asked. Gives what the
+// result holds afterwards; the call counts are left in fakecounts.
+inline std::string fuzzrequest(uint32_t functionId, const std::string &parameter,
+                               int32_t reported, int failresize)
+{
+    FMHandle p = fakenewtext(parameter);
+    FMHandle r = fakenewtext("HOST");
+    fakeforcesize(p, reported);
+    fakeresetcounts();
+    fakefailresize = failresize;
+    FMExternCallStruct record;
+    fakerecord(&record, kFMCallExternal, functionId, p, (intptr_t)r);
+    FMExternCallProc(&record);
+    fakefailresize = 0;
+    return fakecontent(r);
 }
 
 #endif
