@@ -46,7 +46,15 @@ static inline int32_t parameterlength(FMHandle parameter, int32_t limit)
     return n;
 }
 
-// The external functions, by function index 0, 2, 3 and 4.
+// The external functions by the index the host passes in functionId, and
+// the name a calculation calls each by.
+enum FunctionIndex : uint32_t {
+    kFnVersion = 0,   // Kvan_Version: Version
+    kFnNumpad = 2,    // Kvan_Numpad: Display
+    kFnPosition = 3,  // Kvan_Position: positionit
+    kFnSetCaption = 4 // Kvan_SetCaption: setcaption
+};
+
 void Version(FMHandle result);
 void Display(FMHandle parameter, FMHandle result);
 void positionit(FMHandle parameter, FMHandle result);

@@ -51,7 +51,7 @@ static unsigned char *guardedalloc(int32_t size, void **region)
     return base + body - size;
 }
 
-static void FMX_STDCALL hostSetHandleSize(FMHandle handle, int32_t size)
+void FMX_STDCALL hostSetHandleSize(FMHandle handle, int32_t size)
 {
     hostcounts.setHandleSize++;
     HostSlot *slot = slotof(handle);
@@ -79,14 +79,14 @@ static void FMX_STDCALL hostSetHandleSize(FMHandle handle, int32_t size)
     memoryerror = 0;
 }
 
-static int32_t FMX_STDCALL hostGetHandleSize(FMHandle handle)
+int32_t FMX_STDCALL hostGetHandleSize(FMHandle handle)
 {
     hostcounts.getHandleSize++;
     HostSlot *slot = slotof(handle);
     return slot->forced ? slot->reported : slot->size;
 }
 
-static int16_t FMX_STDCALL hostLastMemoryError(void)
+int16_t FMX_STDCALL hostLastMemoryError(void)
 {
     hostcounts.lastMemoryError++;
     return memoryerror;
