@@ -1,0 +1,106 @@
+// The modal keypad, driven from inside its own loop. Kvan_Numpad does not
+// return while its keypad is open, so whoever calls it hands the driver the
+// call together with a script:
+//   - a WH_CBT hook learns the keypad's window as it is created and counts
+//     the windows and dialogs created during the call;
+//   - a WH_CALLWNDPROCRET hook keeps the title as WM_INITDIALOG left it,
+//     before any paint;
+//   - a thread timer, which runs inside the modal loop, waits until the
+//     keypad stands on the screen painted whole, tells whoever asked
+//     (KeypadScript.painted), then runs the script's steps, one a tick;
+//   - when the script is done and the keypad is still open, the driver
+//     presses ESC, and ends the dialog itself if ESC does not;
+//   - a watchdog ends every dialog of the thread once the time limit has
+//     passed, so that a keypad that cannot be ended fails a check instead
+//     of hanging the run.
+// Driven calls nest: a step may make another driven call, and the timer
+// then drives the innermost keypad until it ends.
+#ifndef KEYVANE_KEYPADDRIVER_H
+#define KEYVANE_KEYPADDRIVER_H
+
+#include <windows.h>
+
+#include "fmextern.h"
+
+// One step of a script, run on a timer tick while the keypad is open, with
+// the number of steps run before it. Answers 1 to be called again at the
+// next tick, 0 when the script is done.
+typedef int (*KeypadStep)(HWND keypad, int step, void *context);
+
+// Called once, the first time the keypad stands on the screen painted
+// whole, before the first step.
+typedef void (*KeypadNotice)(HWND keypad, void *context);
+
+struct KeypadScript {
+    KeypadStep step;      // NULL: no steps, the keypad is ended with ESC
+    KeypadNotice painted; // NULL, or told when the keypad first stands painted
+    void *context;        // handed to both
+    int tickms;           // the timer's period; 0 gives KEYPAD_TICK_MS
+    int limitms;          // the watchdog; 0 gives KEYPAD_LIMIT_MS, < 0 none
+};
+
+enum {
+    KEYPAD_TICK_MS = 10,
+    // Far more than any script needs: only a keypad that cannot be ended
+    // meets it.
+    KEYPAD_LIMIT_MS = 5000,
+    KEYPAD_TITLE_SIZE = 1100
+};
+
+// How the keypad of a driven call ended.
+enum KeypadEnding {
+    KEYPAD_NEVER_SHOWN,     // the call returned without the keypad standing painted
+    KEYPAD_ENDED_BY_SCRIPT, // the script's own keys ended it, on its last step
+    KEYPAD_ENDED_MIDWAY,    // it ended while the script still asked for steps
+                            // (a person's click, or a step that ended it early)
+    KEYPAD_ENDED_BY_ESC,    // the script left it open; the driver's ESC ended it
+    KEYPAD_ENDED_BY_FORCE,  // ESC left it open too; the driver ended the dialog
+    KEYPAD_ENDED_BY_WATCHDOG // the time limit passed with the keypad still open
+};
+
+// What the driver saw of one call.
+struct KeypadRun {
+    HWND keypad;     // the first dialog created during the call
+    int windows;     // windows created during the call, nested calls included
+    int dialogs;     // dialogs created during the call, nested calls included
+    int opened;      // the keypad's WM_INITDIALOG was handled
+    char openedtitle[KEYPAD_TITLE_SIZE]; // its title as the opening left it
+    int painted;     // it stood on the screen painted whole
+    int steps;       // script steps run
+    KeypadEnding ending;
+};
+
+// Makes call(callcontext), a request that may open the keypad, with the
+// hooks and the timer in place, and fills run.
+void keypaddrive(KeypadRun *run, const KeypadScript *script, void (*call)(void *callcontext),
+                 void *callcontext);
+
+// The same for a call record handed to the loaded plug-in (hostcall).
+void keypaddriverecord(KeypadRun *run, const KeypadScript *script, FMExternCallStruct *record);
+
+// Dialogs created while the innermost driven call already had its keypad:
+// each is ended with ESC at the next tick. Counted since the last reset.
+int keypadstrays(void);
+void keypadresetstrays(void);
+
+// The key for a character: '0'..'9', '.', '<' backspace, '+', '-', 'K' OK,
+// 'E' ESC; 0 for any other.
+int keypadkeyid(char key);
+
+// Presses the key with this id as a user's click does (BM_CLICK: the focus
+// moves to the button). 0 when the keypad has no such key.
+int keypadpress(HWND keypad, int id);
+
+// Presses the keys of the text one after the other (see keypadkeyid); 0 at
+// the first character that names no key, which is not pressed.
+int keypadpresskeys(HWND keypad, const char *keys);
+
+// The display's text and the window's title, NUL-terminated; their lengths.
+int keypaddisplay(HWND keypad, char *text, int size);
+int keypadtitle(HWND keypad, char *text, int size);
+
+// The keypad is visible and nothing is left to paint in it or in any of
+// its controls.
+int keypadpaintedwhole(HWND keypad);
+
+#endif
