@@ -1,0 +1,270 @@
+#include "handles.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
+// Each handle is a slot whose first member is the data pointer, so the
+// handle (a pointer to that pointer) also finds its slot, and a pointer
+// that is not the start of a live slot is no handle of ours.
+struct HandleSlot {
+    unsigned char *data;
+    int32_t size;
+    SizeReport report;
+    HandleAllocation how;
+    int used;
+    GuardedBlock block;
+    unsigned char fixed[kFixedCapacity];
+};
+static HandleSlot slots[256];
+
+#if defined(_WIN32)
+static HandleAllocation allocation = kAllocGuarded;
+#else
+static HandleAllocation allocation = kAllocExact;
+#endif
+
+void hostallocation(HandleAllocation how)
+{
+    allocation = how;
+}
+
+HandleAllocation hostallocationnow(void)
+{
+    return allocation;
+}
+
+void hostfault(const char *what, const void *handle)
+{
+    fprintf(stderr, "host: %s (handle %p)\n", what, handle);
+    fflush(stderr);
+    abort();
+}
+
+static HandleSlot *liveslot(FMHandle handle)
+{
+    uintptr_t at = (uintptr_t)handle;
+    uintptr_t first = (uintptr_t)&slots[0];
+    if (at < first || at >= (uintptr_t)(slots + sizeof slots / sizeof slots[0]))
+        return NULL;
+    if ((at - first) % sizeof(HandleSlot) != 0)
+        return NULL;
+    HandleSlot *slot = (HandleSlot *)handle;
+    return slot->used ? slot : NULL;
+}
+
+static HandleSlot *slotof(FMHandle handle)
+{
+    HandleSlot *slot = liveslot(handle);
+    if (slot == NULL)
+        hostfault("not a live handle of this host", handle);
+    return slot;
+}
+
+int hostowns(FMHandle handle)
+{
+    return liveslot(handle) != NULL;
+}
+
+static size_t pagesize(void)
+{
+#if defined(_WIN32)
+    SYSTEM_INFO info;
+    GetSystemInfo(&info);
+    return info.dwPageSize;
+#else
+    return (size_t)sysconf(_SC_PAGESIZE);
+#endif
+}
+
+int guardedalloc(GuardedBlock *block, size_t size)
+{
+    memset(block, 0, sizeof *block);
+    size_t page = pagesize();
+    size_t body = (size + page - 1) / page * page;
+    if (body == 0)
+        body = page;
+#if defined(_WIN32)
+    unsigned char *base =
+        (unsigned char *)VirtualAlloc(NULL, body + page, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    if (base == NULL)
+        return 0;
+    DWORD old;
+    if (!VirtualProtect(base + body, page, PAGE_NOACCESS, &old)) {
+        VirtualFree(base, 0, MEM_RELEASE);
+        return 0;
+    }
+#else
+    void *mapped = mmap(NULL, body + page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED)
+        return 0;
+    unsigned char *base = (unsigned char *)mapped;
+    if (mprotect(base + body, page, PROT_NONE) != 0) {
+        munmap(base, body + page);
+        return 0;
+    }
+#endif
+    block->region = base;
+    block->regionsize = body + page;
+    block->guard = base + body;
+    block->data = block->guard - size;
+    block->size = size;
+    return 1;
+}
+
+void guardedfree(GuardedBlock *block)
+{
+    if (block->region) {
+#if defined(_WIN32)
+        VirtualFree(block->region, 0, MEM_RELEASE);
+#else
+        munmap(block->region, block->regionsize);
+#endif
+    }
+    memset(block, 0, sizeof *block);
+}
+
+// Bytes for a slot as it is allocated; 0 when they cannot be had. The slot
+// keeps its old bytes until the caller releases them.
+static int takebytes(HandleSlot *slot, HandleAllocation how, int32_t size, unsigned char **data,
+                     GuardedBlock *block)
+{
+    memset(block, 0, sizeof *block);
+    switch (how) {
+    case kAllocGuarded:
+        if (!guardedalloc(block, (size_t)size))
+            return 0;
+        *data = block->data;
+        return 1;
+    case kAllocExact:
+        // A block of 0 bytes is still a distinct allocation no access may
+        // touch.
+        *data = (unsigned char *)malloc((size_t)size);
+        return *data != NULL || size == 0;
+    case kAllocFixed:
+        if (size > kFixedCapacity)
+            return 0;
+        *data = slot->fixed;
+        return 1;
+    }
+    return 0;
+}
+
+static void releasebytes(HandleAllocation how, unsigned char *data, GuardedBlock *block)
+{
+    if (how == kAllocGuarded)
+        guardedfree(block);
+    else if (how == kAllocExact)
+        free(data);
+}
+
+FMHandle hostnewhandle(const void *bytes, int32_t size)
+{
+    if (size < 0)
+        return NULL;
+    for (HandleSlot &slot : slots) {
+        if (slot.used)
+            continue;
+        memset(&slot, 0, sizeof slot - sizeof slot.fixed);
+        if (!takebytes(&slot, allocation, size, &slot.data, &slot.block))
+            return NULL;
+        slot.how = allocation;
+        slot.size = size;
+        slot.report = kRealSize;
+        slot.used = 1;
+        if (size > 0)
+            memcpy(slot.data, bytes, (size_t)size);
+        return &slot.data;
+    }
+    return NULL;
+}
+
+FMHandle hostnewtext(const char *text)
+{
+    return hostnewhandle(text, (int32_t)strlen(text));
+}
+
+void hostfreehandle(FMHandle handle)
+{
+    if (handle == NULL)
+        return;
+    HandleSlot *slot = slotof(handle);
+    releasebytes(slot->how, slot->data, &slot->block);
+    slot->used = 0;
+    slot->data = NULL;
+}
+
+void hostfreeall(void)
+{
+    for (HandleSlot &slot : slots) {
+        if (slot.used)
+            hostfreehandle(&slot.data);
+    }
+}
+
+int32_t hostsize(FMHandle handle)
+{
+    return slotof(handle)->size;
+}
+
+int32_t hostreported(FMHandle handle)
+{
+    HandleSlot *slot = slotof(handle);
+    return slot->report.forced ? slot->report.size : slot->size;
+}
+
+void hostreportsize(FMHandle handle, SizeReport report)
+{
+    slotof(handle)->report = report;
+}
+
+void hostforcesize(FMHandle handle, int32_t reported)
+{
+    hostreportsize(handle, forcedsize(reported));
+}
+
+int hostresize(FMHandle handle, int32_t size)
+{
+    HandleSlot *slot = slotof(handle);
+    if (size < 0)
+        return 0;
+    if (slot->how == kAllocFixed) {
+        if (size > kFixedCapacity)
+            return 0;
+    } else {
+        // The data moves on every resize, so a caller that kept the old
+        // pointer reaches freed memory.
+        unsigned char *data = NULL;
+        GuardedBlock block;
+        if (!takebytes(slot, slot->how, size, &data, &block))
+            return 0;
+        int32_t keep = slot->size < size ? slot->size : size;
+        if (keep > 0)
+            memcpy(data, slot->data, (size_t)keep);
+        releasebytes(slot->how, slot->data, &slot->block);
+        slot->data = data;
+        slot->block = block;
+    }
+    slot->size = size;
+    slot->report = kRealSize;
+    return 1;
+}
+
+int32_t hostcontent(FMHandle handle, char *text, int32_t textsize)
+{
+    HandleSlot *slot = slotof(handle);
+    if (textsize <= 0)
+        return slot->size;
+    int32_t n = slot->size < textsize - 1 ? slot->size : textsize - 1;
+    if (n > 0)
+        memcpy(text, slot->data, (size_t)n);
+    text[n] = '\0';
+    return slot->size;
+}
