@@ -8,6 +8,7 @@ packages=(
     g++-mingw-w64-i686 binutils-mingw-w64-i686       # the Windows cross build
     googletest                                       # GoogleTest sources, built per target
     wine wine32:i386 xvfb xauth                      # running Windows programs headless
+    xdotool                                          # real mouse and key input in the person test
     clang lld libclang-rt-14-dev                     # fuzzing and the second compiler
     imagemagick                                      # the demo's screenshot as PNG
     zip                                              # the release package
