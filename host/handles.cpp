@@ -144,10 +144,12 @@ static int takebytes(HandleSlot *slot, HandleAllocation how, int32_t size, unsig
         *data = block->data;
         return 1;
     case kAllocExact:
-        // A block of 0 bytes is still a distinct allocation no access may
-        // touch.
+        // AddressSanitizer lets the first byte of a block of 0 bytes be
+        // read, so an empty handle's data is a no-access page instead.
+        if (size == 0)
+            return takebytes(slot, kAllocGuarded, 0, data, block);
         *data = (unsigned char *)malloc((size_t)size);
-        return *data != NULL || size == 0;
+        return *data != NULL;
     case kAllocFixed:
         if (size > kFixedCapacity)
             return 0;
@@ -159,7 +161,7 @@ static int takebytes(HandleSlot *slot, HandleAllocation how, int32_t size, unsig
 
 static void releasebytes(HandleAllocation how, unsigned char *data, GuardedBlock *block)
 {
-    if (how == kAllocGuarded)
+    if (block->region)
         guardedfree(block);
     else if (how == kAllocExact)
         free(data);

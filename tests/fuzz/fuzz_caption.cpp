@@ -1,7 +1,6 @@
 // setcaption through the dispatcher with any parameter bytes, reported
 // sizes and failed resizes. The caption carries over from one input to the
 // next, as it does while the host keeps the library loaded.
-#include "fakehost.h"
 #include "fuzzcheck.h"
 #include "plugin.h"
 
@@ -32,9 +31,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         std::string want = fail ? "HOST" : echo;
         FUZZ_CHECK(answer == want, "echo of %d bytes: expected \"%s\", got \"%s\"",
                    (int)reported, printable(want).c_str(), printable(answer).c_str());
-        FUZZ_CHECK(fakecounts.setHandleSize == 1 && fakecounts.lastSetSize == (int32_t)echo.size(),
+        FUZZ_CHECK(hostcounts.setHandleSize == 1 && hostcounts.lastSetSize == (int32_t)echo.size(),
                    "expected one resize to %zu, got %d resizes, the last to %d", echo.size(),
-                   fakecounts.setHandleSize, (int)fakecounts.lastSetSize);
+                   hostcounts.setHandleSize, (int)hostcounts.lastSetSize);
     } else {
         FUZZ_CHECK(memcmp(before, thecaption, sizeof before) == 0,
                    "reported size %d: the caption must keep its earlier bytes", (int)reported);
@@ -48,6 +47,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (size_t i = 256; i < sizeof thecaption; i++)
         FUZZ_CHECK(thecaption[i] == '\0', "thecaption[%zu]: expected 0, got 0x%02X", i,
                    (unsigned char)thecaption[i]);
-    fakefreeall();
+    hostfreeall();
     return 0;
 }

@@ -1,7 +1,6 @@
 // FMExternCallProc with any request kind, function index and parameter.
 // Display is the recording double. The shared state carries over from one
 // input to the next, as it does while the host keeps the library loaded.
-#include "fakehost.h"
 #include "fuzzcheck.h"
 #include "plugin.h"
 
@@ -21,24 +20,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     std::string parameter = in.rest();
     int32_t reported = reportedsize(mode, raw, (int32_t)parameter.size());
 
-    FMHandle p = fakenewtext(parameter);
-    FMHandle r = fakenewtext("HOST");
-    fakeforcesize(p, reported);
+    FMHandle p = newtext(parameter);
+    FMHandle r = newtext("HOST");
+    hostforcesize(p, reported);
     FMExternCallStruct record;
-    fakerecord(&record, kind, id, p, (intptr_t)r);
+    hostrecord(&record, kind, id, p, (intptr_t)r);
     record.hostVersion = hostversion;
     FMExternCallStruct sent = record;
     PluginState before = pluginstate();
     before.callptr = &record;
-    fakeresetcounts();
+    hostresetcounts();
     displayreset();
-    fakefailresize = fail;
+    hostfailresize = fail;
     FMExternCallProc(&record);
-    fakefailresize = 0;
+    hostfailresize = 0;
     PluginState after = pluginstate();
-    std::string answer = fakecontent(r);
-    int callbacks = fakecounts.setHandleSize + fakecounts.getHandleSize +
-                    fakecounts.lastMemoryError;
+    std::string answer = content(r);
+    int callbacks = hostcounts.setHandleSize + hostcounts.getHandleSize +
+                    hostcounts.lastMemoryError;
 
     FUZZ_CHECK(gFMExternCallPtr == &record, "kind %u: gFMExternCallPtr is not the record", kind);
     if (kind == kFMCallInit) {
@@ -64,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const char *want = fail ? "HOST" : "1.03";
         FUZZ_CHECK(answer == want, "Version: expected \"%s\", got \"%s\"", want,
                    printable(answer).c_str());
-        FUZZ_CHECK(fakecounts.getHandleSize == 0, "Version read its parameter's size");
+        FUZZ_CHECK(hostcounts.getHandleSize == 0, "Version read its parameter's size");
     } else if (kind == kFMCallExternal && id == 2) {
         FUZZ_CHECK(displaycalls.parameter == p && displaycalls.result == r,
                    "Display was given other handles");
@@ -102,6 +101,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     std::string d = statedifference(expected, after);
     FUZZ_CHECK(d.empty(), "kind %u, function %u: %s", kind, id, d.c_str());
-    fakefreeall();
+    hostfreeall();
     return 0;
 }

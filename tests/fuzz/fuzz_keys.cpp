@@ -3,7 +3,6 @@
 // would give it (at most 255 characters and a NUL), and replaced by the
 // text that the key shows. An editing model of our own says what each key
 // must show; the entry's invariants are checked after every key.
-#include "fakehost.h"
 #include "fuzzcheck.h"
 #include "keypad.h"
 #include "plugin.h"

@@ -1,6 +1,5 @@
 // positionit through the dispatcher with any parameter bytes and any size
 // the host may report, and texttonumber against a conversion of our own.
-#include "fakehost.h"
 #include "fuzzcheck.h"
 #include "plugin.h"
 #include "position.h"
@@ -67,9 +66,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                    "parameter \"%s\" (%d bytes): expected %d|%d, got %d|%d",
                    printable(used).c_str(), (int)reported, (int)referencenumber(xtext),
                    (int)referencenumber(ytext), (int)xcoord, (int)ycoord);
-        FUZZ_CHECK(answer == "HOST" && fakecounts.setHandleSize == 0,
+        FUZZ_CHECK(answer == "HOST" && hostcounts.setHandleSize == 0,
                    "accepted parameter: expected the result untouched, got \"%s\" after %d "
-                   "resizes", printable(answer).c_str(), fakecounts.setHandleSize);
+                   "resizes", printable(answer).c_str(), hostcounts.setHandleSize);
     } else {
         FUZZ_CHECK(xcoord == -1 && ycoord == -1,
                    "reported size %d: expected -1|-1, got %d|%d", (int)reported, (int)xcoord,
@@ -78,6 +77,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FUZZ_CHECK(answer == marker, "reported size %d: expected \"%s\", got \"%s\"",
                    (int)reported, marker, printable(answer).c_str());
     }
-    fakefreeall();
+    hostfreeall();
     return 0;
 }

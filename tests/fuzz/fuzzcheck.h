@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "fakehost.h"
+#include "pluginstate.h"
 
 #define FUZZ_CHECK(cond, ...)                                                                   \
     do {                                                                                        \
@@ -69,20 +69,12 @@ inline int32_t reportedsize(uint8_t mode, uint32_t raw, int32_t actual)
 // One external-function request through the entry point, as the host makes
 // it: the parameter bytes with the size the host reports for them, a result
 // that starts as "HOST", and a resize that fails when asked. Gives what the
-// result holds afterwards; the call counts are left in fakecounts.
+// result holds afterwards; the call counts are left in hostcounts.
 inline std::string fuzzrequest(uint32_t functionId, const std::string &parameter,
                                int32_t reported, int failresize)
 {
-    FMHandle p = fakenewtext(parameter);
-    FMHandle r = fakenewtext("HOST");
-    fakeforcesize(p, reported);
-    fakeresetcounts();
-    fakefailresize = failresize;
-    FMExternCallStruct record;
-    fakerecord(&record, kFMCallExternal, functionId, p, (intptr_t)r);
-    FMExternCallProc(&record);
-    fakefailresize = 0;
-    return fakecontent(r);
+    hostresetcounts();
+    return request(functionId, parameter, forcedsize(reported), failresize);
 }
 
 #endif

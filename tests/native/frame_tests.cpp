@@ -1,5 +1,5 @@
 // The entry point, the dispatcher and the window-free external functions,
-// driven through FMExternCallProc with the fake host's handles and records.
+// driven through FMExternCallProc with the host library's handles and records.
 #include <stdint.h>
 #include <string.h>
 
@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "fakehost.h"
+#include "pluginstate.h"
 #include "plugin.h"
 #include "position.h"
 
@@ -18,8 +18,8 @@ protected:
     void SetUp() override { pluginfresh(); }
     void TearDown() override
     {
-        fakefailresize = 0;
-        fakefreeall();
+        hostfailresize = 0;
+        hostfreeall();
     }
 };
 
@@ -112,12 +112,12 @@ TEST_F(FrameTest, PositionTextSetsBothCoordinates)
         ASSERT_LE(c.text.size(), 255u);
         xcoord = 77;
         ycoord = 88;
-        fakeresetcounts();
-        std::string answer = fakerequest(3, c.text);
+        hostresetcounts();
+        std::string answer = request(3, c.text);
         EXPECT_EQ(c.x, xcoord) << "xcoord";
         EXPECT_EQ(c.y, ycoord) << "ycoord";
         EXPECT_EQ("HOST", answer) << "an accepted position must leave the result as it was";
-        EXPECT_EQ(0, fakecounts.setHandleSize) << "setHandleSize calls";
+        EXPECT_EQ(0, hostcounts.setHandleSize) << "setHandleSize calls";
     }
 }
 
@@ -125,11 +125,11 @@ TEST_F(FrameTest, PositionTextSetsBothCoordinates)
 // holds more.
 TEST_F(FrameTest, PositionReadsOnlyTheReportedBytes)
 {
-    FMHandle p = fakenewtext("120|80");
-    FMHandle r = fakenewtext("HOST");
-    fakeforcesize(p, 3);
+    FMHandle p = newtext("120|80");
+    FMHandle r = newtext("HOST");
+    hostforcesize(p, 3);
     FMExternCallStruct record;
-    fakerecord(&record, kFMCallExternal, 3, p, (intptr_t)r);
+    hostrecord(&record, kFMCallExternal, 3, p, (intptr_t)r);
     FMExternCallProc(&record);
     EXPECT_EQ(120, xcoord) << "xcoord from the first 3 bytes";
     EXPECT_EQ(0, ycoord) << "ycoord: the bar lies beyond the reported size";
@@ -152,30 +152,30 @@ TEST_F(FrameTest, PositionRefusesLongOrNegativeSizesWithoutReading)
     for (const RefusedCase &c : cases) {
         SCOPED_TRACE("reported size " + std::to_string(c.reported) +
                      (c.fail ? ", resize fails" : ""));
-        FMHandle p = fakenewhandle("", 0);
-        FMHandle r = fakenewtext("HOST");
-        fakeforcesize(p, c.reported);
+        FMHandle p = hostnewhandle("", 0);
+        FMHandle r = newtext("HOST");
+        hostforcesize(p, c.reported);
         xcoord = 200;
         ycoord = 150;
-        fakeresetcounts();
-        fakefailresize = c.fail;
+        hostresetcounts();
+        hostfailresize = c.fail;
         FMExternCallStruct record;
-        fakerecord(&record, kFMCallExternal, 3, p, (intptr_t)r);
+        hostrecord(&record, kFMCallExternal, 3, p, (intptr_t)r);
         FMExternCallProc(&record);
-        fakefailresize = 0;
+        hostfailresize = 0;
         EXPECT_EQ(-1, xcoord) << "xcoord after a refusal";
         EXPECT_EQ(-1, ycoord) << "ycoord after a refusal";
-        EXPECT_EQ(c.answer, fakecontent(r)) << "result";
-        EXPECT_EQ(1, fakecounts.setHandleSize) << "setHandleSize calls";
-        EXPECT_EQ(7, fakecounts.lastSetSize) << "size asked for the marker";
-        fakefreehandle(p);
-        fakefreehandle(r);
+        EXPECT_EQ(c.answer, content(r)) << "result";
+        EXPECT_EQ(1, hostcounts.setHandleSize) << "setHandleSize calls";
+        EXPECT_EQ(7, hostcounts.lastSetSize) << "size asked for the marker";
+        hostfreehandle(p);
+        hostfreehandle(r);
     }
 
     // The full 256 bytes of a real over-long parameter give the same.
     xcoord = 1;
     ycoord = 2;
-    EXPECT_EQ("$$001$$", fakerequest(3, std::string(256, '5')));
+    EXPECT_EQ("$$001$$", request(3, std::string(256, '5')));
     EXPECT_EQ(-1, xcoord) << "xcoord for 256 bytes";
     EXPECT_EQ(-1, ycoord) << "ycoord for 256 bytes";
 }
@@ -212,11 +212,11 @@ TEST_F(FrameTest, CaptionIsStoredAndEchoedUpToItsFirstZeroByte)
         SCOPED_TRACE("parameter \"" + printable(c.parameter) + "\" (" +
                      std::to_string(c.parameter.size()) + " bytes)");
         memset(thecaption, 'X', sizeof thecaption);
-        fakeresetcounts();
-        std::string answer = fakerequest(4, c.parameter);
+        hostresetcounts();
+        std::string answer = request(4, c.parameter);
         EXPECT_EQ(c.echo, answer) << "echo: expected \"" << printable(c.echo) << "\", got \""
                                   << printable(answer) << "\"";
-        EXPECT_EQ((int32_t)c.echo.size(), fakecounts.lastSetSize) << "size of the echo";
+        EXPECT_EQ((int32_t)c.echo.size(), hostcounts.lastSetSize) << "size of the echo";
         expectcaption(c.parameter);
         EXPECT_EQ(c.echo, std::string(thecaption)) << "caption text";
     }
@@ -224,10 +224,10 @@ TEST_F(FrameTest, CaptionIsStoredAndEchoedUpToItsFirstZeroByte)
 
 TEST_F(FrameTest, CaptionRefusalKeepsTheEarlierCaption)
 {
-    ASSERT_EQ("Before", fakerequest(4, "Before"));
+    ASSERT_EQ("Before", request(4, "Before"));
     const PluginState before = pluginstate();
 
-    EXPECT_EQ("$$002$$", fakerequest(4, std::string(257, 'L'))) << "257 bytes";
+    EXPECT_EQ("$$002$$", request(4, std::string(257, 'L'))) << "257 bytes";
     gFMExternCallPtr = before.callptr;
     EXPECT_EQ("", statedifference(before, pluginstate())) << "after 257 bytes";
 
@@ -235,17 +235,17 @@ TEST_F(FrameTest, CaptionRefusalKeepsTheEarlierCaption)
         int32_t size;
     } sizes[] = {{257}, {INT32_MAX}, {-1}, {INT32_MIN}};
     for (const Reported &s : sizes) {
-        FMHandle p = fakenewhandle("", 0); // any read would touch an empty block
-        FMHandle r = fakenewtext("HOST");
-        fakeforcesize(p, s.size);
+        FMHandle p = hostnewhandle("", 0); // any read would touch an empty block
+        FMHandle r = newtext("HOST");
+        hostforcesize(p, s.size);
         FMExternCallStruct record;
-        fakerecord(&record, kFMCallExternal, 4, p, (intptr_t)r);
+        hostrecord(&record, kFMCallExternal, 4, p, (intptr_t)r);
         FMExternCallProc(&record);
         gFMExternCallPtr = before.callptr;
-        EXPECT_EQ("$$002$$", fakecontent(r)) << "reported size " << s.size;
+        EXPECT_EQ("$$002$$", content(r)) << "reported size " << s.size;
         EXPECT_EQ("", statedifference(before, pluginstate())) << "reported size " << s.size;
-        fakefreehandle(p);
-        fakefreehandle(r);
+        hostfreehandle(p);
+        hostfreehandle(r);
     }
 }
 
@@ -253,25 +253,25 @@ TEST_F(FrameTest, CaptionRefusalKeepsTheEarlierCaption)
 // the echo.
 TEST_F(FrameTest, FailedResizeLeavesTheResultButStoresTheCaption)
 {
-    fakefailresize = 1;
-    EXPECT_EQ("HOST", fakerequest(4, "Total due")) << "result after a failed resize";
+    hostfailresize = 1;
+    EXPECT_EQ("HOST", request(4, "Total due")) << "result after a failed resize";
     expectcaption("Total due");
-    EXPECT_EQ("HOST", fakerequest(0, "")) << "Version after a failed resize";
-    EXPECT_EQ("HOST", fakerequest(4, std::string(300, 'x'))) << "refusal after a failed resize";
+    EXPECT_EQ("HOST", request(0, "")) << "Version after a failed resize";
+    EXPECT_EQ("HOST", request(4, std::string(300, 'x'))) << "refusal after a failed resize";
     expectcaption("Total due");
 }
 
 TEST_F(FrameTest, VersionAnswersItsTextWithoutReadingTheParameter)
 {
-    FMHandle p = fakenewhandle("", 0);
-    fakeforcesize(p, -7);
-    FMHandle r = fakenewtext("HOST-RESULT");
+    FMHandle p = hostnewhandle("", 0);
+    hostforcesize(p, -7);
+    FMHandle r = newtext("HOST-RESULT");
     FMExternCallStruct record;
-    fakerecord(&record, kFMCallExternal, 0, p, (intptr_t)r);
+    hostrecord(&record, kFMCallExternal, 0, p, (intptr_t)r);
     FMExternCallProc(&record);
-    EXPECT_EQ("1.03", fakecontent(r)) << "Version's answer";
-    EXPECT_EQ(0, fakecounts.getHandleSize) << "getHandleSize calls: Version has no parameter";
-    EXPECT_EQ(4, fakecounts.lastSetSize) << "size asked for the answer";
+    EXPECT_EQ("1.03", content(r)) << "Version's answer";
+    EXPECT_EQ(0, hostcounts.getHandleSize) << "getHandleSize calls: Version has no parameter";
+    EXPECT_EQ(4, hostcounts.lastSetSize) << "size asked for the answer";
 }
 
 // ---- initialise and dispatch ---------------------------------------------
@@ -291,10 +291,10 @@ TEST_F(FrameTest, InitialiseResetsPositionAndSignsAndKeepsTheTexts)
         PluginState expected = pluginstate();
 
         FMExternCallStruct record;
-        fakerecord(&record, kFMCallInit, 0x12345678, (FMHandle)0x1000, (intptr_t)0x5555);
+        hostrecord(&record, kFMCallInit, 0x12345678, (FMHandle)0x1000, (intptr_t)0x5555);
         record.hostVersion = v;
         FMExternCallStruct sent = record;
-        fakeresetcounts();
+        hostresetcounts();
         FMExternCallProc(&record);
 
         sent.result = 4;
@@ -308,18 +308,18 @@ TEST_F(FrameTest, InitialiseResetsPositionAndSignsAndKeepsTheTexts)
         memcpy(expected.myplus, myplus, sizeof myplus);
         memcpy(expected.myminus, myminus, sizeof myminus);
         EXPECT_EQ("", statedifference(expected, pluginstate())) << "shared state";
-        EXPECT_EQ(0, fakecounts.setHandleSize + fakecounts.getHandleSize +
-                         fakecounts.lastMemoryError)
+        EXPECT_EQ(0, hostcounts.setHandleSize + hostcounts.getHandleSize +
+                         hostcounts.lastMemoryError)
             << "callbacks called by the initialise request";
     }
 }
 
 TEST_F(FrameTest, OnlyFunctionTwoReachesDisplayWithItsHandles)
 {
-    FMHandle p = fakenewtext("ignored");
-    FMHandle r = fakenewtext("HOST");
+    FMHandle p = newtext("ignored");
+    FMHandle r = newtext("HOST");
     FMExternCallStruct record;
-    fakerecord(&record, kFMCallExternal, 2, p, (intptr_t)r);
+    hostrecord(&record, kFMCallExternal, 2, p, (intptr_t)r);
     FMExternCallProc(&record);
     EXPECT_EQ(1, displaycalls.count) << "Display calls for function 2";
     EXPECT_EQ(p, displaycalls.parameter) << "Display's parameter handle";
@@ -328,7 +328,7 @@ TEST_F(FrameTest, OnlyFunctionTwoReachesDisplayWithItsHandles)
     const uint32_t others[] = {0, 3, 4};
     for (uint32_t id : others) {
         displayreset();
-        fakerequest(id, "1|2");
+        request(id, "1|2");
         EXPECT_EQ(0, displaycalls.count) << "Display calls for function " << id;
     }
 }
@@ -339,25 +339,25 @@ TEST_F(FrameTest, UnknownFunctionIndexesDoNothing)
                             0x80000002, 0xFFFFFFFE, 0xFFFFFFFF};
     memcpy(thecaption, "caption", 8);
     for (uint32_t id : ids) {
-        FMHandle p = fakenewtext("120|80");
-        FMHandle r = fakenewtext("HOST");
+        FMHandle p = newtext("120|80");
+        FMHandle r = newtext("HOST");
         FMExternCallStruct record;
-        fakerecord(&record, kFMCallExternal, id, p, (intptr_t)r);
+        hostrecord(&record, kFMCallExternal, id, p, (intptr_t)r);
         FMExternCallStruct sent = record;
         PluginState expected = pluginstate();
         expected.callptr = &record;
-        fakeresetcounts();
+        hostresetcounts();
         displayreset();
         FMExternCallProc(&record);
         EXPECT_EQ("", statedifference(expected, pluginstate())) << "function " << id;
         EXPECT_EQ(0, memcmp(&sent, &record, sizeof record)) << "record, function " << id;
-        EXPECT_EQ("HOST", fakecontent(r)) << "result, function " << id;
+        EXPECT_EQ("HOST", content(r)) << "result, function " << id;
         EXPECT_EQ(0, displaycalls.count) << "Display calls, function " << id;
-        EXPECT_EQ(0, fakecounts.setHandleSize + fakecounts.getHandleSize +
-                         fakecounts.lastMemoryError)
+        EXPECT_EQ(0, hostcounts.setHandleSize + hostcounts.getHandleSize +
+                         hostcounts.lastMemoryError)
             << "callbacks, function " << id;
-        fakefreehandle(p);
-        fakefreehandle(r);
+        hostfreehandle(p);
+        hostfreehandle(r);
     }
 }
 
@@ -369,18 +369,18 @@ TEST_F(FrameTest, OtherRequestKindsChangeNothingButTheRecordPointer)
     xcoord = 3;
     ycoord = 4;
     memset(myplus, 0x33, sizeof myplus);
-    FMHandle p = fakenewtext("120|80");
-    FMHandle r = fakenewtext("HOST");
+    FMHandle p = newtext("120|80");
+    FMHandle r = newtext("HOST");
     for (unsigned kind = 0; kind <= 255; kind++) {
         if (kind == kFMCallInit || kind == kFMCallExternal)
             continue;
         for (uint32_t id : {0u, 2u, 3u, 4u}) {
             FMExternCallStruct record;
-            fakerecord(&record, (unsigned char)kind, id, p, (intptr_t)r);
+            hostrecord(&record, (unsigned char)kind, id, p, (intptr_t)r);
             FMExternCallStruct sent = record;
             PluginState expected = pluginstate();
             expected.callptr = &record;
-            fakeresetcounts();
+            hostresetcounts();
             displayreset();
             FMExternCallProc(&record);
             std::string d = statedifference(expected, pluginstate());
@@ -388,12 +388,12 @@ TEST_F(FrameTest, OtherRequestKindsChangeNothingButTheRecordPointer)
             ASSERT_EQ(0, memcmp(&sent, &record, sizeof record))
                 << "record, kind " << kind << ", function " << id;
             ASSERT_EQ(0, displaycalls.count) << "Display calls, kind " << kind;
-            ASSERT_EQ(0, fakecounts.setHandleSize + fakecounts.getHandleSize +
-                             fakecounts.lastMemoryError)
+            ASSERT_EQ(0, hostcounts.setHandleSize + hostcounts.getHandleSize +
+                             hostcounts.lastMemoryError)
                 << "callbacks, kind " << kind << ", function " << id;
         }
     }
-    EXPECT_EQ("HOST", fakecontent(r)) << "result handle";
+    EXPECT_EQ("HOST", content(r)) << "result handle";
 }
 
 } // namespace

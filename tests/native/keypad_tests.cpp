@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "fakehost.h"
+#include "pluginstate.h"
 #include "keypad.h"
 #include "plugin.h"
 #include "resource.h"
@@ -35,7 +35,7 @@ const char kStoreMark[] = "STORE-UNTOUCHED";
 class KeypadTest : public ::testing::Test {
 protected:
     void SetUp() override { pluginfresh(); }
-    void TearDown() override { fakefreeall(); }
+    void TearDown() override { hostfreeall(); }
 
     // Sets the working text as the dialog would after reading the display:
     // the text, a NUL, and whatever an earlier read left behind it.

@@ -1,0 +1,313 @@
+// The host library itself: every test of the plug-in trusts its handles,
+// callbacks, records and requests, so a host that read or wrote wrongly
+// would hide the faults it is there to show.
+#include <stdint.h>
+#include <string.h>
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "pluginstate.h"
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KV_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define KV_ASAN 1
+#endif
+
+namespace {
+
+const HandleAllocation kAllocations[] = {kAllocGuarded, kAllocExact, kAllocFixed};
+
+const char *allocationname(HandleAllocation how)
+{
+    switch (how) {
+    case kAllocGuarded:
+        return "guarded";
+    case kAllocExact:
+        return "exact";
+    case kAllocFixed:
+        return "fixed";
+    }
+    return "?";
+}
+
+class HostTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        before = hostallocationnow();
+        pluginfresh();
+    }
+    void TearDown() override
+    {
+        hostfreeall();
+        hostallocation(before);
+        hostfailresize = 0;
+    }
+    HandleAllocation before;
+};
+
+unsigned char readbyte(const unsigned char *p)
+{
+    return *(const volatile unsigned char *)p;
+}
+
+TEST_F(HostTest, HandlesHoldTheirBytesAndReportTheirSize)
+{
+    for (HandleAllocation how : kAllocations) {
+        SCOPED_TRACE(allocationname(how));
+        hostallocation(how);
+        EXPECT_EQ(how, hostallocationnow());
+        struct Case {
+            std::string bytes;
+        } cases[] = {{""}, {"x"}, {std::string("a\0b", 3)}, {std::string(kFixedCapacity, 'q')}};
+        for (const Case &c : cases) {
+            FMHandle h = hostnewhandle(c.bytes.data(), (int32_t)c.bytes.size());
+            ASSERT_NE(nullptr, h) << c.bytes.size() << " bytes";
+            EXPECT_TRUE(hostowns(h));
+            EXPECT_EQ((int32_t)c.bytes.size(), hostsize(h));
+            EXPECT_EQ((int32_t)c.bytes.size(), hostreported(h));
+            EXPECT_EQ((int32_t)c.bytes.size(), hostGetHandleSize(h));
+            EXPECT_EQ(c.bytes, content(h));
+            hostfreehandle(h);
+            EXPECT_FALSE(hostowns(h)) << "a freed handle";
+        }
+    }
+}
+
+TEST_F(HostTest, ResizeKeepsWhatFitsAndMovesUnlessFixed)
+{
+    for (HandleAllocation how : kAllocations) {
+        SCOPED_TRACE(allocationname(how));
+        hostallocation(how);
+        struct Case {
+            int32_t size;
+            std::string kept;
+        } cases[] = {{10, std::string("HOST") + std::string(6, '\0')}, {2, "HO"}, {0, ""}};
+        for (const Case &c : cases) {
+            SCOPED_TRACE("to " + std::to_string(c.size));
+            FMHandle h = newtext("HOST");
+            hostforcesize(h, 99);
+            unsigned char *old = *h;
+            ASSERT_EQ(1, hostresize(h, c.size));
+            EXPECT_EQ(c.size, hostsize(h));
+            EXPECT_EQ(c.size, hostreported(h)) << "a resize ends a forced size";
+            std::string seen = content(h);
+            // Bytes past the old size are unset; only the kept ones count.
+            EXPECT_EQ(c.kept.substr(0, 4), seen.substr(0, 4));
+            if (how == kAllocFixed)
+                EXPECT_EQ(old, *h) << "fixed data stays in place";
+            else
+                EXPECT_NE(old, *h) << "the data moves, so a kept pointer is caught";
+            hostfreehandle(h);
+        }
+    }
+}
+
+TEST_F(HostTest, FixedHandlesRefuseToGrowPastTheirCapacity)
+{
+    hostallocation(kAllocFixed);
+    EXPECT_EQ(nullptr, hostnewhandle(std::string(kFixedCapacity + 1, 'z').data(),
+                                     kFixedCapacity + 1));
+    FMHandle h = newtext("HOST");
+    EXPECT_EQ(0, hostresize(h, kFixedCapacity + 1));
+    EXPECT_EQ("HOST", content(h)) << "the handle as it was";
+
+    hostresetcounts();
+    hostSetHandleSize(h, kFixedCapacity + 1);
+    EXPECT_EQ(kHostMemoryError, hostLastMemoryError()) << "a resize past the capacity";
+    EXPECT_EQ("HOST", content(h));
+}
+
+TEST_F(HostTest, ForcedSizesAreReportedAndTheDataKeepsItsOwn)
+{
+    const SizeReport reports[] = {forcedsize(-1), forcedsize(INT32_MIN), forcedsize(0),
+                                  forcedsize(257), forcedsize(INT32_MAX), kRealSize};
+    for (const SizeReport &r : reports) {
+        FMHandle h = newtext("abc");
+        hostreportsize(h, r);
+        int32_t expected = r.forced ? r.size : 3;
+        EXPECT_EQ(expected, hostGetHandleSize(h)) << "forced " << r.forced << " " << r.size;
+        EXPECT_EQ(3, hostsize(h));
+        EXPECT_EQ("abc", content(h));
+        hostfreehandle(h);
+    }
+}
+
+TEST_F(HostTest, CallbacksCountAndFailAResizeWhenAsked)
+{
+    FMHandle h = newtext("HOST");
+    hostresetcounts();
+    EXPECT_EQ(-1, hostcounts.lastSetSize) << "before any resize";
+    hostfailresize = 1;
+    hostSetHandleSize(h, 7);
+    EXPECT_EQ(kHostMemoryError, hostLastMemoryError());
+    EXPECT_EQ("HOST", content(h)) << "a failed resize leaves the handle";
+    hostfailresize = 0;
+    hostSetHandleSize(h, 2);
+    EXPECT_EQ(0, hostLastMemoryError());
+    EXPECT_EQ(2, hostsize(h));
+    EXPECT_EQ(4, hostGetHandleSize(newtext("four")));
+    EXPECT_EQ(2, hostcounts.setHandleSize);
+    EXPECT_EQ(1, hostcounts.getHandleSize);
+    EXPECT_EQ(2, hostcounts.lastMemoryError);
+    EXPECT_EQ(2, hostcounts.lastSetSize);
+}
+
+using HostDeathTest = HostTest;
+
+TEST_F(HostDeathTest, CallbacksRefuseWhatIsNoLiveHandle)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    FMHandle h = newtext("HOST");
+    unsigned char *stray = *h;
+    FMHandle inside = (FMHandle)((char *)h + 1);
+    FMHandle freed = newtext("gone");
+    hostfreehandle(freed);
+    struct Case {
+        const char *name;
+        FMHandle handle;
+    } cases[] = {
+        {"a pointer to data", (FMHandle)&stray},
+        {"a pointer inside a slot", inside},
+        {"a freed handle", freed},
+        {"no handle", nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_DEATH(hostGetHandleSize(c.handle), "getHandleSize on a pointer that is no live");
+        EXPECT_DEATH(hostSetHandleSize(c.handle, 1), "setHandleSize on a pointer that is no live");
+        EXPECT_DEATH(hostsize(c.handle), "not a live handle");
+    }
+    EXPECT_DEATH(hostSetHandleSize(h, -1), "negative size");
+}
+
+TEST_F(HostDeathTest, GuardedBytesEndAtAPageThatFaults)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    GuardedBlock block;
+    ASSERT_EQ(1, guardedalloc(&block, 10));
+    EXPECT_EQ(block.guard, block.data + 10);
+    block.data[9] = 1;
+    EXPECT_DEATH(readbyte(block.guard), "");
+    guardedfree(&block);
+    EXPECT_EQ(nullptr, block.region);
+
+    hostallocation(kAllocGuarded);
+    FMHandle h = newtext("abc");
+    EXPECT_EQ('c', readbyte(*h + 2));
+    EXPECT_DEATH(readbyte(*h + 3), "");
+}
+
+#if defined(KV_ASAN)
+TEST_F(HostDeathTest, ExactBlocksShowEveryOverRead)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    hostallocation(kAllocExact);
+    FMHandle h = newtext("abc");
+    EXPECT_DEATH(readbyte(*h + 3), "heap-buffer-overflow");
+}
+#endif
+
+// An empty handle has no byte to read, whatever the allocation.
+TEST_F(HostDeathTest, EmptyHandlesHaveNoByteToRead)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (HandleAllocation how : {kAllocGuarded, kAllocExact}) {
+        SCOPED_TRACE(allocationname(how));
+        hostallocation(how);
+        FMHandle empty = newtext("");
+        EXPECT_DEATH(readbyte(*empty), "");
+    }
+}
+
+TEST_F(HostTest, RecordsCarryTheRequestAndFillTheRest)
+{
+    FMHandle p = newtext("p");
+    FMHandle r = newtext("r");
+    FMExternCallStruct record;
+    memset(&record, 0, sizeof record);
+    hostrecord(&record, kFMCallExternal, 0x01020304u, p, (intptr_t)r);
+    EXPECT_EQ(kHostVersion, record.hostVersion);
+    EXPECT_EQ(kFMCallExternal, record.callKind);
+    EXPECT_EQ(0x01020304u, record.functionId);
+    EXPECT_EQ(p, record.parameterHandle);
+    EXPECT_EQ((intptr_t)r, record.result);
+    EXPECT_EQ(nullptr, record.instanceHandle) << "natively the plug-in is linked in";
+    EXPECT_EQ(&hostSetHandleSize, record.setHandleSize);
+    EXPECT_EQ(&hostGetHandleSize, record.getHandleSize);
+    EXPECT_EQ(&hostLastMemoryError, record.lastMemoryError);
+    struct Unused {
+        const char *name;
+        const unsigned char *bytes;
+        size_t size;
+    } unused[] = {
+        {"unused2", record.unused2, sizeof record.unused2},
+        {"unused10", record.unused10, sizeof record.unused10},
+        {"unused28", record.unused28, sizeof record.unused28},
+        {"unused44", record.unused44, sizeof record.unused44},
+    };
+    for (const Unused &u : unused) {
+        for (size_t i = 0; i < u.size; i++)
+            EXPECT_EQ(kRecordFill, u.bytes[i]) << u.name << "[" << i << "]";
+    }
+
+    GuardedBlock block;
+    FMExternCallStruct *placed = hostguardedrecord(&block);
+    ASSERT_NE(nullptr, placed);
+    EXPECT_EQ(block.guard, (unsigned char *)(placed + 1)) << "the record ends at the guard";
+    EXPECT_EQ(kRecordBand + sizeof *placed, block.size);
+    for (size_t i = 0; i < block.size; i++)
+        ASSERT_EQ(kRecordFill, block.data[i]) << "byte " << i << " of band and record";
+    guardedfree(&block);
+}
+
+TEST_F(HostTest, RequestsTellTheAnswerTheCallbacksAndTheParameter)
+{
+    const std::string full(256, 'c');
+    struct Case {
+        const char *name;
+        uint32_t function;
+        std::string parameter;
+        SizeReport reported;
+        int failresize;
+        std::string answer;
+        HostCounts counts;
+    } cases[] = {
+        {"caption", kFnSetCaption, "Amount", kRealSize, 0, "Amount", {1, 1, 1, 6}},
+        {"caption, 256 bytes", kFnSetCaption, full, kRealSize, 0, full, {1, 1, 1, 256}},
+        {"caption, size -1", kFnSetCaption, "x", forcedsize(-1), 0, "$$002$$", {1, 1, 1, 7}},
+        {"caption, failed resize", kFnSetCaption, "x", kRealSize, 1, "HOST", {1, 1, 1, 1}},
+        {"version", kFnVersion, "", kRealSize, 0, "1.03", {1, 0, 1, 4}},
+        {"position", kFnPosition, "1|2", kRealSize, 0, "HOST", {0, 1, 0, -1}},
+        {"unknown index", 7, "x", kRealSize, 0, "HOST", {0, 0, 0, -1}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        HostRequest request = {c.function, c.parameter.data(), (int32_t)c.parameter.size(),
+                               c.reported, c.failresize};
+        HostAnswer answer;
+        hostresetcounts();
+        ASSERT_EQ(1, hostsend(request, &answer));
+        EXPECT_EQ(c.answer, std::string(answer.text, (size_t)answer.size));
+        EXPECT_EQ((int32_t)c.answer.size(), answer.size);
+        EXPECT_EQ(1, answer.parameterkept);
+        EXPECT_EQ(c.counts.setHandleSize, answer.counts.setHandleSize);
+        EXPECT_EQ(c.counts.getHandleSize, answer.counts.getHandleSize);
+        EXPECT_EQ(c.counts.lastMemoryError, answer.counts.lastMemoryError);
+        EXPECT_EQ(c.counts.lastSetSize, answer.counts.lastSetSize);
+        EXPECT_EQ(c.counts.setHandleSize, hostcounts.setHandleSize) << "the running counts";
+        EXPECT_EQ(0, hostfailresize) << "the switch as it was before the request";
+    }
+
+    char cut[4];
+    EXPECT_EQ(6, hostrequest(kFnSetCaption, "Amount", 6, cut, sizeof cut)) << "the full length";
+    EXPECT_STREQ("Amo", cut) << "the answer cut to fit, NUL-terminated";
+}
+
+} // namespace

@@ -1,0 +1,157 @@
+#include "pluginstate.h"
+
+#include <stdio.h>
+#include <string.h>
+
+#include "plugin.h"
+
+DisplayCalls displaycalls;
+
+void Display(FMHandle parameter, FMHandle result)
+{
+    displaycalls.count++;
+    displaycalls.parameter = parameter;
+    displaycalls.result = result;
+}
+
+void displayreset(void)
+{
+    memset(&displaycalls, 0, sizeof displaycalls);
+}
+
+PluginState pluginstate(void)
+{
+    PluginState s;
+    s.callptr = gFMExternCallPtr;
+    memcpy(s.thecaption, thecaption, sizeof s.thecaption);
+    memcpy(s.mystore, mystore, sizeof s.mystore);
+    memcpy(s.thevalue, thevalue, sizeof s.thevalue);
+    memcpy(s.myplus, myplus, sizeof s.myplus);
+    memcpy(s.myminus, myminus, sizeof s.myminus);
+    s.xcoord = xcoord;
+    s.ycoord = ycoord;
+    return s;
+}
+
+static std::string bufferdifference(const char *name, const char *expected, const char *seen,
+                                    size_t size)
+{
+    for (size_t i = 0; i < size; i++) {
+        if (expected[i] != seen[i]) {
+            char text[160];
+            snprintf(text, sizeof text, "%s[%zu]: expected 0x%02X, got 0x%02X", name, i,
+                     (unsigned char)expected[i], (unsigned char)seen[i]);
+            return text;
+        }
+    }
+    return "";
+}
+
+std::string statedifference(const PluginState &expected, const PluginState &seen)
+{
+    char text[160];
+    if (expected.callptr != seen.callptr) {
+        snprintf(text, sizeof text, "gFMExternCallPtr: expected %p, got %p",
+                 (void *)expected.callptr, (void *)seen.callptr);
+        return text;
+    }
+    if (expected.xcoord != seen.xcoord || expected.ycoord != seen.ycoord) {
+        snprintf(text, sizeof text, "xcoord/ycoord: expected %d/%d, got %d/%d",
+                 (int)expected.xcoord, (int)expected.ycoord, (int)seen.xcoord, (int)seen.ycoord);
+        return text;
+    }
+    struct Buffer {
+        const char *name;
+        const char *expected;
+        const char *seen;
+        size_t size;
+    } buffers[] = {
+        {"thecaption", expected.thecaption, seen.thecaption, sizeof seen.thecaption},
+        {"mystore", expected.mystore, seen.mystore, sizeof seen.mystore},
+        {"thevalue", expected.thevalue, seen.thevalue, sizeof seen.thevalue},
+        {"myplus", expected.myplus, seen.myplus, sizeof seen.myplus},
+        {"myminus", expected.myminus, seen.myminus, sizeof seen.myminus},
+    };
+    for (const Buffer &b : buffers) {
+        std::string d = bufferdifference(b.name, b.expected, b.seen, b.size);
+        if (!d.empty())
+            return d;
+    }
+    return "";
+}
+
+std::string signbufferfault(const char *buffer, size_t size, char sign)
+{
+    char text[160];
+    if (size == 0 || buffer[0] != sign) {
+        snprintf(text, sizeof text, "byte 0: expected '%c', got 0x%02X", sign,
+                 size ? (unsigned char)buffer[0] : 0);
+        return text;
+    }
+    for (size_t i = 1; i < size; i++) {
+        if (buffer[i] != '\0') {
+            snprintf(text, sizeof text, "byte %zu: expected 0x00, got 0x%02X", i,
+                     (unsigned char)buffer[i]);
+            return text;
+        }
+    }
+    return "";
+}
+
+void pluginfresh(void)
+{
+    gFMExternCallPtr = nullptr;
+    memset(thecaption, 0, sizeof thecaption);
+    memset(mystore, 0, sizeof mystore);
+    memset(thevalue, 0, sizeof thevalue);
+    memset(myplus, 0, sizeof myplus);
+    memset(myminus, 0, sizeof myminus);
+    xcoord = 0;
+    ycoord = 0;
+    hostinit();
+    gFMExternCallPtr = nullptr;
+    hostfailresize = 0;
+    hostresetcounts();
+    displayreset();
+}
+
+FMHandle newtext(const std::string &bytes)
+{
+    FMHandle handle = hostnewhandle(bytes.data(), (int32_t)bytes.size());
+    if (handle == nullptr)
+        hostfault("no handle to be had", nullptr);
+    return handle;
+}
+
+std::string content(FMHandle handle)
+{
+    int32_t n = hostsize(handle);
+    return n > 0 ? std::string((const char *)*handle, (size_t)n) : std::string();
+}
+
+std::string request(uint32_t function, const std::string &parameter, SizeReport reported,
+                    int failresize)
+{
+    HostRequest r = {function, parameter.data(), (int32_t)parameter.size(), reported, failresize};
+    HostAnswer answer;
+    if (!hostsend(r, &answer))
+        hostfault("no handles for a request", nullptr);
+    if (answer.size > (int32_t)sizeof answer.text - 1)
+        hostfault("an answer longer than the host reads back", nullptr);
+    return std::string(answer.text, (size_t)answer.size);
+}
+
+std::string printable(const std::string &bytes)
+{
+    std::string out;
+    for (unsigned char c : bytes) {
+        if (c >= 0x20 && c < 0x7F && c != '\\') {
+            out += (char)c;
+        } else {
+            char hex[8];
+            snprintf(hex, sizeof hex, "\\x%02X", c);
+            out += hex;
+        }
+    }
+    return out;
+}
