@@ -189,6 +189,10 @@ void keypaddrive(KeypadRun *run, const KeypadScript *script, void (*call)(void *
     stack[depth++] = &d;
     call(callcontext);
     depth--;
+    // A keypad that ended while its script still asked for steps ends the
+    // call before the next tick can see it.
+    if (run->painted && run->ending == KEYPAD_NEVER_SHOWN)
+        run->ending = KEYPAD_ENDED_MIDWAY;
     run->windows = windowscreated - d.windowsbefore;
     run->dialogs = dialogscreated - d.dialogsbefore;
     if (depth == 0) {
@@ -209,6 +213,19 @@ static void callrecord(void *record)
 void keypaddriverecord(KeypadRun *run, const KeypadScript *script, FMExternCallStruct *record)
 {
     keypaddrive(run, script, callrecord, record);
+}
+
+const char *keypadendingtext(KeypadEnding ending)
+{
+    switch (ending) {
+    case KEYPAD_NEVER_SHOWN: return "the keypad never stood painted";
+    case KEYPAD_ENDED_BY_SCRIPT: return "the script's last step ended the keypad";
+    case KEYPAD_ENDED_MIDWAY: return "the keypad ended while its script still ran";
+    case KEYPAD_ENDED_BY_ESC: return "the script left the keypad open; ESC ended it";
+    case KEYPAD_ENDED_BY_FORCE: return "ESC left the keypad open; EndDialog ended it";
+    case KEYPAD_ENDED_BY_WATCHDOG: return "the watchdog ended the keypad";
+    }
+    return "?";
 }
 
 int keypadstrays(void)

@@ -58,6 +58,9 @@ enum KeypadEnding {
     KEYPAD_ENDED_BY_WATCHDOG // the time limit passed with the keypad still open
 };
 
+// The ending in words, for messages.
+const char *keypadendingtext(KeypadEnding ending);
+
 // What the driver saw of one call.
 struct KeypadRun {
     HWND keypad;     // the first dialog created during the call

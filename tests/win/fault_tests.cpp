@@ -18,7 +18,10 @@
 #include <gtest/gtest.h>
 
 #include "fmhost.h"
+#include "keypaddriver.h"
+#include "owner.h"
 #include "resource.h"
+#include "version.h"
 
 namespace {
 
@@ -27,92 +30,38 @@ namespace {
 
 // What a test asks of one keypad opening, and what it saw there.
 struct Keypad {
-    std::function<void(HWND)> inside; // runs first, once the keypad shows
-    std::vector<int> keys;            // then pressed one after the other
-    HWND window = NULL;
+    std::function<void(HWND)> inside; // runs first, once the keypad stands painted
+    std::vector<int> keys;            // then pressed one after the other; the
+                                      // driver ends a keypad they leave open
     bool shown = false;
     std::string title;        // after a paint, before any key
     std::string firstdisplay; // the display before any key
     RECT place = {0, 0, 0, 0};
 };
 
-std::vector<Keypad *> pending; // innermost request last
-std::vector<HWND> strays;      // keypads no test asked for
-int dialogscreated;
-int requestdepth;
-HWND hostwindow;
-
 std::string windowtext(HWND w)
 {
     char text[2048];
-    GetWindowTextA(w, text, sizeof text);
+    keypadtitle(w, text, sizeof text);
     return text;
 }
 
 std::string displaytext(HWND keypad)
 {
     char text[2048];
-    GetDlgItemTextA(keypad, IDC_DISPLAY, text, sizeof text);
+    keypaddisplay(keypad, text, sizeof text);
     return text;
 }
 
 void press(HWND keypad, int id)
 {
-    SendMessageA(GetDlgItem(keypad, id), BM_CLICK, 0, 0);
+    keypadpress(keypad, id);
 }
 
-bool iskeypad(HWND w)
+int runkeypad(HWND w, int, void *context)
 {
-    return GetDlgItem(w, IDC_DISPLAY) && GetDlgItem(w, IDC_FOCUSHOLDER) &&
-           GetDlgItem(w, IDC_KEYOK);
-}
-
-bool known(HWND w)
-{
-    for (Keypad *k : pending)
-        if (k->window == w)
-            return true;
-    for (HWND s : strays)
-        if (s == w)
-            return true;
-    return false;
-}
-
-LRESULT CALLBACK watchwindows(int code, WPARAM wParam, LPARAM lParam)
-{
-    HWND w = (HWND)wParam;
-    if (code == HCBT_CREATEWND) {
-        char name[64] = "";
-        GetClassNameA(w, name, sizeof name);
-        if (strcmp(name, "#32770") == 0)
-            dialogscreated++;
-    } else if (code == HCBT_ACTIVATE && iskeypad(w) && !known(w)) {
-        Keypad *owner = NULL;
-        for (Keypad *k : pending)
-            if (k->window == NULL)
-                owner = k;
-        if (owner)
-            owner->window = w;
-        else
-            strays.push_back(w);
-    }
-    return CallNextHookEx(NULL, code, wParam, lParam);
-}
-
-void CALLBACK drivekeypads(HWND, UINT, UINT_PTR, DWORD)
-{
-    // A keypad that opened when none should have: end it, the test fails on
-    // the count of dialogs.
-    for (HWND s : strays)
-        if (IsWindow(s))
-            PostMessageA(s, WM_COMMAND, IDC_KEYESC, 0);
-    if (pending.empty())
-        return;
-    Keypad *k = pending.back();
-    if (k->window == NULL || k->shown || !IsWindowVisible(k->window))
-        return;
+    Keypad *k = (Keypad *)context;
     k->shown = true;
-    HWND w = k->window;
     RedrawWindow(w, NULL, NULL, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
     k->title = windowtext(w);
     k->firstdisplay = displaytext(w);
@@ -121,56 +70,49 @@ void CALLBACK drivekeypads(HWND, UINT, UINT_PTR, DWORD)
         k->inside(w);
     for (int id : k->keys)
         press(w, id);
-    // Every path ends the keypad, so a wrong script fails a check instead of
-    // hanging the run.
-    if (k->keys.empty() || (k->keys.back() != IDC_KEYOK && k->keys.back() != IDC_KEYESC))
-        press(w, IDC_KEYESC);
+    return 0;
+}
+
+// Keypads that opened in requests that asked for none (each was ended with
+// ESC as soon as it stood painted).
+int unasked;
+
+// Makes the record's call with the keypad, if any, driven by its test's
+// Keypad; a keypad that nobody asked for is ended at once.
+KeypadRun drive(FMExternCallStruct *record, Keypad *keypad)
+{
+    KeypadScript script = {keypad ? runkeypad : NULL, NULL, keypad, 0, 0};
+    KeypadRun run;
+    keypaddriverecord(&run, &script, record);
+    if (keypad == NULL)
+        unasked += run.dialogs;
+    EXPECT_NE(KEYPAD_ENDED_BY_WATCHDOG, run.ending)
+        << "the keypad was not driven to its end within " << KEYPAD_LIMIT_MS << " ms";
+    EXPECT_NE(KEYPAD_ENDED_BY_FORCE, run.ending) << keypadendingtext(run.ending);
+    return run;
 }
 
 // Call records end just before an inaccessible page, behind a band of known
 // bytes, so that reading past a record faults and writing in front of it
 // shows. One per nesting depth: a nested request's record must outlive the
 // outer request, whose last callbacks go through it.
-const size_t kBand = 64;
-const unsigned char kBandByte = 0xA5;
+GuardedBlock blocks[4];
 FMExternCallStruct *records[4];
+int requestdepth;
 
-FMExternCallStruct *guardedrecord(void)
-{
-    SYSTEM_INFO info;
-    GetSystemInfo(&info);
-    size_t page = info.dwPageSize;
-    unsigned char *base =
-        (unsigned char *)VirtualAlloc(NULL, 2 * page, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
-    if (base == NULL)
-        return NULL;
-    DWORD old;
-    VirtualProtect(base + page, page, PAGE_NOACCESS, &old);
-    return (FMExternCallStruct *)(base + page - sizeof(FMExternCallStruct));
-}
-
-unsigned char *bandof(FMExternCallStruct *record)
-{
-    return (unsigned char *)record - kBand;
-}
-
-// Fills a record the way hostrecord does, with known bytes in every field
-// the plug-in has no business with and in the band in front of it.
+// Fills the record the way the host does, unused bytes and the band in
+// front of it with kRecordFill.
 void fillrecord(FMExternCallStruct *record, unsigned char kind, uint32_t functionId,
                 FMHandle parameter, intptr_t result)
 {
-    memset(bandof(record), kBandByte, kBand);
+    memset((unsigned char *)record - kRecordBand, kRecordFill, kRecordBand);
     hostrecord(record, kind, functionId, parameter, result);
-    memset(record->unused2, kBandByte, sizeof record->unused2);
-    memset(record->unused10, kBandByte, sizeof record->unused10);
-    memset(record->unused28, kBandByte, sizeof record->unused28);
-    memset(record->unused44, kBandByte, sizeof record->unused44);
 }
 
 // The record and its band as they stand, to compare after a call.
 std::string recordbytes(FMExternCallStruct *record)
 {
-    return std::string((const char *)bandof(record), kBand + sizeof *record);
+    return std::string((const char *)record - kRecordBand, kRecordBand + sizeof *record);
 }
 
 // The first byte offset (from the record's start) at which two snapshots
@@ -181,7 +123,8 @@ std::string firstdifference(const std::string &before, const std::string &after)
         if (before[i] != after[i]) {
             char text[96];
             snprintf(text, sizeof text, "byte %d of the record: 0x%02x became 0x%02x",
-                     (int)i - (int)kBand, (unsigned char)before[i], (unsigned char)after[i]);
+                     (int)i - (int)kRecordBand, (unsigned char)before[i],
+                     (unsigned char)after[i]);
             return text;
         }
     }
@@ -199,38 +142,25 @@ struct Seen {
     int dialogs; // dialogs created during the call
 };
 
-const int32_t kRealSize = 1; // any value but a negative one: no forced size
-
 Seen request(uint32_t functionId, const std::string &parameter, Keypad *keypad = NULL,
-             int32_t reported = kRealSize)
+             SizeReport reported = kRealSize)
 {
     Seen seen;
     FMHandle param = hostnewhandle(parameter.data(), (int32_t)parameter.size());
-    if (reported < 0)
-        hostforcesize(param, reported);
+    hostreportsize(param, reported);
     FMHandle result = hostnewhandle("HOST", 4);
     FMExternCallStruct *record = records[requestdepth];
     fillrecord(record, kFMCallExternal, functionId, param, (intptr_t)result);
     std::string before = recordbytes(record);
 
-    if (keypad)
-        pending.push_back(keypad);
-    UINT_PTR timer = 0;
-    if (requestdepth == 0)
-        timer = SetTimer(NULL, 0, 10, drivekeypads);
     HostCounts counts = hostcounts;
-    int dialogs = dialogscreated;
     requestdepth++;
-    hostcall(record);
+    KeypadRun run = drive(record, keypad);
     requestdepth--;
     seen.counts.setHandleSize = hostcounts.setHandleSize - counts.setHandleSize;
     seen.counts.getHandleSize = hostcounts.getHandleSize - counts.getHandleSize;
     seen.counts.lastMemoryError = hostcounts.lastMemoryError - counts.lastMemoryError;
-    seen.dialogs = dialogscreated - dialogs;
-    if (timer)
-        KillTimer(NULL, timer);
-    if (keypad)
-        pending.pop_back();
+    seen.dialogs = run.dialogs;
 
     seen.recordchange = firstdifference(before, recordbytes(record));
     seen.answer.assign((const char *)*result, (size_t)hostsize(result));
@@ -279,30 +209,15 @@ class KeypadEnvironment : public testing::Environment {
 public:
     void SetUp() override
     {
-        for (auto &r : records)
-            r = guardedrecord();
-        // The host's own window, active, so the keypad has an owner as it
-        // does in the database application.
-        WNDCLASSA wc;
-        memset(&wc, 0, sizeof wc);
-        wc.lpfnWndProc = DefWindowProcA;
-        wc.hInstance = GetModuleHandleA(NULL);
-        wc.lpszClassName = "KeyvaneFaultHost";
-        RegisterClassA(&wc);
-        hostwindow = CreateWindowA("KeyvaneFaultHost", "fault host", WS_OVERLAPPEDWINDOW, 40, 40,
-                                   400, 300, NULL, NULL, wc.hInstance, NULL);
-        ShowWindow(hostwindow, SW_SHOW);
-        SetActiveWindow(hostwindow);
-        hook = SetWindowsHookExA(WH_CBT, watchwindows, NULL, GetCurrentThreadId());
+        for (int i = 0; i < 4; i++)
+            records[i] = hostguardedrecord(&blocks[i]);
     }
     void TearDown() override
     {
-        UnhookWindowsHookEx(hook);
-        DestroyWindow(hostwindow);
+        ownerclose();
+        for (GuardedBlock &b : blocks)
+            guardedfree(&b);
     }
-
-private:
-    HHOOK hook = NULL;
 };
 
 testing::Environment *const environment =
@@ -314,15 +229,16 @@ protected:
     {
         ASSERT_TRUE(records[0] && records[1]) << "could not place the call records";
         hostfailresize = 0;
-        strays.clear();
+        unasked = 0;
+        keypadresetstrays();
         // No one-shot position left over from another test.
         ASSERT_EQ(4, (int)hostinit());
-        SetActiveWindow(hostwindow);
+        ASSERT_TRUE(owneractivate()) << "the host's owner window did not become active";
     }
     void TearDown() override
     {
         hostfailresize = 0;
-        EXPECT_TRUE(strays.empty()) << strays.size() << " keypad(s) opened that no test asked for";
+        EXPECT_EQ(0, unasked + keypadstrays()) << "keypads opened that no test asked for";
     }
 };
 
@@ -335,19 +251,24 @@ TEST_F(Fault, ParameterSizesOfEveryFunction)
 {
     struct Size {
         size_t real;
-        int32_t reported; // kRealSize: the real size is reported
+        SizeReport reported;
     };
-    const Size sizes[] = {{0, kRealSize},    {1, kRealSize},    {255, kRealSize},
-                          {256, kRealSize},  {257, kRealSize},  {1024, kRealSize},
-                          {65536, kRealSize}, {0, -1},          {0, INT32_MIN}};
-    const char *names[] = {"Kvan_Version", "?", "Kvan_Numpad", "Kvan_Position", "Kvan_SetCaption"};
-    const uint32_t functions[] = {0, 2, 3, 4};
+    const Size sizes[] = {{0, kRealSize},     {1, kRealSize},   {255, kRealSize},
+                          {256, kRealSize},   {257, kRealSize}, {1024, kRealSize},
+                          {65536, kRealSize}, {0, forcedsize(-1)}, {0, forcedsize(INT32_MIN)}};
+    const struct {
+        FunctionIndex fn;
+        const char *name;
+    } functions[] = {{kFnVersion, "Kvan_Version"},
+                     {kFnNumpad, "Kvan_Numpad"},
+                     {kFnPosition, "Kvan_Position"},
+                     {kFnSetCaption, "Kvan_SetCaption"}};
 
-    for (uint32_t fn : functions) {
+    for (const auto &f : functions) {
         for (const Size &size : sizes) {
             std::string parameter = digits(size.real);
-            int64_t n = size.reported < 0 ? size.reported : (int64_t)size.real;
-            SCOPED_TRACE(std::string(names[fn]) + " with a parameter of reported size " +
+            int64_t n = size.reported.forced ? size.reported.size : (int64_t)size.real;
+            SCOPED_TRACE(std::string(f.name) + " with a parameter of reported size " +
                          std::to_string(n));
             ASSERT_EQ(4, (int)hostinit());
 
@@ -357,26 +278,26 @@ TEST_F(Fault, ParameterSizesOfEveryFunction)
             bool opens = false;
             int writes = 1;
             int sizequeries = 1;
-            switch (fn) {
-            case 0:
-                expected = "1.03";
+            switch (f.fn) {
+            case kFnVersion:
+                expected = KV_VERSION_TEXT;
                 sizequeries = 0;
                 break;
-            case 2:
+            case kFnNumpad:
                 opens = n >= 0 && n <= 256;
                 expected = opens ? "" : "$$002$$";
                 break;
-            case 3:
+            case kFnPosition:
                 expected = n >= 0 && n <= 255 ? "HOST" : "$$001$$";
                 writes = expected == "HOST" ? 0 : 1;
                 break;
-            case 4:
+            case kFnSetCaption:
                 expected = n >= 0 && n <= 256 ? parameter : "$$002$$";
                 break;
             }
 
-            Keypad keypad; // no keys: ended with ESC as soon as it shows
-            Seen seen = request(fn, parameter, &keypad, size.reported);
+            Keypad keypad; // no keys: the driver ends it with ESC once it shows
+            Seen seen = request(f.fn, parameter, &keypad, size.reported);
             EXPECT_EQ(expected, seen.answer)
                 << "answer: expected " << counted(expected) << ", got " << counted(seen.answer);
             EXPECT_EQ(opens ? 1 : 0, seen.dialogs)
@@ -411,14 +332,14 @@ TEST_F(Fault, FailedResizeLeavesTheHostText)
         std::vector<int> keys;
         int writes;
     } cases[] = {
-        {"Kvan_Version", 0, "", {}, 1},
-        {"Kvan_SetCaption accepted", 4, "Failed title", {}, 1},
-        {"Kvan_SetCaption refused", 4, digits(257), {}, 1},
-        {"Kvan_Position accepted", 3, "300|200", {}, 0},
-        {"Kvan_Position refused", 3, digits(256), {}, 1},
-        {"Kvan_Numpad after OK", 2, "", {IDC_KEY1, IDC_KEY2, IDC_KEY3, IDC_KEYOK}, 1},
-        {"Kvan_Numpad after ESC", 2, "", {IDC_KEY4, IDC_KEYESC}, 1},
-        {"Kvan_Numpad refused", 2, digits(257), {}, 1},
+        {"Kvan_Version", kFnVersion, "", {}, 1},
+        {"Kvan_SetCaption accepted", kFnSetCaption, "Failed title", {}, 1},
+        {"Kvan_SetCaption refused", kFnSetCaption, digits(257), {}, 1},
+        {"Kvan_Position accepted", kFnPosition, "300|200", {}, 0},
+        {"Kvan_Position refused", kFnPosition, digits(256), {}, 1},
+        {"Kvan_Numpad after OK", kFnNumpad, "", {IDC_KEY1, IDC_KEY2, IDC_KEY3, IDC_KEYOK}, 1},
+        {"Kvan_Numpad after ESC", kFnNumpad, "", {IDC_KEY4, IDC_KEYESC}, 1},
+        {"Kvan_Numpad refused", kFnNumpad, digits(257), {}, 1},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -434,7 +355,7 @@ TEST_F(Fault, FailedResizeLeavesTheHostText)
         EXPECT_EQ(c.writes, seen.counts.lastMemoryError)
             << "lastMemoryError calls: expected " << c.writes << ", got "
             << seen.counts.lastMemoryError;
-        bool opens = c.fn == 2 && c.parameter.size() <= 256;
+        bool opens = c.fn == kFnNumpad && c.parameter.size() <= 256;
         EXPECT_EQ(opens, keypad.shown)
             << "keypad shown: expected " << opens << ", got " << keypad.shown;
         EXPECT_EQ("none", seen.recordchange) << "the record must not be written";
@@ -445,21 +366,21 @@ TEST_F(Fault, FailedResizeLeavesTheHostText)
 // the title of the next keypad, and a refused one does not.
 TEST_F(Fault, FailedResizeStillStoresTheCaption)
 {
-    ASSERT_EQ("Before", request(4, "Before").answer);
+    ASSERT_EQ("Before", request(kFnSetCaption, "Before").answer);
     hostfailresize = 1;
-    EXPECT_EQ("HOST", request(4, "Stored anyway").answer);
+    EXPECT_EQ("HOST", request(kFnSetCaption, "Stored anyway").answer);
     hostfailresize = 0;
 
     Keypad first;
-    EXPECT_EQ("", request(2, "", &first).answer);
+    EXPECT_EQ("", request(kFnNumpad, "", &first).answer);
     EXPECT_EQ("Stored anyway", first.title)
         << "title after a failed echo: expected \"Stored anyway\", got \"" << first.title << "\"";
 
     hostfailresize = 1;
-    EXPECT_EQ("HOST", request(4, digits(300)).answer);
+    EXPECT_EQ("HOST", request(kFnSetCaption, digits(300)).answer);
     hostfailresize = 0;
     Keypad second;
-    EXPECT_EQ("", request(2, "", &second).answer);
+    EXPECT_EQ("", request(kFnNumpad, "", &second).answer);
     EXPECT_EQ("Stored anyway", second.title)
         << "title after a refused caption: expected the earlier \"Stored anyway\", got \""
         << second.title << "\"";
@@ -471,20 +392,20 @@ TEST_F(Fault, FailedResizeStillStoresTheCaption)
 TEST_F(Fault, FailedResizeStillCancelsThePosition)
 {
     hostfailresize = 1;
-    EXPECT_EQ("HOST", request(3, "300|200").answer);
+    EXPECT_EQ("HOST", request(kFnPosition, "300|200").answer);
     hostfailresize = 0;
     Keypad placed;
-    request(2, "", &placed);
+    request(kFnNumpad, "", &placed);
     EXPECT_TRUE(placed.place.left == 300 && placed.place.top == 200)
         << "keypad after an accepted position: expected at (300, 200), got ("
         << placed.place.left << ", " << placed.place.top << ")";
 
-    ASSERT_EQ("HOST", request(3, "300|200").answer);
+    ASSERT_EQ("HOST", request(kFnPosition, "300|200").answer);
     hostfailresize = 1;
-    EXPECT_EQ("HOST", request(3, digits(256)).answer);
+    EXPECT_EQ("HOST", request(kFnPosition, digits(256)).answer);
     hostfailresize = 0;
     Keypad next;
-    request(2, "", &next);
+    request(kFnNumpad, "", &next);
     POINT p = centred(next.place);
     EXPECT_TRUE(next.place.left == p.x && next.place.top == p.y)
         << "keypad after a refused position: expected centred at (" << p.x << ", " << p.y
@@ -498,13 +419,13 @@ TEST_F(Fault, FailedResizeLosesTheEntry)
     Keypad lost;
     lost.keys = {IDC_KEY1, IDC_KEY2, IDC_KEYMINUS, IDC_KEYOK};
     hostfailresize = 1;
-    EXPECT_EQ("HOST", request(2, "", &lost).answer);
+    EXPECT_EQ("HOST", request(kFnNumpad, "", &lost).answer);
     hostfailresize = 0;
     EXPECT_TRUE(lost.shown) << "the keypad did not show";
 
     Keypad next;
     next.keys = {IDC_KEYOK};
-    Seen seen = request(2, "", &next);
+    Seen seen = request(kFnNumpad, "", &next);
     EXPECT_EQ("", next.firstdisplay)
         << "the next keypad should open empty, it showed \"" << next.firstdisplay << "\"";
     EXPECT_EQ("", seen.answer) << "OK on the next, empty keypad: expected empty text, got "
@@ -528,20 +449,17 @@ TEST_F(Fault, KeypadThatCannotOpenAnswersEmpty)
         FMHandle param = hostnewhandle("", 0);
         FMHandle result = hostnewhandle("HOST", 4);
         FMExternCallStruct *record = records[0];
-        fillrecord(record, kFMCallExternal, 2, param, (intptr_t)result);
+        fillrecord(record, kFMCallExternal, kFnNumpad, param, (intptr_t)result);
         record->instanceHandle = c.instance;
         Keypad keypad;
-        pending.push_back(&keypad);
-        UINT_PTR timer = SetTimer(NULL, 0, 10, drivekeypads);
         hostresetcounts();
-        hostcall(record);
+        KeypadRun run = drive(record, &keypad);
         HostCounts counts = hostcounts;
-        KillTimer(NULL, timer);
-        pending.pop_back();
         std::string answer((const char *)*result, (size_t)hostsize(result));
         EXPECT_EQ("", answer) << "expected empty text, got " << counted(answer);
         EXPECT_EQ(1, counts.setHandleSize) << "expected one result written, got " << countstext(counts);
         EXPECT_FALSE(keypad.shown) << "a keypad showed from a module without its template";
+        EXPECT_EQ(KEYPAD_NEVER_SHOWN, run.ending) << keypadendingtext(run.ending);
         hostfreehandle(param);
         hostfreehandle(result);
     }
@@ -553,7 +471,7 @@ TEST_F(Fault, KeypadThatCannotOpenAnswersEmpty)
 // intact afterwards.
 TEST_F(Fault, OverlongDisplayText)
 {
-    ASSERT_EQ("Long display", request(4, "Long display").answer);
+    ASSERT_EQ("Long display", request(kFnSetCaption, "Long display").answer);
     const std::string ones(1000, '1');
     const struct {
         const char *what;
@@ -575,7 +493,7 @@ TEST_F(Fault, OverlongDisplayText)
         Keypad keypad;
         keypad.inside = [&](HWND w) { SetDlgItemTextA(w, IDC_DISPLAY, ones.c_str()); };
         keypad.keys = c.keys;
-        std::string answer = request(2, "", &keypad).answer;
+        std::string answer = request(kFnNumpad, "", &keypad).answer;
         if (c.expected != "?") {
             EXPECT_EQ(c.expected, answer)
                 << "expected " << counted(c.expected) << ", got " << counted(answer);
@@ -597,7 +515,7 @@ TEST_F(Fault, OverlongDisplayText)
     for (const auto &a : after) {
         Keypad keypad;
         keypad.keys = a.keys;
-        std::string answer = request(2, "", &keypad).answer;
+        std::string answer = request(kFnNumpad, "", &keypad).answer;
         EXPECT_EQ(a.expected, answer)
             << "a sign key after the long texts: expected \"" << a.expected << "\", got "
             << counted(answer);
@@ -622,7 +540,7 @@ TEST_F(Fault, EveryRequestKind)
         FMHandle result = hostnewhandle("HOST", 4);
         // Kvan_SetCaption: a non-zero index, and a function that uses every
         // callback.
-        fillrecord(record, (unsigned char)kind, 4, param, (intptr_t)result);
+        fillrecord(record, (unsigned char)kind, kFnSetCaption, param, (intptr_t)result);
         record->hostVersion = (int16_t)(kind * 257 - 32768);
         std::string before = recordbytes(record);
         hostresetcounts();
@@ -651,13 +569,13 @@ TEST_F(Fault, EveryRequestKind)
     }
 }
 
-// Only indexes 0, 2, 3 and 4 reach a function, whatever bits an index has
-// above them. Index 2 opens the keypad and has its own test below.
+// Only the indexes of the four functions reach one, whatever bits an index
+// has above them. Kvan_Numpad opens the keypad and has its own test below.
 TEST_F(Fault, EveryFunctionIndex)
 {
     std::vector<uint32_t> indexes;
     for (uint32_t i = 0; i <= 1000; i++)
-        if (i != 2)
+        if (i != kFnNumpad)
             indexes.push_back(i);
     // Indexes that a narrower or signed reading would take for a function.
     const uint32_t wide[] = {0x100,      0x102,      0x103,      0x104,      0x10000,
@@ -671,15 +589,15 @@ TEST_F(Fault, EveryFunctionIndex)
         SCOPED_TRACE("function index " + std::to_string(fn));
         Seen seen = request(fn, "Sweep");
         std::string expected = "HOST";
-        HostCounts calls = {0, 0, 0};
-        if (fn == 0) {
-            expected = "1.03";
-            calls = {1, 0, 1};
-        } else if (fn == 3) {
-            calls = {0, 1, 0};
-        } else if (fn == 4) {
+        HostCounts calls = {0, 0, 0, -1};
+        if (fn == kFnVersion) {
+            expected = KV_VERSION_TEXT;
+            calls = {1, 0, 1, -1};
+        } else if (fn == kFnPosition) {
+            calls = {0, 1, 0, -1};
+        } else if (fn == kFnSetCaption) {
             expected = "Sweep";
-            calls = {1, 1, 1};
+            calls = {1, 1, 1, -1};
         }
         bool ok = true;
         ok &= seen.answer == expected;
@@ -699,11 +617,11 @@ TEST_F(Fault, EveryFunctionIndex)
     EXPECT_EQ(0, failures) << "function indexes that misbehaved (the first 20 are listed)";
 }
 
-TEST_F(Fault, FunctionIndexTwoOpensTheKeypad)
+TEST_F(Fault, TheNumpadIndexOpensTheKeypad)
 {
     Keypad keypad;
-    Seen seen = request(2, "Sweep", &keypad);
-    EXPECT_TRUE(keypad.shown) << "index 2 should open the keypad";
+    Seen seen = request(kFnNumpad, "Sweep", &keypad);
+    EXPECT_TRUE(keypad.shown) << "Kvan_Numpad's index should open the keypad";
     EXPECT_EQ(1, seen.dialogs) << "dialogs created: expected 1, got " << seen.dialogs;
     EXPECT_EQ("", seen.answer) << "ESC: expected empty text, got " << counted(seen.answer);
     EXPECT_EQ("none", seen.recordchange);
@@ -714,7 +632,7 @@ TEST_F(Fault, FunctionIndexTwoOpensTheKeypad)
 // keys pressed on it, also when another keypad opened and closed meanwhile.
 TEST_F(Fault, NestedRequestsWhileTheKeypadIsOpen)
 {
-    ASSERT_EQ("Outer", request(4, "Outer").answer);
+    ASSERT_EQ("Outer", request(kFnSetCaption, "Outer").answer);
     struct Nested {
         const char *what;
         uint32_t fn;
@@ -722,11 +640,11 @@ TEST_F(Fault, NestedRequestsWhileTheKeypadIsOpen)
         const char *expected;
     };
     const Nested nested[] = {
-        {"Kvan_SetCaption", 4, "Nested", "Nested"},
-        {"Kvan_Version", 0, "", "1.03"},
-        {"Kvan_SetCaption refused", 4, nullptr, "$$002$$"},
-        {"Kvan_Numpad refused", 2, nullptr, "$$002$$"},
-        {"Kvan_Position", 3, "50|60", "HOST"},
+        {"Kvan_SetCaption", kFnSetCaption, "Nested", "Nested"},
+        {"Kvan_Version", kFnVersion, "", KV_VERSION_TEXT},
+        {"Kvan_SetCaption refused", kFnSetCaption, nullptr, "$$002$$"},
+        {"Kvan_Numpad refused", kFnNumpad, nullptr, "$$002$$"},
+        {"Kvan_Position", kFnPosition, "50|60", "HOST"},
     };
     Keypad inner;
     inner.keys = {IDC_KEY7, IDC_KEYPOINT, IDC_KEYOK};
@@ -740,7 +658,7 @@ TEST_F(Fault, NestedRequestsWhileTheKeypadIsOpen)
         displayBefore = displaytext(w);
         // A second keypad over the first, before the position is set, so
         // that it does not use it.
-        innerAnswer = request(2, "", &inner).answer;
+        innerAnswer = request(kFnNumpad, "", &inner).answer;
         for (const Nested &n : nested)
             answers.push_back(request(n.fn, n.parameter ? n.parameter : digits(300)).answer);
         RedrawWindow(w, NULL, NULL, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
@@ -748,7 +666,7 @@ TEST_F(Fault, NestedRequestsWhileTheKeypadIsOpen)
         displayAfter = displaytext(w);
     };
     outer.keys = {IDC_KEYPOINT, IDC_KEY5, IDC_KEYMINUS, IDC_KEYOK};
-    Seen seen = request(2, "", &outer);
+    Seen seen = request(kFnNumpad, "", &outer);
 
     ASSERT_TRUE(outer.shown) << "the outer keypad did not show";
     EXPECT_EQ("Outer", outer.title);
@@ -771,7 +689,7 @@ TEST_F(Fault, NestedRequestsWhileTheKeypadIsOpen)
 
     // The position set from inside is used by the next opening.
     Keypad next;
-    request(2, "", &next);
+    request(kFnNumpad, "", &next);
     EXPECT_TRUE(next.place.left == 50 && next.place.top == 60)
         << "the next keypad: expected at (50, 60) from the nested position, got ("
         << next.place.left << ", " << next.place.top << ")";

@@ -1,9 +1,7 @@
 // Tests of the real keypad: Kvan_Numpad is called through the plug-in's
-// export, and the modal keypad it opens is driven from inside its own loop.
-// A WH_CBT hook learns the keypad's window as it is created; a thread timer
-// runs the test's script of key presses and readings once the keypad is on
-// the screen, and then makes sure it ends, so that a fault fails a test
-// instead of hanging the run.
+// export, and the modal keypad it opens is driven from inside its own loop
+// by the host's keypad driver, which runs each test's script of key presses
+// and readings once the keypad stands painted and makes sure it ends.
 #include <limits.h>
 #include <stdio.h>
 #include <string.h>
@@ -15,30 +13,23 @@
 #include <gtest/gtest.h>
 
 #include "fmhost.h"
+#include "keypaddriver.h"
+#include "owner.h"
 #include "resource.h"
 
 namespace {
 
-enum { FN_NUMPAD = 2, FN_POSITION = 3, FN_SETCAPTION = 4 };
-
-// A script step: called on each timer tick while the keypad is visible,
-// with the count of earlier steps; answers 1 to be called again.
+// A script step: called on each timer tick while the keypad is open, with
+// the count of earlier steps; answers 1 to be called again.
 typedef std::function<int(HWND keypad, int step)> Script;
 
-// One run of the keypad, as the hook and the timer saw it.
-struct Run {
-    Script script;
-    HWND keypad;            // the first dialog created during the call
-    int dialogs;            // dialogs created during the call
-    bool opened;
-    std::string openedtitle; // the title as the opening left it, before any paint
-    int ticks;
-    int step;
-    bool scriptdone;
-    bool endedbyscript;     // the script itself ended the keypad
-    bool busy;
-};
-Run run;
+int runscript(HWND keypad, int step, void *context)
+{
+    return (*(const Script *)context)(keypad, step);
+}
+
+// What the driver saw of the last call.
+KeypadRun run;
 
 // What Kvan_Numpad answered.
 struct Answer {
@@ -46,103 +37,23 @@ struct Answer {
     std::string bytes; // its bytes
 };
 
-// About 5 s: far more than any script needs, so only a keypad that cannot
-// be ended meets it.
-const int TICK_MS = 10;
-const int TICK_LIMIT = 500;
-
-bool captionwasset; // whether any test set a caption in this process
-
-LRESULT CALLBACK watchkeypad(int code, WPARAM wParam, LPARAM lParam)
-{
-    HWND window = (HWND)wParam;
-    if (code == HCBT_CREATEWND) {
-        char name[64];
-        if (GetClassNameA(window, name, sizeof name) > 0 && strcmp(name, "#32770") == 0) {
-            run.dialogs++;
-            if (run.keypad == NULL)
-                run.keypad = window;
-        }
-    }
-    return CallNextHookEx(NULL, code, wParam, lParam);
-}
-
-LRESULT CALLBACK watchopening(int code, WPARAM wParam, LPARAM lParam)
-{
-    const CWPRETSTRUCT *sent = (const CWPRETSTRUCT *)lParam;
-    if (code == HC_ACTION && sent->message == WM_INITDIALOG && sent->hwnd == run.keypad &&
-        !run.opened) {
-        run.opened = true;
-        char title[1100];
-        GetWindowTextA(sent->hwnd, title, sizeof title);
-        run.openedtitle = title;
-    }
-    return CallNextHookEx(NULL, code, wParam, lParam);
-}
-
-// Ends a keypad the script left open: through its ESC key first, and by
-// force when that does not end it.
-void endkeypad(HWND keypad)
-{
-    SendMessageA(keypad, WM_COMMAND, IDC_KEYESC, 0);
-    if (IsWindowVisible(keypad)) {
-        ADD_FAILURE() << "ESC (130) left the keypad open; ended it with EndDialog";
-        EndDialog(keypad, 1);
-    }
-}
-
-BOOL CALLBACK enddialogs(HWND window, LPARAM)
-{
-    char name[64];
-    if (GetClassNameA(window, name, sizeof name) > 0 && strcmp(name, "#32770") == 0)
-        EndDialog(window, 1);
-    return TRUE;
-}
-
-void CALLBACK tick(HWND, UINT, UINT_PTR, DWORD)
-{
-    if (run.busy)
-        return;
-    run.busy = true;
-    run.ticks++;
-    HWND keypad = run.keypad;
-    if (!run.scriptdone && keypad && IsWindow(keypad) && IsWindowVisible(keypad)) {
-        if (!run.script(keypad, run.step++)) {
-            run.scriptdone = true;
-            run.endedbyscript = !IsWindowVisible(keypad);
-            if (!run.endedbyscript)
-                endkeypad(keypad);
-        }
-    }
-    if (run.ticks == TICK_LIMIT) {
-        ADD_FAILURE() << "the keypad was not driven to its end within " << TICK_LIMIT
-                      << " ticks (keypad " << (void *)keypad << ", step " << run.step << ")";
-        EnumThreadWindows(GetCurrentThreadId(), enddialogs, 0);
-    }
-    run.busy = false;
-}
-
-// Calls Kvan_Numpad with the parameter's bytes (its size reported as
-// `reported` when `force` is set) and runs the script inside the keypad.
+// Calls Kvan_Numpad with the parameter's bytes, its size reported as
+// `reported` says, and runs the script inside the keypad.
 Answer numpad(const Script &script, const std::string &parameter = std::string(),
-              bool force = false, int32_t reported = 0)
+              SizeReport reported = kRealSize)
 {
-    run = Run();
-    run.script = script;
-    HHOOK hook = SetWindowsHookExA(WH_CBT, watchkeypad, NULL, GetCurrentThreadId());
-    HHOOK openhook =
-        SetWindowsHookExA(WH_CALLWNDPROCRET, watchopening, NULL, GetCurrentThreadId());
-    UINT_PTR timer = SetTimer(NULL, 0, TICK_MS, tick);
     FMHandle param = hostnewhandle(parameter.data(), (int32_t)parameter.size());
-    if (force)
-        hostforcesize(param, reported);
+    hostreportsize(param, reported);
     FMHandle result = hostnewhandle("HOST", 4);
     FMExternCallStruct record;
-    hostrecord(&record, kFMCallExternal, FN_NUMPAD, param, (intptr_t)result);
-    hostcall(&record);
-    KillTimer(NULL, timer);
-    UnhookWindowsHookEx(openhook);
-    UnhookWindowsHookEx(hook);
+    hostrecord(&record, kFMCallExternal, kFnNumpad, param, (intptr_t)result);
+    KeypadScript driven = {runscript, NULL, (void *)&script, 0, 0};
+    keypaddriverecord(&run, &driven, &record);
+    EXPECT_NE(KEYPAD_ENDED_BY_WATCHDOG, run.ending)
+        << "the keypad was not driven to its end within " << KEYPAD_LIMIT_MS << " ms (keypad "
+        << (void *)run.keypad << ", step " << run.steps << ")";
+    EXPECT_NE(KEYPAD_ENDED_BY_FORCE, run.ending)
+        << "ESC (" << IDC_KEYESC << ") left the keypad open; the driver ended it with EndDialog";
     Answer answer;
     answer.size = hostsize(result);
     if (answer.size > 0)
@@ -154,49 +65,23 @@ Answer numpad(const Script &script, const std::string &parameter = std::string()
 
 std::string setcaption(const std::string &caption)
 {
-    captionwasset = true;
     char echo[1100];
-    hostrequest(FN_SETCAPTION, caption.data(), (int32_t)caption.size(), echo, sizeof echo);
+    hostrequest(kFnSetCaption, caption.data(), (int32_t)caption.size(), echo, sizeof echo);
     return echo;
 }
 
 void setposition(const char *text)
 {
     char answer[64];
-    hostrequest(FN_POSITION, text, (int32_t)strlen(text), answer, sizeof answer);
-}
-
-int keyid(char key)
-{
-    switch (key) {
-    case '0': return IDC_KEY0;
-    case '1': return IDC_KEY1;
-    case '2': return IDC_KEY2;
-    case '3': return IDC_KEY3;
-    case '4': return IDC_KEY4;
-    case '5': return IDC_KEY5;
-    case '6': return IDC_KEY6;
-    case '7': return IDC_KEY7;
-    case '8': return IDC_KEY8;
-    case '9': return IDC_KEY9;
-    case '.': return IDC_KEYPOINT;
-    case '<': return IDC_KEYBACK;
-    case '+': return IDC_KEYPLUS;
-    case '-': return IDC_KEYMINUS;
-    case 'K': return IDC_KEYOK;
-    case 'E': return IDC_KEYESC;
-    default: return 0;
-    }
+    hostrequest(kFnPosition, text, (int32_t)strlen(text), answer, sizeof answer);
 }
 
 // Presses a key as a user's click would: '<' is backspace, 'K' OK, 'E' ESC.
 void press(HWND keypad, char key)
 {
-    int id = keyid(key);
+    int id = keypadkeyid(key);
     ASSERT_NE(0, id) << "no key for '" << key << "'";
-    HWND button = GetDlgItem(keypad, id);
-    ASSERT_TRUE(button != NULL) << "no button with id " << id;
-    SendMessageA(button, BM_CLICK, 0, 0);
+    ASSERT_TRUE(keypadpress(keypad, id)) << "no button with id " << id;
 }
 
 void presskeys(HWND keypad, const std::string &keys)
@@ -208,14 +93,14 @@ void presskeys(HWND keypad, const std::string &keys)
 std::string display(HWND keypad)
 {
     char text[1100];
-    GetDlgItemTextA(keypad, IDC_DISPLAY, text, sizeof text);
+    keypaddisplay(keypad, text, sizeof text);
     return text;
 }
 
 std::string title(HWND keypad)
 {
     char text[1100];
-    GetWindowTextA(keypad, text, sizeof text);
+    keypadtitle(keypad, text, sizeof text);
     return text;
 }
 
@@ -240,29 +125,6 @@ void watchdisplay(HWND keypad)
     displaysets = 0;
     displayproc = (WNDPROC)SetWindowLongPtrA(GetDlgItem(keypad, IDC_DISPLAY), GWLP_WNDPROC,
                                              (LONG_PTR)countdisplaysets);
-}
-
-LRESULT CALLBACK ownerproc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    return DefWindowProcA(window, message, wParam, lParam);
-}
-
-// The host's main window, which owns the keypad as the database host's does.
-HWND ownerwindow(void)
-{
-    static HWND owner;
-    if (owner == NULL) {
-        WNDCLASSA wc;
-        memset(&wc, 0, sizeof wc);
-        wc.lpfnWndProc = ownerproc;
-        wc.hInstance = GetModuleHandleA(NULL);
-        wc.hbrBackground = (HBRUSH)(COLOR_WINDOW + 1);
-        wc.lpszClassName = "KeypadTestOwner";
-        RegisterClassA(&wc);
-        owner = CreateWindowA("KeypadTestOwner", "keypad test host", WS_OVERLAPPEDWINDOW, 40, 40,
-                              400, 300, NULL, NULL, wc.hInstance, NULL);
-    }
-    return owner;
 }
 
 struct Point {
@@ -293,21 +155,69 @@ protected:
     {
         hostfailresize = 0;
         ASSERT_EQ(4, (int)hostinit()) << "initialise request";
-        HWND owner = ownerwindow();
-        ShowWindow(owner, SW_SHOW);
-        SetForegroundWindow(owner);
-        SetActiveWindow(owner);
-        ASSERT_EQ(owner, GetActiveWindow()) << "the test's owner window did not become active";
+        ASSERT_TRUE(owneractivate()) << "the test's owner window did not become active";
     }
     void TearDown() override { hostfailresize = 0; }
 };
 
-// Must run before any test sets a caption: the title of a keypad opened
-// before any caption was stored.
+// Loads the plug-in afresh, so that its buffers start as zero bytes again
+// whatever the tests before did.
+void reloadplugin(void)
+{
+    char path[MAX_PATH];
+    ASSERT_NE(0u, GetModuleFileNameA(hostmodule(), path, sizeof path));
+    ASSERT_TRUE(FreeLibrary(hostmodule()));
+    ASSERT_TRUE(GetModuleHandleA(path) == NULL) << "the plug-in stayed loaded: " << path;
+    ASSERT_TRUE(hostload(path)) << "cannot load the plug-in again: " << path;
+    ASSERT_EQ(4, (int)hostinit()) << "initialise request";
+}
+
+// The driver itself: whatever a script does, the call returns, and the run
+// says how the keypad ended.
+TEST_F(Keypad, TheDriverEndsEveryKeypadAndSaysHow)
+{
+    struct {
+        const char *what;
+        const char *keys; // pressed at the first step
+        int steps;        // steps the script asks for; 0: until the keypad ends
+        int limitms;      // the watchdog's limit, 0 for the default
+        KeypadEnding ending;
+        const char *answer;
+    } cases[] = {
+        {"OK on the last step", "12K", 1, 0, KEYPAD_ENDED_BY_SCRIPT, "12"},
+        {"left open", "12", 1, 0, KEYPAD_ENDED_BY_ESC, ""},
+        {"ended early", "3K", 5, 0, KEYPAD_ENDED_MIDWAY, "3"},
+        {"never done", "4", 0, 300, KEYPAD_ENDED_BY_WATCHDOG, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Script script = [&](HWND keypad, int step) {
+            if (step == 0)
+                presskeys(keypad, c.keys);
+            return c.steps == 0 || step + 1 < c.steps ? 1 : 0;
+        };
+        FMHandle param = hostnewhandle("", 0);
+        FMHandle result = hostnewhandle("HOST", 4);
+        FMExternCallStruct record;
+        hostrecord(&record, kFMCallExternal, kFnNumpad, param, (intptr_t)result);
+        KeypadScript driven = {runscript, NULL, (void *)&script, 0, c.limitms};
+        KeypadRun seen;
+        keypaddriverecord(&seen, &driven, &record);
+        EXPECT_EQ(c.ending, seen.ending) << keypadendingtext(seen.ending);
+        EXPECT_EQ(1, seen.dialogs) << "dialogs created";
+        EXPECT_TRUE(seen.painted) << "the keypad never stood painted";
+        EXPECT_FALSE(IsWindow(seen.keypad)) << "the keypad outlived the call";
+        std::string answer((const char *)*result, (size_t)hostsize(result));
+        EXPECT_EQ(c.answer, answer) << "answer: got " << quoted(answer);
+        hostfreehandle(param);
+        hostfreehandle(result);
+    }
+}
+
+// The title of a keypad opened before any caption was stored.
 TEST_F(Keypad, TitleIsEmptyWhileNoCaptionWasEverSet)
 {
-    if (captionwasset)
-        GTEST_SKIP() << "a caption was already set in this process";
+    reloadplugin();
     std::string seen = "(not read)";
     numpad([&](HWND keypad, int) {
         InvalidateRect(keypad, NULL, TRUE);
@@ -343,7 +253,7 @@ TEST_F(Keypad, OpensEmptyWithTheHiddenFocusHolderFocusedAndOwnedByTheActiveWindo
         },
         parameter);
     EXPECT_EQ(1, run.dialogs) << "dialogs created by one call";
-    EXPECT_TRUE(run.endedbyscript) << "OK did not end the keypad";
+    EXPECT_EQ(KEYPAD_ENDED_BY_SCRIPT, run.ending) << keypadendingtext(run.ending) << ": OK did not end the keypad";
     EXPECT_EQ(0, answer.size) << "OK on the empty display: answer " << quoted(answer.bytes);
 }
 
@@ -414,15 +324,15 @@ TEST_F(Keypad, KeysEditTheRealDisplay)
             EXPECT_TRUE(IsWindowVisible(keypad)) << "the key ended the keypad";
             HWND focus = GetFocus();
             bool sign = c.key == '+' || c.key == '-';
-            HWND wanted = GetDlgItem(keypad, sign ? keyid(c.key) : IDC_FOCUSHOLDER);
+            HWND wanted = GetDlgItem(keypad, sign ? keypadkeyid(c.key) : IDC_FOCUSHOLDER);
             EXPECT_EQ(wanted, focus) << "focus: expected control "
-                                     << (sign ? keyid(c.key) : IDC_FOCUSHOLDER) << ", got id "
+                                     << (sign ? keypadkeyid(c.key) : IDC_FOCUSHOLDER) << ", got id "
                                      << GetDlgCtrlID(focus);
             press(keypad, 'K');
             EXPECT_FALSE(IsWindowVisible(keypad)) << "OK did not end the keypad";
             return 0;
         });
-        EXPECT_TRUE(run.endedbyscript) << "the keypad had to be ended by the test";
+        EXPECT_EQ(KEYPAD_ENDED_BY_SCRIPT, run.ending) << keypadendingtext(run.ending) << ": the keypad had to be ended by the test";
         EXPECT_EQ(std::string(c.answer), answer.bytes) << "answer: got " << quoted(answer.bytes);
         EXPECT_EQ((int32_t)strlen(c.answer), answer.size) << "result handle size";
     }
@@ -472,7 +382,7 @@ TEST_F(Keypad, TheWorkingTextHoldsAtMost255Characters)
             press(keypad, c.next.back());
             return 0;
         });
-        EXPECT_TRUE(run.endedbyscript) << "OK did not end the keypad";
+        EXPECT_EQ(KEYPAD_ENDED_BY_SCRIPT, run.ending) << keypadendingtext(run.ending) << ": OK did not end the keypad";
         EXPECT_EQ(c.answer, answer.bytes) << "answer: got " << quoted(answer.bytes);
         EXPECT_EQ((int32_t)c.answer.size(), answer.size) << "result handle size";
     }
@@ -500,7 +410,7 @@ TEST_F(Keypad, TheKeyboardNeitherEndsTheKeypadNorChangesTheEntry)
         press(keypad, 'K');
         return 0;
     });
-    EXPECT_TRUE(run.endedbyscript) << "OK did not end the keypad";
+    EXPECT_EQ(KEYPAD_ENDED_BY_SCRIPT, run.ending) << keypadendingtext(run.ending) << ": OK did not end the keypad";
     EXPECT_EQ("12", answer.bytes) << "answer: got " << quoted(answer.bytes);
 }
 
@@ -588,15 +498,14 @@ TEST_F(Keypad, ParameterLengthDecidesWhetherTheKeypadOpens)
     struct {
         const char *what;
         std::string parameter;
-        bool force;
-        int32_t reported;
+        SizeReport reported;
         bool opens;
         const char *answer;
     } cases[] = {
-        {"256 bytes", std::string(256, 'x'), false, 0, true, ""},
-        {"257 bytes", std::string(257, 'x'), false, 0, false, "$$002$$"},
-        {"reported size -1", "abcd", true, -1, false, "$$002$$"},
-        {"reported size INT_MIN", "abcd", true, INT_MIN, false, "$$002$$"},
+        {"256 bytes", std::string(256, 'x'), kRealSize, true, ""},
+        {"257 bytes", std::string(257, 'x'), kRealSize, false, "$$002$$"},
+        {"reported size -1", "abcd", forcedsize(-1), false, "$$002$$"},
+        {"reported size INT_MIN", "abcd", forcedsize(INT_MIN), false, "$$002$$"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -608,7 +517,7 @@ TEST_F(Keypad, ParameterLengthDecidesWhetherTheKeypadOpens)
                 press(keypad, 'K');
                 return 0;
             },
-            c.parameter, c.force, c.reported);
+            c.parameter, c.reported);
         EXPECT_EQ(c.opens ? 1 : 0, run.dialogs) << "dialogs created";
         EXPECT_EQ(c.opens, ran) << "whether the keypad was shown";
         EXPECT_EQ(c.answer, answer.bytes) << "answer: got " << quoted(answer.bytes);
@@ -640,7 +549,7 @@ TEST_F(Keypad, TheNextKeypadStartsEmptyAfterEveryEnding)
             return 0;
         });
         hostfailresize = 0;
-        EXPECT_TRUE(run.endedbyscript) << "the first keypad did not end on its last key";
+        EXPECT_EQ(KEYPAD_ENDED_BY_SCRIPT, run.ending) << keypadendingtext(run.ending) << ": the first keypad did not end on its last key";
         EXPECT_EQ(c.answer, first.bytes) << "first answer: got " << quoted(first.bytes);
         std::string opened = "(not shown)";
         Answer next = numpad([&](HWND keypad, int) {
@@ -728,7 +637,7 @@ TEST_F(Keypad, TitleIsTheStoredCaption)
         // Only a paint sets the title: the opening leaves the template's
         // empty one.
         EXPECT_TRUE(run.opened) << "the hook saw no WM_INITDIALOG";
-        EXPECT_EQ("", run.openedtitle)
+        EXPECT_EQ("", std::string(run.openedtitle))
             << "title after the opening, before any paint: got " << quoted(run.openedtitle);
     }
 }
