@@ -40,4 +40,16 @@ struct PadRect {
 int placekeypad(const PadRect *reference, const PadRect *keypad, int32_t x, int32_t y,
                 int32_t *placex, int32_t *placey);
 
+// Keeps a one-shot position from hiding the keypad. window, client and keys
+// are the keypad's window, its client area and the rectangle that bounds
+// all its keys, in screen coordinates where the keypad stands now; screen
+// is the virtual screen's left, top, width and height. *placex, *placey
+// come in as the one-shot position of the window's top-left corner and stay
+// as they are when every key would be on the screen there. Otherwise the
+// keypad moves the least distance that puts its whole client area on the
+// screen; along an axis where the screen is shorter than the client area,
+// the client area starts where the screen does.
+void reachkeypad(const PadRect *window, const PadRect *client, const PadRect *keys,
+                 const int32_t screen[4], int32_t *placex, int32_t *placey);
+
 #endif
