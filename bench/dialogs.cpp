@@ -1,0 +1,147 @@
+#include "dialogs.h"
+
+#include <stdio.h>
+#include <string.h>
+
+#include "resource.h"
+
+INT_PTR CALLBACK bareproc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_INITDIALOG:
+        SetWindowLongPtrA(dialog, DWLP_USER, lParam);
+        return TRUE;
+    case WM_PAINT:
+        (*(int *)GetWindowLongPtrA(dialog, DWLP_USER))++;
+        return FALSE;
+    case WM_COMMAND:
+        switch (LOWORD(wParam)) {
+        case IDC_KEYESC:
+            EndDialog(dialog, 1);
+            return TRUE;
+        case IDC_KEY7:
+            SetDlgItemTextA(dialog, IDC_DISPLAY, "12.57");
+            return TRUE;
+        }
+        return FALSE;
+    }
+    return FALSE;
+}
+
+#define FRAME_BLACK RGB(0x00, 0x00, 0x00)
+#define FRAME_GREY RGB(0xB1, 0xB1, 0xB1)
+#define FRAME_WHITE RGB(0xFF, 0xFF, 0xFF)
+
+// The keypad's sunken bevel round the display, in its fixed client pixels,
+// each line from where the keypad starts it to where it ends it.
+static const struct {
+    int fromx, fromy, tox, toy;
+    COLORREF colour;
+} framelines[8] = {
+    {60, 6, 244, 6, FRAME_BLACK},   {60, 30, 60, 6, FRAME_BLACK},
+    {244, 30, 244, 6, FRAME_GREY},  {60, 30, 244, 30, FRAME_GREY},
+    {60, 5, 245, 5, FRAME_BLACK},   {60, 31, 60, 5, FRAME_BLACK},
+    {245, 31, 245, 5, FRAME_WHITE}, {60, 31, 245, 31, FRAME_WHITE},
+};
+
+static void openrequired(HWND dialog)
+{
+    SetDlgItemTextA(dialog, IDC_DISPLAY, "");
+    HWND holder = GetDlgItem(dialog, IDC_FOCUSHOLDER);
+    ShowWindow(holder, SW_HIDE);
+    SetFocus(holder);
+    // Centred on the desktop, as the keypad opens with no position given.
+    RECT p, d;
+    GetWindowRect(GetDesktopWindow(), &p);
+    GetWindowRect(dialog, &d);
+    int x = p.left + ((p.right - p.left) - (d.right - d.left)) / 2;
+    int y = p.top + ((p.bottom - p.top) - (d.bottom - d.top)) / 2;
+    SetWindowPos(dialog, HWND_TOP, x, y, 0, 0, SWP_NOSIZE);
+}
+
+// One pen for all lines, its colour set line by line.
+static void paintrequired(HWND dialog)
+{
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(dialog, &ps);
+    HGDIOBJ previous = SelectObject(dc, GetStockObject(DC_PEN));
+    for (size_t i = 0; i < sizeof framelines / sizeof framelines[0]; i++) {
+        SetDCPenColor(dc, framelines[i].colour);
+        MoveToEx(dc, framelines[i].fromx, framelines[i].fromy, NULL);
+        LineTo(dc, framelines[i].tox, framelines[i].toy);
+    }
+    SelectObject(dc, previous);
+    EndPaint(dialog, &ps);
+    SetWindowTextA(dialog, KEYPAD_CAPTION);
+}
+
+static char digitof(int id)
+{
+    static const int digits[10] = {IDC_KEY0, IDC_KEY1, IDC_KEY2, IDC_KEY3, IDC_KEY4,
+                                   IDC_KEY5, IDC_KEY6, IDC_KEY7, IDC_KEY8, IDC_KEY9};
+    for (int i = 0; i < 10; i++) {
+        if (digits[i] == id)
+            return (char)('0' + i);
+    }
+    return '\0';
+}
+
+static void pressrequired(HWND dialog, char digit)
+{
+    char text[256];
+    int n = (int)GetDlgItemTextA(dialog, IDC_DISPLAY, text, sizeof text - 1);
+    text[n] = digit;
+    text[n + 1] = '\0';
+    SetDlgItemTextA(dialog, IDC_DISPLAY, text);
+    SetFocus(GetDlgItem(dialog, IDC_FOCUSHOLDER));
+}
+
+INT_PTR CALLBACK requiredproc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    (void)lParam;
+    switch (message) {
+    case WM_INITDIALOG:
+        openrequired(dialog);
+        return FALSE;
+    case WM_PAINT:
+        paintrequired(dialog);
+        return FALSE;
+    case WM_COMMAND: {
+        char digit = digitof(LOWORD(wParam));
+        if (digit != '\0') {
+            pressrequired(dialog, digit);
+            return FALSE;
+        }
+        if (LOWORD(wParam) == IDC_KEYESC) {
+            EndDialog(dialog, 1);
+            return TRUE;
+        }
+        return FALSE;
+    }
+    }
+    return FALSE;
+}
+
+int framedrawn(HWND dialog, char *seen, int size)
+{
+    // Along the top and right edges, clear of the display and the keys.
+    static const struct {
+        int x, y;
+        COLORREF colour;
+    } probes[] = {
+        {150, 5, FRAME_BLACK}, {150, 6, FRAME_BLACK}, {244, 15, FRAME_GREY},
+        {245, 15, FRAME_WHITE},
+    };
+    HDC dc = GetDC(dialog);
+    int drawn = 1;
+    for (size_t i = 0; i < sizeof probes / sizeof probes[0] && drawn; i++) {
+        COLORREF got = GetPixel(dc, probes[i].x, probes[i].y);
+        if (got != probes[i].colour) {
+            snprintf(seen, (size_t)size, "(%d, %d) colour %06lX, not %06lX", probes[i].x,
+                     probes[i].y, (unsigned long)got, (unsigned long)probes[i].colour);
+            drawn = 0;
+        }
+    }
+    ReleaseDC(dialog, dc);
+    return drawn;
+}

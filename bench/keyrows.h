@@ -1,0 +1,19 @@
+// The key-press rows: inside the open dialog, a digit key's click
+// (BM_CLICK, focus change included) until the display shows the new text.
+// The plug-in's keypad is set against the required calls' dialog and the
+// bare dialog, opened in turn as the keypad rows open them. Two more rows
+// tell the plug-in's share from the platform's: its click, and the key's
+// WM_COMMAND sent straight to the keypad (no button, no focus), each
+// against setting the text alone.
+#ifndef KEYVANE_BENCH_KEYROWS_H
+#define KEYVANE_BENCH_KEYROWS_H
+
+#include "keypadrows.h"
+#include "stats.h"
+
+enum { PRESSES_AN_OPENING = 25 };
+
+// presses a side, in openings of at most PRESSES_AN_OPENING.
+void benchkeys(Table *table, Opener *opener, int presses);
+
+#endif

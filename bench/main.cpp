@@ -1,0 +1,186 @@
+// The benchmark: each figure of the plug-in beside a baseline measured in the
+// same process, the sides taken in turn, as medians with the median of the
+// paired ratios, its 95% interval and its interquartile range. Only the
+// ratios mean anything on a noisy machine; the absolute figures are there
+// to read them by.
+//
+//   keyvane-bench [--samples N] [--calls N] [--opens N] [--presses N]
+//                 [--control] [--plugin FILE] [--baseline FILE] [--minimal FILE]
+//
+// --opens gives the rounds of keypad openings; without it the benchmark
+// opens until the opening rows are precise enough (see keypadrows.h).
+// Every run also checks that each side did its work (the answers, the
+// dialogs shown and painted, their frames, the display's text), so a tiny
+// run proves that the benchmark still measures what it says; it exits 1
+// when a check fails.
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <windows.h>
+
+#include "benchhost.h"
+#include "callrows.h"
+#include "dialogs.h"
+#include "keypadrows.h"
+#include "keyrows.h"
+#include "owner.h"
+#include "plugin.h"
+#include "stats.h"
+
+struct Arguments {
+    int samples, calls, opens, presses, control;
+    const char *plugin, *baseline, *minimal;
+    char paths[3][MAX_PATH];
+};
+
+static const char *besideme(const char *name, char *path, size_t size)
+{
+    GetModuleFileNameA(NULL, path, (DWORD)size);
+    char *slash = strrchr(path, '\\');
+    size_t at = slash ? (size_t)(slash + 1 - path) : 0;
+    snprintf(path + at, size - at, "%s", name);
+    return path;
+}
+
+// 0 on a bad argument or count.
+static int parse(Arguments *a, int argc, char **argv)
+{
+    a->samples = 101;
+    a->calls = 20000;
+    a->opens = -1;
+    a->presses = 201;
+    a->control = 0;
+    a->plugin = besideme("Keyvane.FMX", a->paths[0], sizeof a->paths[0]);
+    a->baseline = besideme("Baseline.FMX", a->paths[1], sizeof a->paths[1]);
+    a->minimal = besideme("Minimal.FMX", a->paths[2], sizeof a->paths[2]);
+    static const struct {
+        const char *name;
+        size_t at; // of the int, or of the path
+        int ispath;
+    } options[] = {
+        {"--samples", offsetof(Arguments, samples), 0},
+        {"--calls", offsetof(Arguments, calls), 0},
+        {"--opens", offsetof(Arguments, opens), 0},
+        {"--presses", offsetof(Arguments, presses), 0},
+        {"--plugin", offsetof(Arguments, plugin), 1},
+        {"--baseline", offsetof(Arguments, baseline), 1},
+        {"--minimal", offsetof(Arguments, minimal), 1},
+    };
+    for (int i = 1; i < argc; i++) {
+        if (strcmp(argv[i], "--control") == 0) {
+            a->control = 1;
+            continue;
+        }
+        size_t o = 0;
+        while (o < sizeof options / sizeof options[0] && strcmp(argv[i], options[o].name) != 0)
+            o++;
+        if (o == sizeof options / sizeof options[0] || i + 1 == argc)
+            return 0;
+        char *field = (char *)a + options[o].at;
+        if (options[o].ispath)
+            *(const char **)field = argv[++i];
+        else
+            *(int *)field = atoi(argv[++i]);
+    }
+    return a->samples >= 1 && a->samples <= MAX_SAMPLES && a->calls >= 1 && a->opens >= -1 &&
+           a->opens <= MAX_SAMPLES && a->presses >= 0 && a->presses <= MAX_SAMPLES;
+}
+
+// Pins the process and this thread to one CPU of those it may use, the last
+// one, which is the least likely to take the machine's interrupts.
+static void pin(void)
+{
+    DWORD_PTR process = 0, system = 0;
+    if (!GetProcessAffinityMask(GetCurrentProcess(), &process, &system) || process == 0) {
+        printf("not pinned: the CPU affinity is not known\n");
+        return;
+    }
+    int cpu = 0;
+    for (int i = 0; i < (int)(8 * sizeof process); i++) {
+        if (process & ((DWORD_PTR)1 << i))
+            cpu = i;
+    }
+    DWORD_PTR mask = (DWORD_PTR)1 << cpu;
+    if (SetProcessAffinityMask(GetCurrentProcess(), mask) &&
+        SetThreadAffinityMask(GetCurrentThread(), mask))
+        printf("pinned to CPU %d\n", cpu);
+    else
+        printf("not pinned: setting the affinity failed (%lu)\n", GetLastError());
+}
+
+static double filesize(const char *path, Checks *checks)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExA(path, GetFileExInfoStandard, &data)) {
+        checkfail(checks, "file size", path, "no such file");
+        return 0;
+    }
+    return (double)data.nFileSizeLow;
+}
+
+// The keypad and key rows, with the plug-in set to open where no earlier
+// Kvan_Position call put it, with the caption the required calls use.
+static void benchkeypad(Table *table, Checks *checks, const Library *plugin, const Arguments *a)
+{
+    HWND owner = owneropen("Keyvane benchmark", 640, 480);
+    if (!owneractivate())
+        checkfail(checks, "the benchmark's owner window", "active", "not active");
+    UpdateWindow(owner);
+    MSG msg;
+    while (PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE))
+        DispatchMessageA(&msg);
+    initialise(plugin, checks);
+    const CallCase caption = {"Kvan_SetCaption for the keypad", kFnSetCaption, KEYPAD_CAPTION,
+                              KEYPAD_CAPTION};
+    checkcall(plugin, &caption, checks);
+    Opener opener;
+    openerstart(&opener, checks, plugin, owner, a->control);
+    benchopenings(table, &opener, a->opens);
+    benchkeys(table, &opener, a->presses);
+    openerstop(&opener);
+    ownerclose();
+}
+
+int main(int argc, char **argv)
+{
+    static Arguments a;
+    if (!parse(&a, argc, argv)) {
+        fprintf(stderr, "usage: keyvane-bench [--samples N] [--calls N] [--opens N] "
+                        "[--presses N] [--control] [--plugin FILE] [--baseline FILE] "
+                        "[--minimal FILE]\n(samples 1..%d, opens 0..%d, presses 0..%d)\n",
+                MAX_SAMPLES, MAX_SAMPLES, MAX_SAMPLES);
+        return 2;
+    }
+    setvbuf(stdout, NULL, _IONBF, 0);
+    double start = benchnow();
+    static Table table;
+    Checks checks = {0};
+    Library plugin = {a.plugin, NULL, NULL};
+    Library base = {a.baseline, NULL, NULL};
+    pin();
+    if (!loadlibrary(&plugin, &checks) || !loadlibrary(&base, &checks))
+        return 1;
+    printf("plug-in %s, baseline %s, minimal DLL %s\n", plugin.path, base.path, a.minimal);
+    char opens[48];
+    if (a.opens < 0)
+        snprintf(opens, sizeof opens, "keypad openings until +-%.2f", OPENINGS_PRECISION);
+    else
+        snprintf(opens, sizeof opens, "%d rounds of keypad openings", a.opens);
+    printf("%d samples of %d calls each; %s; %d key presses a side%s\n\n", a.samples, a.calls,
+           opens, a.presses, a.control ? "; control run" : "");
+
+    benchcalls(&table, &checks, &plugin, &base, a.samples, a.calls);
+    benchkeypad(&table, &checks, &plugin, &a);
+    addpair(newrow(&table, "size: Keyvane.FMX / minimal DLL", "KB", 1.20),
+            filesize(plugin.path, &checks) / 1024, filesize(a.minimal, &checks) / 1024);
+
+    printf("\n");
+    printtable(&table);
+    printf("\n(run took %.0f s)\n", (benchnow() - start) / 1e9);
+    if (checks.failures) {
+        printf("\n%d check(s) failed: the figures above do not measure what they say\n",
+               checks.failures);
+        return 1;
+    }
+    return 0;
+}

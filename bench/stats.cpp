@@ -1,0 +1,179 @@
+#include "stats.h"
+
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+void checkfail(Checks *checks, const char *what, const char *expected, const char *seen)
+{
+    printf("FAILED %s: expected \"%s\", got \"%s\"\n", what, expected, seen);
+    checks->failures++;
+}
+
+Row *newrow(Table *table, const char *name, const char *unit, double goal)
+{
+    Row *row = &table->spare;
+    if (table->count < MAX_ROWS)
+        row = &table->rows[table->count++];
+    else
+        table->overflow++;
+    row->name = name;
+    row->unit = unit;
+    row->goal = goal;
+    row->n = 0;
+    row->dropped = 0;
+    return row;
+}
+
+void addpair(Row *row, double a, double b)
+{
+    if (row->n == MAX_SAMPLES) {
+        row->dropped++;
+        return;
+    }
+    row->a[row->n] = a;
+    row->b[row->n] = b;
+    row->n++;
+}
+
+static int comparedoubles(const void *a, const void *b)
+{
+    double x = *(const double *)a, y = *(const double *)b;
+    return x < y ? -1 : x > y;
+}
+
+double quantile(double *v, int n, double q)
+{
+    if (n <= 0)
+        return 0;
+    qsort(v, (size_t)n, sizeof *v, comparedoubles);
+    double at = q * (n - 1);
+    int i = (int)at;
+    if (i + 1 >= n)
+        return v[n - 1];
+    return v[i] + (at - i) * (v[i + 1] - v[i]);
+}
+
+// Puts the k-th smallest of v[0..n) at v[k], the smaller ones before it and
+// the others after (Hoare's selection).
+static void selectkth(double *v, int n, int k)
+{
+    int lo = 0, hi = n - 1;
+    while (lo < hi) {
+        double pivot = v[lo + (hi - lo) / 2];
+        int i = lo, j = hi;
+        while (i <= j) {
+            while (v[i] < pivot)
+                i++;
+            while (v[j] > pivot)
+                j--;
+            if (i <= j) {
+                double t = v[i];
+                v[i++] = v[j];
+                v[j--] = t;
+            }
+        }
+        if (k <= j)
+            hi = j;
+        else if (k >= i)
+            lo = i;
+        else
+            return;
+    }
+}
+
+// The median as quantile gives it, without a full sort; reorders v.
+static double median(double *v, int n)
+{
+    int k = (n - 1) / 2;
+    selectkth(v, n, k);
+    if (n % 2 == 1)
+        return v[k];
+    double next = v[k + 1];
+    for (int i = k + 2; i < n; i++) {
+        if (v[i] < next)
+            next = v[i];
+    }
+    return (v[k] + next) / 2;
+}
+
+void medianinterval(const double *v, int n, double *resample, double *medians, double *low,
+                    double *high)
+{
+    if (n <= 0) {
+        *low = *high = 0;
+        return;
+    }
+    uint32_t state = 0x9E3779B9u;
+    for (int r = 0; r < BOOTSTRAP_RESAMPLES; r++) {
+        for (int i = 0; i < n; i++) {
+            // xorshift32, scaled to 0..n-1 without the bias of a remainder.
+            state ^= state << 13;
+            state ^= state >> 17;
+            state ^= state << 5;
+            resample[i] = v[(uint32_t)(((uint64_t)state * (uint32_t)n) >> 32)];
+        }
+        medians[r] = median(resample, n);
+    }
+    *low = quantile(medians, BOOTSTRAP_RESAMPLES, 0.025);
+    *high = quantile(medians, BOOTSTRAP_RESAMPLES, 0.975);
+}
+
+void summarise(Table *table, const Row *row, Summary *s)
+{
+    int n = row->n;
+    memset(s, 0, sizeof *s);
+    s->n = n;
+    if (n == 0)
+        return;
+    double *work = table->resample;
+    memcpy(work, row->a, (size_t)n * sizeof *work);
+    s->a = quantile(work, n, 0.5);
+    memcpy(work, row->b, (size_t)n * sizeof *work);
+    s->b = quantile(work, n, 0.5);
+    for (int i = 0; i < n; i++)
+        table->ratios[i] = row->b[i] > 0 ? row->a[i] / row->b[i] : 0;
+    medianinterval(table->ratios, n, table->resample, table->medians, &s->low, &s->high);
+    s->q1 = quantile(table->ratios, n, 0.25);
+    s->ratio = quantile(table->ratios, n, 0.5);
+    s->q3 = quantile(table->ratios, n, 0.75);
+}
+
+static void printrow(Table *table, const Row *row)
+{
+    if (row->n == 0) {
+        printf("%-52s no samples\n", row->name);
+        return;
+    }
+    Summary s;
+    summarise(table, row, &s);
+    char interval[32], spread[32], goal[32];
+    snprintf(interval, sizeof interval, "%.3f..%.3f", s.low, s.high);
+    snprintf(spread, sizeof spread, "%.3f..%.3f", s.q1, s.q3);
+    if (row->goal > 0) {
+        // Met or not by the median; "?" when the interval holds the goal,
+        // so that more pairs could still turn the verdict.
+        const char *verdict = s.ratio <= row->goal ? "met" : "NOT MET";
+        const char *unsure = s.low <= row->goal && row->goal <= s.high ? "?" : "";
+        snprintf(goal, sizeof goal, "%.2f %s%s", row->goal, verdict, unsure);
+    } else {
+        snprintf(goal, sizeof goal, "(why)");
+    }
+    printf("%-52s %-4s %5d %10.1f %10.1f %7.3f  %-13s %6.3f  %-13s %s\n", row->name, row->unit,
+           s.n, s.a, s.b, s.ratio, interval, (s.high - s.low) / 2, spread, goal);
+}
+
+void printtable(Table *table)
+{
+    printf("%-52s %-4s %5s %10s %10s %7s  %-13s %6s  %-13s %s\n", "row (plug-in against baseline)",
+           "unit", "pairs", "plug-in", "baseline", "ratio", "95% interval", "+-", "ratio q1..q3",
+           "goal");
+    for (int i = 0; i < table->count; i++) {
+        printrow(table, &table->rows[i]);
+        if (table->rows[i].dropped > 0)
+            printf("  (%d pairs past %d dropped)\n", table->rows[i].dropped, MAX_SAMPLES);
+    }
+    if (table->overflow > 0)
+        printf("(%d rows past %d not shown)\n", table->overflow, MAX_ROWS);
+}
