@@ -1,8 +1,8 @@
 // The entry point, the dispatcher, Kvan_Version and Kvan_SetCaption, driven
 // through the DLL's real export with the host's guarded handles. Every
-// record sits against an inaccessible page and has its unused bytes filled
-// with a pattern, so a read or write outside the fields the plug-in owns
-// shows as a fault or as a changed byte.
+// record sits against an inaccessible page behind a band of the fill byte,
+// and its unused bytes hold that byte too, so a read or write outside the
+// fields the plug-in owns shows as a fault or as a changed byte.
 #include <stdio.h>
 #include <string.h>
 #include <windows.h>
@@ -16,48 +16,10 @@
 
 namespace {
 
-const unsigned char kFill = 0xA5;
-const size_t kRecordSize = 72;
-
-// A block of n bytes that ends where an inaccessible page begins.
-struct Guarded {
-    void *region = nullptr;
-    unsigned char *data = nullptr;
-    unsigned char *guard = nullptr;
-};
-
-Guarded guardedalloc(size_t n)
-{
-    SYSTEM_INFO info;
-    GetSystemInfo(&info);
-    size_t page = info.dwPageSize;
-    size_t body = (n + page - 1) / page * page;
-    if (body == 0)
-        body = page;
-    Guarded g;
-    g.region = VirtualAlloc(NULL, body + page, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
-    if (g.region == NULL)
-        return g;
-    unsigned char *base = (unsigned char *)g.region;
-    DWORD old;
-    VirtualProtect(base + body, page, PAGE_NOACCESS, &old);
-    g.data = base + body - n;
-    g.guard = base + body;
-    return g;
-}
-
-void guardedfree(Guarded &g)
-{
-    if (g.region)
-        VirtualFree(g.region, 0, MEM_RELEASE);
-    g = Guarded();
-}
+const size_t kRecordSize = sizeof(FMExternCallStruct);
 
 // The callbacks the plug-in calls are wrappers that log each call, in
 // order, and forward it to the host's own.
-FMSetHandleSizeProc realsethandlesize;
-FMGetHandleSizeProc realgethandlesize;
-FMLastMemoryErrorProc reallastmemoryerror;
 FMHandle namedparameter;
 FMHandle namedresult;
 std::string calllog;
@@ -83,18 +45,18 @@ void logcall(const std::string &entry)
 void FMX_STDCALL logsethandlesize(FMHandle handle, int32_t size)
 {
     logcall("set(" + handlename(handle) + "," + std::to_string(size) + ")");
-    realsethandlesize(handle, size);
+    hostSetHandleSize(handle, size);
 }
 
 int32_t FMX_STDCALL loggethandlesize(FMHandle handle)
 {
     logcall("get(" + handlename(handle) + ")");
-    return realgethandlesize(handle);
+    return hostGetHandleSize(handle);
 }
 
 int16_t FMX_STDCALL loglastmemoryerror(void)
 {
-    int16_t error = reallastmemoryerror();
+    int16_t error = hostLastMemoryError();
     logcall("err=" + std::to_string(error));
     return error;
 }
@@ -143,8 +105,8 @@ protected:
         calllog.clear();
         namedparameter = NULL;
         namedresult = NULL;
-        recordblock = guardedalloc(kRecordSize);
-        ASSERT_NE(recordblock.data, nullptr) << "expected a guarded record block";
+        placed = hostguardedrecord(&recordblock);
+        ASSERT_NE(nullptr, placed) << "expected a guarded record block";
     }
 
     void TearDown() override
@@ -153,7 +115,7 @@ protected:
         for (FMHandle h : handles)
             hostfreehandle(h);
         handles.clear();
-        guardedfree(recordblock);
+        guardedfree(&recordblock);
         namedparameter = NULL;
         namedresult = NULL;
     }
@@ -161,57 +123,61 @@ protected:
     FMHandle newhandle(const std::string &bytes)
     {
         FMHandle h = hostnewhandle(bytes.data(), (int32_t)bytes.size());
-        EXPECT_NE(h, nullptr) << "expected the host to give a handle of " << bytes.size()
+        EXPECT_NE(nullptr, h) << "expected the host to give a handle of " << bytes.size()
                               << " bytes";
         handles.push_back(h);
         return h;
     }
 
     // A record as the host fills it, at the end of the guarded block, with
-    // every unused byte set to the fill pattern and the callbacks routed
-    // through the log.
+    // the callbacks routed through the log.
     FMExternCallStruct *record(unsigned char kind, uint32_t functionId, FMHandle parameter,
                                intptr_t result)
     {
-        FMExternCallStruct filled;
-        hostrecord(&filled, kind, functionId, parameter, result);
-        realsethandlesize = filled.setHandleSize;
-        realgethandlesize = filled.getHandleSize;
-        reallastmemoryerror = filled.lastMemoryError;
-        filled.setHandleSize = logsethandlesize;
-        filled.getHandleSize = loggethandlesize;
-        filled.lastMemoryError = loglastmemoryerror;
-        memset(filled.unused2, kFill, sizeof filled.unused2);
-        memset(filled.unused10, kFill, sizeof filled.unused10);
-        memset(filled.unused28, kFill, sizeof filled.unused28);
-        memset(filled.unused44, kFill, sizeof filled.unused44);
+        hostrecord(placed, kind, functionId, parameter, result);
+        placed->setHandleSize = logsethandlesize;
+        placed->getHandleSize = loggethandlesize;
+        placed->lastMemoryError = loglastmemoryerror;
         namedparameter = parameter;
         namedresult = (FMHandle)result;
-        FMExternCallStruct *placed = (FMExternCallStruct *)recordblock.data;
-        memcpy(placed, &filled, sizeof filled);
         return placed;
     }
 
+    // The band in front of the record keeps its fill after every call.
     void call(FMExternCallStruct *r)
     {
         calllog.clear();
         hostresetcounts();
         hostcall(r);
+        for (size_t i = 0; i < kRecordBand; i++) {
+            ASSERT_EQ(kRecordFill, recordblock.data[i])
+                << "byte " << (int)i - (int)kRecordBand << " in front of the record";
+        }
+    }
+
+    // A new record in a new block; the old block is freed, so a plug-in
+    // that kept its record pointer faults.
+    void newrecordblock()
+    {
+        guardedfree(&recordblock);
+        placed = hostguardedrecord(&recordblock);
+        ASSERT_NE(nullptr, placed) << "expected a guarded record block";
     }
 
     // An address that faults when read: a handle there must never be used.
     FMHandle untouchablehandle() { return (FMHandle)recordblock.guard; }
 
-    Guarded recordblock;
+    GuardedBlock recordblock = {};
+    FMExternCallStruct *placed = nullptr;
     std::vector<FMHandle> handles;
 };
 
 void expectnocallbacks(const char *what)
 {
-    EXPECT_EQ(calllog, "") << what << ": expected no callback through the record";
-    EXPECT_EQ(hostcounts.setHandleSize, 0) << what << ": setHandleSize calls";
-    EXPECT_EQ(hostcounts.getHandleSize, 0) << what << ": getHandleSize calls";
-    EXPECT_EQ(hostcounts.lastMemoryError, 0) << what << ": lastMemoryError calls";
+    EXPECT_EQ("", calllog) << what << ": expected no callback through the record";
+    EXPECT_EQ(0, hostcounts.setHandleSize) << what << ": setHandleSize calls";
+    EXPECT_EQ(0, hostcounts.getHandleSize) << what << ": getHandleSize calls";
+    EXPECT_EQ(0, hostcounts.lastMemoryError) << what << ": lastMemoryError calls";
 }
 
 // ---- Dispatch ----
@@ -226,15 +192,15 @@ TEST_F(FrameTest, KindsOtherThanInitialiseAndCallAreIgnored)
         SCOPED_TRACE("request kind " + std::to_string(kind));
         // Index 0 would answer the version and index 4 would echo the
         // parameter: either shows a request that was not ignored.
-        for (uint32_t id : {0u, 4u}) {
+        for (uint32_t id : {kFnVersion, kFnSetCaption}) {
             FMExternCallStruct *r = record((unsigned char)kind, id, parameter, (intptr_t)result);
             std::vector<unsigned char> before = bytesof(r, kRecordSize);
             call(r);
-            EXPECT_EQ(changedbytes(before, (unsigned char *)r), "")
+            EXPECT_EQ("", changedbytes(before, (unsigned char *)r))
                 << "function index " << id << ": expected the record unchanged";
             expectnocallbacks("ignored kind");
-            EXPECT_EQ(contents(result), "HOST") << "function index " << id << ": result handle";
-            EXPECT_EQ(contents(parameter), "1.03|x") << "function index " << id
+            EXPECT_EQ("HOST", contents(result)) << "function index " << id << ": result handle";
+            EXPECT_EQ("1.03|x", contents(parameter)) << "function index " << id
                                                      << ": parameter handle";
         }
     }
@@ -258,10 +224,10 @@ TEST_F(FrameTest, UnknownFunctionIndexesAreIgnored)
         std::vector<unsigned char> before = bytesof(r, kRecordSize);
         call(r);
         expectnocallbacks(name);
-        EXPECT_EQ(changedbytes(before, (unsigned char *)r), "") << "expected the record unchanged";
-        EXPECT_EQ(hostsize(result), 4) << "result handle size";
-        EXPECT_EQ(contents(result), "HOST") << "result handle";
-        EXPECT_EQ(contents(parameter), "caption") << "parameter handle";
+        EXPECT_EQ("", changedbytes(before, (unsigned char *)r)) << "expected the record unchanged";
+        EXPECT_EQ(4, hostsize(result)) << "result handle size";
+        EXPECT_EQ("HOST", contents(result)) << "result handle";
+        EXPECT_EQ("caption", contents(parameter)) << "parameter handle";
     }
 }
 
@@ -282,10 +248,10 @@ TEST_F(FrameTest, InitialiseAnswersFourWhateverTheHostVersion)
             r->hostVersion = version;
             std::vector<unsigned char> before = bytesof(r, kRecordSize);
             call(r);
-            EXPECT_EQ(r->result, 4) << "expected the answer 4 in result";
+            EXPECT_EQ(4, r->result) << "expected the answer 4 in result";
             // Everything but the result field stays as the host wrote it.
             memcpy(&before[24], &r->result, 4);
-            EXPECT_EQ(changedbytes(before, (unsigned char *)r), "")
+            EXPECT_EQ("", changedbytes(before, (unsigned char *)r))
                 << "expected no byte but result changed";
             expectnocallbacks(name);
         }
@@ -298,34 +264,26 @@ TEST_F(FrameTest, EachRequestUsesItsOwnRecord)
     // plug-in that kept using it would fault on the freed page.
     FMExternCallStruct *first = record(kFMCallInit, 0, NULL, 0);
     call(first);
-    ASSERT_EQ(first->result, 4) << "initialise answer";
-    guardedfree(recordblock);
-    recordblock = guardedalloc(kRecordSize);
-    ASSERT_NE(recordblock.data, nullptr);
+    ASSERT_EQ(4, first->result) << "initialise answer";
+    newrecordblock();
 
     FMHandle result = newhandle("HOST");
-    call(record(kFMCallExternal, 0, NULL, (intptr_t)result));
-    EXPECT_EQ(contents(result), "1.03") << "version through the second record";
-    EXPECT_EQ(calllog, "set(R,4) err=0") << "callbacks through the second record";
+    call(record(kFMCallExternal, kFnVersion, NULL, (intptr_t)result));
+    EXPECT_EQ("1.03", contents(result)) << "version through the second record";
+    EXPECT_EQ("set(R,4) err=0", calllog) << "callbacks through the second record";
 }
 
 // The record as raw bytes, without the host's struct: the plug-in must find
 // each field at the offset the database host writes it.
 TEST_F(FrameTest, FieldsAreReadAtTheHostsOffsets)
 {
-    FMExternCallStruct callbacks;
-    hostrecord(&callbacks, kFMCallInit, 0, NULL, 0);
-    realsethandlesize = callbacks.setHandleSize;
-    realgethandlesize = callbacks.getHandleSize;
-    reallastmemoryerror = callbacks.lastMemoryError;
-
-    unsigned char *raw = recordblock.data;
+    unsigned char *raw = (unsigned char *)placed;
     auto put32 = [&](size_t offset, uint32_t v) {
         for (int i = 0; i < 4; i++)
             raw[offset + (size_t)i] = (unsigned char)(v >> (8 * i));
     };
     auto fill = [&](unsigned char kind, uint32_t id, FMHandle parameter, FMHandle result) {
-        memset(raw, kFill, kRecordSize);
+        memset(raw, kRecordFill, kRecordSize);
         raw[0] = 0x00;
         raw[1] = 0x05;
         raw[9] = kind;
@@ -344,36 +302,36 @@ TEST_F(FrameTest, FieldsAreReadAtTheHostsOffsets)
 
     {
         SCOPED_TRACE("initialise: kind byte 0 at offset 9");
-        fill(0, 0, NULL, (FMHandle)(uintptr_t)0xFFFFFFFFu);
+        fill(kFMCallInit, 0, NULL, (FMHandle)(uintptr_t)0xFFFFFFFFu);
         std::vector<unsigned char> before = bytesof(raw, kRecordSize);
         before[24] = 4;
         before[25] = before[26] = before[27] = 0;
         calllog.clear();
         entry((FMExternCallStruct *)raw);
-        EXPECT_EQ(changedbytes(before, raw), "")
+        EXPECT_EQ("", changedbytes(before, raw))
             << "expected 04 00 00 00 at offset 24 and no other byte changed";
-        EXPECT_EQ(calllog, "") << "callbacks on initialise";
+        EXPECT_EQ("", calllog) << "callbacks on initialise";
     }
     {
         SCOPED_TRACE("version: index 0 at offset 12, result handle at 24");
         FMHandle result = newhandle("HOST");
-        fill(3, 0, untouchablehandle(), result);
+        fill(kFMCallExternal, kFnVersion, untouchablehandle(), result);
         calllog.clear();
         entry((FMExternCallStruct *)raw);
-        EXPECT_EQ(contents(result), "1.03") << "answer in the handle at offset 24";
-        EXPECT_EQ(calllog, "set(R,4) err=0") << "callbacks at offsets 36 and 68";
+        EXPECT_EQ("1.03", contents(result)) << "answer in the handle at offset 24";
+        EXPECT_EQ("set(R,4) err=0", calllog) << "callbacks at offsets 36 and 68";
     }
     {
         SCOPED_TRACE("caption: index 4 at offset 12, parameter handle at 16");
         FMHandle parameter = newhandle("Offsets");
         FMHandle result = newhandle("HOST");
-        fill(3, 4, parameter, result);
+        fill(kFMCallExternal, kFnSetCaption, parameter, result);
         std::vector<unsigned char> before = bytesof(raw, kRecordSize);
         calllog.clear();
         entry((FMExternCallStruct *)raw);
-        EXPECT_EQ(contents(result), "Offsets") << "echo of the parameter at offset 16";
-        EXPECT_EQ(calllog, "get(P) set(R,7) err=0") << "callbacks at offsets 36, 40 and 68";
-        EXPECT_EQ(changedbytes(before, raw), "") << "expected the record unchanged";
+        EXPECT_EQ("Offsets", contents(result)) << "echo of the parameter at offset 16";
+        EXPECT_EQ("get(P) set(R,7) err=0", calllog) << "callbacks at offsets 36, 40 and 68";
+        EXPECT_EQ("", changedbytes(before, raw)) << "expected the record unchanged";
     }
 }
 
@@ -381,40 +339,40 @@ TEST_F(FrameTest, FieldsAreReadAtTheHostsOffsets)
 
 TEST_F(FrameTest, VersionAnswersItsTextWhateverTheParameter)
 {
+    enum ParameterKind { kNoParameter, kUntouchable, kBytes };
     struct Case {
         const char *name;
-        int parameter; // 0 none, 1 untouchable, 2 bytes below
-        std::string bytes;
-        int32_t forced; // 0: the real size
+        ParameterKind parameter;
+        std::string bytes; // for kBytes
+        SizeReport reported;
         std::string resultbefore;
     };
     const Case cases[] = {
-        {"no parameter handle", 0, "", 0, "HOST"},
-        {"parameter handle that faults when read", 1, "", 0, "HOST"},
-        {"empty parameter", 2, "", 0, "HOST"},
-        {"text parameter", 2, "2.00", 0, "HOST"},
-        {"over-long parameter", 2, std::string(300, 'v'), 0, "HOST"},
-        {"parameter reporting a negative size", 2, "x", -1, "HOST"},
-        {"empty result handle before", 2, "x", 0, ""},
-        {"longer result handle before", 2, "x", 0, "HOSTHOSTHOST"},
+        {"no parameter handle", kNoParameter, "", kRealSize, "HOST"},
+        {"parameter handle that faults when read", kUntouchable, "", kRealSize, "HOST"},
+        {"empty parameter", kBytes, "", kRealSize, "HOST"},
+        {"text parameter", kBytes, "2.00", kRealSize, "HOST"},
+        {"over-long parameter", kBytes, std::string(300, 'v'), kRealSize, "HOST"},
+        {"parameter reporting a negative size", kBytes, "x", forcedsize(-1), "HOST"},
+        {"empty result handle before", kBytes, "x", kRealSize, ""},
+        {"longer result handle before", kBytes, "x", kRealSize, "HOSTHOSTHOST"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         FMHandle parameter = NULL;
-        if (c.parameter == 1)
+        if (c.parameter == kUntouchable)
             parameter = untouchablehandle();
-        if (c.parameter == 2) {
+        if (c.parameter == kBytes) {
             parameter = newhandle(c.bytes);
-            if (c.forced)
-                hostforcesize(parameter, c.forced);
+            hostreportsize(parameter, c.reported);
         }
         FMHandle result = newhandle(c.resultbefore);
-        call(record(kFMCallExternal, 0, parameter, (intptr_t)result));
-        EXPECT_EQ(hostsize(result), 4) << "result size";
-        EXPECT_EQ(contents(result), "1.03") << "answer";
-        EXPECT_EQ(calllog, "set(R,4) err=0") << "callbacks, in order";
-        if (c.parameter == 2) {
-            EXPECT_EQ(contents(parameter), c.bytes) << "parameter handle";
+        call(record(kFMCallExternal, kFnVersion, parameter, (intptr_t)result));
+        EXPECT_EQ(4, hostsize(result)) << "result size";
+        EXPECT_EQ("1.03", contents(result)) << "answer";
+        EXPECT_EQ("set(R,4) err=0", calllog) << "callbacks, in order";
+        if (c.parameter == kBytes) {
+            EXPECT_EQ(c.bytes, contents(parameter)) << "parameter handle";
         }
     }
 }
@@ -423,24 +381,23 @@ TEST_F(FrameTest, VersionAfterAFailedResizeLeavesTheResult)
 {
     FMHandle result = newhandle("HOST");
     hostfailresize = 1;
-    call(record(kFMCallExternal, 0, NULL, (intptr_t)result));
+    call(record(kFMCallExternal, kFnVersion, NULL, (intptr_t)result));
     hostfailresize = 0;
-    EXPECT_EQ(contents(result), "HOST") << "result after the failed resize";
-    EXPECT_EQ(hostcounts.setHandleSize, 1) << "setHandleSize calls";
-    EXPECT_EQ(hostcounts.lastMemoryError, 1) << "lastMemoryError calls";
-    EXPECT_EQ(hostcounts.getHandleSize, 0) << "getHandleSize calls";
-    EXPECT_EQ(calllog, "set(R,4) err=-108") << "callbacks, in order";
+    EXPECT_EQ("HOST", contents(result)) << "result after the failed resize";
+    EXPECT_EQ(1, hostcounts.setHandleSize) << "setHandleSize calls";
+    EXPECT_EQ(1, hostcounts.lastMemoryError) << "lastMemoryError calls";
+    EXPECT_EQ(0, hostcounts.getHandleSize) << "getHandleSize calls";
+    EXPECT_EQ("set(R,4) err=-108", calllog) << "callbacks, in order";
 }
 
 // ---- Kvan_SetCaption ----
 
 TEST_F(FrameTest, SetCaptionStoresAndEchoes)
 {
-    const int32_t unforced = 0x7FFFFFF0;
     struct Case {
         const char *name;
         std::string parameter;
-        int32_t reported; // unforced: the handle's real size
+        SizeReport reported;
         int failresize;
         std::string answer;
         std::string calls;
@@ -449,47 +406,48 @@ TEST_F(FrameTest, SetCaptionStoresAndEchoes)
     const std::string high = repeatbytes(0x80, 0xFF, 256);
     const std::string nonzero = repeatbytes(0x01, 0xFF, 255);
     const Case cases[] = {
-        {"empty", "", unforced, 0, "", "get(P) set(R,0) err=0"},
-        {"one byte", "x", unforced, 0, "x", "get(P) set(R,1) err=0"},
-        {"abc", "abc", unforced, 0, "abc", "get(P) set(R,3) err=0"},
-        {"255 bytes", full.substr(0, 255), unforced, 0, full.substr(0, 255),
+        {"empty", "", kRealSize, 0, "", "get(P) set(R,0) err=0"},
+        {"one byte", "x", kRealSize, 0, "x", "get(P) set(R,1) err=0"},
+        {"abc", "abc", kRealSize, 0, "abc", "get(P) set(R,3) err=0"},
+        {"255 bytes", full.substr(0, 255), kRealSize, 0, full.substr(0, 255),
          "get(P) set(R,255) err=0"},
-        {"256 bytes, echoed whole", full, unforced, 0, full, "get(P) set(R,256) err=0"},
-        {"257 bytes", full + "!", unforced, 0, "$$002$$", "get(P) set(R,7) err=0"},
-        {"1000 bytes", std::string(1000, 'c'), unforced, 0, "$$002$$", "get(P) set(R,7) err=0"},
-        {"embedded NUL", std::string("ab\0cd", 5), unforced, 0, "ab", "get(P) set(R,2) err=0"},
-        {"leading NUL", std::string("\0abc", 4), unforced, 0, "", "get(P) set(R,0) err=0"},
-        {"NUL as the 256th byte", full.substr(0, 255) + std::string(1, '\0'), unforced, 0,
+        {"256 bytes, echoed whole", full, kRealSize, 0, full, "get(P) set(R,256) err=0"},
+        {"257 bytes", full + "!", kRealSize, 0, "$$002$$", "get(P) set(R,7) err=0"},
+        {"1000 bytes", std::string(1000, 'c'), kRealSize, 0, "$$002$$", "get(P) set(R,7) err=0"},
+        {"embedded NUL", std::string("ab\0cd", 5), kRealSize, 0, "ab", "get(P) set(R,2) err=0"},
+        {"leading NUL", std::string("\0abc", 4), kRealSize, 0, "", "get(P) set(R,0) err=0"},
+        {"NUL as the 256th byte", full.substr(0, 255) + std::string(1, '\0'), kRealSize, 0,
          full.substr(0, 255), "get(P) set(R,255) err=0"},
-        {"bytes 0x80..0xFF, 256 of them", high, unforced, 0, high, "get(P) set(R,256) err=0"},
-        {"every non-zero byte value", nonzero, unforced, 0, nonzero, "get(P) set(R,255) err=0"},
+        {"bytes 0x80..0xFF, 256 of them", high, kRealSize, 0, high, "get(P) set(R,256) err=0"},
+        {"every non-zero byte value", nonzero, kRealSize, 0, nonzero, "get(P) set(R,255) err=0"},
         // Empty handles whose data pointer is the inaccessible page itself:
         // a refused parameter must not be read at all.
-        {"reported size -1", "", -1, 0, "$$002$$", "get(P) set(R,7) err=0"},
-        {"reported size INT32_MIN", "", INT32_MIN, 0, "$$002$$", "get(P) set(R,7) err=0"},
-        {"reported size 257", "", 257, 0, "$$002$$", "get(P) set(R,7) err=0"},
-        {"reported size INT32_MAX", "", INT32_MAX, 0, "$$002$$", "get(P) set(R,7) err=0"},
-        {"failed resize", "abc", unforced, 1, "HOST", "get(P) set(R,3) err=-108"},
-        {"failed resize, empty", "", unforced, 1, "HOST", "get(P) set(R,0) err=-108"},
-        {"failed resize, refused", full + "!", unforced, 1, "HOST", "get(P) set(R,7) err=-108"},
+        {"reported size -1", "", forcedsize(-1), 0, "$$002$$", "get(P) set(R,7) err=0"},
+        {"reported size INT32_MIN", "", forcedsize(INT32_MIN), 0, "$$002$$",
+         "get(P) set(R,7) err=0"},
+        {"reported size 257", "", forcedsize(257), 0, "$$002$$", "get(P) set(R,7) err=0"},
+        {"reported size INT32_MAX", "", forcedsize(INT32_MAX), 0, "$$002$$",
+         "get(P) set(R,7) err=0"},
+        {"failed resize", "abc", kRealSize, 1, "HOST", "get(P) set(R,3) err=-108"},
+        {"failed resize, empty", "", kRealSize, 1, "HOST", "get(P) set(R,0) err=-108"},
+        {"failed resize, refused", full + "!", kRealSize, 1, "HOST", "get(P) set(R,7) err=-108"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         FMHandle parameter = newhandle(c.parameter);
-        if (c.reported != unforced)
-            hostforcesize(parameter, c.reported);
+        hostreportsize(parameter, c.reported);
         FMHandle result = newhandle("HOST");
-        FMExternCallStruct *r = record(kFMCallExternal, 4, parameter, (intptr_t)result);
+        FMExternCallStruct *r = record(kFMCallExternal, kFnSetCaption, parameter, (intptr_t)result);
         std::vector<unsigned char> before = bytesof(r, kRecordSize);
         hostfailresize = c.failresize;
         call(r);
         hostfailresize = 0;
-        EXPECT_EQ(contents(result), c.answer) << "answer";
-        EXPECT_EQ(hostsize(result), (int32_t)c.answer.size()) << "result size";
-        EXPECT_EQ(calllog, c.calls) << "callbacks, in order";
-        EXPECT_EQ(hostsize(parameter), (int32_t)c.parameter.size()) << "parameter size";
-        EXPECT_EQ(contents(parameter), c.parameter) << "parameter bytes";
-        EXPECT_EQ(changedbytes(before, (unsigned char *)r), "") << "expected the record unchanged";
+        EXPECT_EQ(c.answer, contents(result)) << "answer";
+        EXPECT_EQ((int32_t)c.answer.size(), hostsize(result)) << "result size";
+        EXPECT_EQ(c.calls, calllog) << "callbacks, in order";
+        EXPECT_EQ((int32_t)c.parameter.size(), hostsize(parameter)) << "parameter size";
+        EXPECT_EQ(c.parameter, contents(parameter)) << "parameter bytes";
+        EXPECT_EQ("", changedbytes(before, (unsigned char *)r)) << "expected the record unchanged";
     }
 }
 

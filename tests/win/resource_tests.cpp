@@ -163,8 +163,8 @@ TEST(Resources, StringsLoadByIdentifier)
         char text[256];
         memset(text, 0x7F, sizeof text);
         int n = LoadStringA(hostmodule(), e.id, text, sizeof text);
-        EXPECT_EQ(std::string(text, n > 0 ? (size_t)n : 0), e.text) << "string " << e.id;
-        EXPECT_EQ(n, (int)strlen(e.text)) << "length of string " << e.id;
+        EXPECT_EQ(e.text, std::string(text, n > 0 ? (size_t)n : 0)) << "string " << e.id;
+        EXPECT_EQ((int)strlen(e.text), n) << "length of string " << e.id;
     }
 }
 
@@ -173,11 +173,11 @@ TEST(Resources, StringBlocksHoldTheListedStringsAlone)
     // Strings are stored sixteen to a block, block n holding identifiers
     // 16(n-1) to 16(n-1)+15: 128..143 and 144..159 are blocks 9 and 10.
     std::set<std::string> blocks = resourcenames(RT_STRING);
-    EXPECT_EQ(blocks, (std::set<std::string>{"#9", "#10"})) << "string blocks present";
+    EXPECT_EQ((std::set<std::string>{"#9", "#10"}), blocks) << "string blocks present";
     for (unsigned block : {9u, 10u}) {
         SCOPED_TRACE("string block " + std::to_string(block));
-        EXPECT_EQ(resourcelanguages(RT_STRING, MAKEINTRESOURCEA(block)),
-                  std::set<unsigned>{kEnglishUS})
+        EXPECT_EQ(std::set<unsigned>{kEnglishUS},
+                  resourcelanguages(RT_STRING, MAKEINTRESOURCEA(block)))
             << "languages of the block";
         Reader r;
         r.b = resourcebytes(RT_STRING, MAKEINTRESOURCEA(block), kEnglishUS);
@@ -188,7 +188,7 @@ TEST(Resources, StringBlocksHoldTheListedStringsAlone)
             std::vector<uint16_t> text;
             for (uint16_t k = 0; k < n && !r.overrun; k++)
                 text.push_back(r.word());
-            EXPECT_EQ(narrow(text.data(), text.size()), expectedstring(id))
+            EXPECT_EQ(expectedstring(id), narrow(text.data(), text.size()))
                 << "string " << id << " (empty: not defined)";
         }
         EXPECT_FALSE(r.overrun) << "the 16 counted strings run past the block's " << r.b.size
@@ -285,7 +285,7 @@ TEST_F(VersionBlock, FixedPart)
         {"date, low", 0, f->dwFileDateLS},
     };
     for (const Row &row : rows)
-        EXPECT_EQ(row.seen, row.expected) << row.field;
+        EXPECT_EQ(row.expected, row.seen) << row.field;
 }
 
 TEST_F(VersionBlock, StringValues)
@@ -308,7 +308,7 @@ TEST_F(VersionBlock, StringValues)
     for (const Row &row : rows) {
         std::string seen = text(row.key);
         if (row.expected) {
-            EXPECT_EQ(seen, row.expected) << "value of " << row.key;
+            EXPECT_EQ(row.expected, seen) << "value of " << row.key;
         } else {
             EXPECT_TRUE(!seen.empty() && seen != "(missing)")
                 << row.key << ": expected some text, got \"" << seen << "\"";
@@ -321,15 +321,15 @@ TEST_F(VersionBlock, TextsAgreeWithTheCodeAndTheStringTable)
     // The version in the texts is the one Kvan_Version answers, and the
     // product name is the plug-in's name that the host shows.
     char answer[64];
-    hostrequest(0, "", 0, answer, sizeof answer);
-    EXPECT_EQ(text("FileDescription"), "Keyvane v" + std::string(answer))
+    hostrequest(kFnVersion, "", 0, answer, sizeof answer);
+    EXPECT_EQ("Keyvane v" + std::string(answer), text("FileDescription"))
         << "description against the answer of Kvan_Version";
-    EXPECT_EQ(text("FileVersion").substr(0, strlen(answer) + 1), std::string(answer) + " ")
+    EXPECT_EQ(std::string(answer) + " ", text("FileVersion").substr(0, strlen(answer) + 1))
         << "file version text against the answer of Kvan_Version";
-    EXPECT_EQ(text("ProductVersion"), text("FileVersion")) << "product against file version";
+    EXPECT_EQ(text("FileVersion"), text("ProductVersion")) << "product against file version";
     char name[64];
     int n = hoststring(128, name, sizeof name);
-    EXPECT_EQ(text("ProductName"), std::string(name, n > 0 ? (size_t)n : 0))
+    EXPECT_EQ(std::string(name, n > 0 ? (size_t)n : 0), text("ProductName"))
         << "product name against string 128";
 }
 
@@ -338,10 +338,10 @@ TEST_F(VersionBlock, OneTranslation)
     UINT n = 0;
     const WORD *t = (const WORD *)value("\\VarFileInfo\\Translation", &n);
     ASSERT_NE(t, nullptr) << "expected a translation list";
-    EXPECT_EQ(n, 4u) << "bytes in the translation list (one entry is 4)";
+    EXPECT_EQ(4u, n) << "bytes in the translation list (one entry is 4)";
     if (n >= 4) {
-        EXPECT_EQ(t[0], 0x0409) << "translation language";
-        EXPECT_EQ(t[1], 1252) << "translation code page";
+        EXPECT_EQ(0x0409, t[0]) << "translation language";
+        EXPECT_EQ(1252, t[1]) << "translation code page";
     }
 }
 
@@ -403,8 +403,8 @@ const VersionNode *child(const VersionNode &node, const std::string &key)
 
 TEST(Resources, VersionResourceTree)
 {
-    EXPECT_EQ(resourcenames(RT_VERSION), std::set<std::string>{"#1"}) << "version resources";
-    EXPECT_EQ(resourcelanguages(RT_VERSION, MAKEINTRESOURCEA(1)), std::set<unsigned>{kEnglishUS})
+    EXPECT_EQ(std::set<std::string>{"#1"}, resourcenames(RT_VERSION)) << "version resources";
+    EXPECT_EQ(std::set<unsigned>{kEnglishUS}, resourcelanguages(RT_VERSION, MAKEINTRESOURCEA(1)))
         << "languages of version resource 1";
     Reader r;
     r.b = resourcebytes(RT_VERSION, MAKEINTRESOURCEA(1), kEnglishUS);
@@ -413,29 +413,30 @@ TEST(Resources, VersionResourceTree)
     VersionNode root;
     std::string error;
     ASSERT_TRUE(parsenode(r, r.b.size, root, error)) << error;
-    EXPECT_EQ(root.key, "VS_VERSION_INFO") << "root key";
-    EXPECT_EQ(root.valuelength, sizeof(VS_FIXEDFILEINFO)) << "fixed part size";
+    EXPECT_EQ("VS_VERSION_INFO", root.key) << "root key";
+    EXPECT_EQ(sizeof(VS_FIXEDFILEINFO), root.valuelength) << "fixed part size";
 
     std::vector<std::string> top = childkeys(root);
-    EXPECT_EQ(std::set<std::string>(top.begin(), top.end()),
-              (std::set<std::string>{"StringFileInfo", "VarFileInfo"}))
+    EXPECT_EQ((std::set<std::string>{"StringFileInfo", "VarFileInfo"}),
+              std::set<std::string>(top.begin(), top.end()))
         << "blocks under the root";
-    EXPECT_EQ(top.size(), 2u) << "number of blocks under the root";
+    EXPECT_EQ(2u, top.size()) << "number of blocks under the root";
 
     const VersionNode *strings = child(root, "StringFileInfo");
     ASSERT_NE(strings, nullptr);
-    EXPECT_EQ(childkeys(*strings), std::vector<std::string>{"040904e4"}) << "string blocks";
+    EXPECT_EQ(std::vector<std::string>{"040904e4"}, childkeys(*strings)) << "string blocks";
     const VersionNode *table = child(*strings, "040904e4");
     ASSERT_NE(table, nullptr);
     const std::vector<std::string> order = {"CompanyName",      "FileDescription", "FileVersion",
                                             "InternalName",     "LegalCopyright",
                                             "OriginalFilename", "ProductName",
                                             "ProductVersion",   "SpecialBuild"};
-    EXPECT_EQ(childkeys(*table), order) << "keys of the string block, in order";
+    EXPECT_EQ(order, childkeys(*table)) << "keys of the string block, in order";
 
     const VersionNode *vars = child(root, "VarFileInfo");
     ASSERT_NE(vars, nullptr);
-    EXPECT_EQ(childkeys(*vars), std::vector<std::string>{"Translation"}) << "entries of VarFileInfo";
+    EXPECT_EQ(std::vector<std::string>{"Translation"}, childkeys(*vars))
+        << "entries of VarFileInfo";
 }
 
 // ---- The keypad's dialog template ----
@@ -454,7 +455,7 @@ std::string describecontrol(unsigned id, const std::string &cls, const std::stri
 
 TEST(Resources, KeypadDialogTemplate)
 {
-    EXPECT_EQ(resourcelanguages(RT_DIALOG, MAKEINTRESOURCEA(1112)), std::set<unsigned>{kNeutral})
+    EXPECT_EQ(std::set<unsigned>{kNeutral}, resourcelanguages(RT_DIALOG, MAKEINTRESOURCEA(1112)))
         << "languages of dialog 1112";
     Reader r;
     r.b = resourcebytes(RT_DIALOG, MAKEINTRESOURCEA(1112), kNeutral);
@@ -462,20 +463,20 @@ TEST(Resources, KeypadDialogTemplate)
 
     uint32_t style = r.dword();
     EXPECT_NE(style, 0xFFFF0001u) << "expected a plain template, not the extended form";
-    EXPECT_EQ(style, 0x10C00040u) << "dialog style";
-    EXPECT_EQ(r.dword(), 0u) << "dialog extended style";
+    EXPECT_EQ(0x10C00040u, style) << "dialog style";
+    EXPECT_EQ(0u, r.dword()) << "dialog extended style";
     uint16_t count = r.word();
-    EXPECT_EQ(count, 19) << "number of controls";
+    EXPECT_EQ(19, count) << "number of controls";
     const int16_t x = r.shortvalue(), y = r.shortvalue();
     const int16_t cx = r.shortvalue(), cy = r.shortvalue();
-    EXPECT_EQ(std::to_string(x) + "," + std::to_string(y), "100,100") << "dialog position";
-    EXPECT_EQ(std::to_string(cx) + "x" + std::to_string(cy), "151x200") << "dialog size";
-    EXPECT_EQ(r.nameorordinal(), "") << "menu (empty: none)";
-    EXPECT_EQ(r.nameorordinal(), "") << "window class (empty: the standard dialog class)";
-    EXPECT_EQ(r.nameorordinal(), "") << "title";
+    EXPECT_EQ("100,100", std::to_string(x) + "," + std::to_string(y)) << "dialog position";
+    EXPECT_EQ("151x200", std::to_string(cx) + "x" + std::to_string(cy)) << "dialog size";
+    EXPECT_EQ("", r.nameorordinal()) << "menu (empty: none)";
+    EXPECT_EQ("", r.nameorordinal()) << "window class (empty: the standard dialog class)";
+    EXPECT_EQ("", r.nameorordinal()) << "title";
     // DS_SETFONT: a point size and a face name follow.
-    EXPECT_EQ(r.word(), 8) << "font size";
-    EXPECT_EQ(r.string(), "MS Sans Serif Bold") << "font face";
+    EXPECT_EQ(8, r.word()) << "font size";
+    EXPECT_EQ("MS Sans Serif Bold", r.string()) << "font face";
     ASSERT_FALSE(r.overrun) << "the dialog header runs past the resource's " << r.b.size
                             << " bytes";
 
@@ -524,8 +525,8 @@ TEST(Resources, KeypadDialogTemplate)
         ASSERT_FALSE(r.overrun) << "control " << i + 1 << " runs past the resource's "
                                 << r.b.size << " bytes";
         const Control &e = controls[i];
-        EXPECT_EQ(describecontrol(id, cls, caption, cstyle, cexstyle, cxpos, cypos, cw, ch, extra),
-                  describecontrol(e.id, e.cls, e.caption, e.style, 0, e.x, e.y, e.w, e.h, 0))
+        EXPECT_EQ(describecontrol(e.id, e.cls, e.caption, e.style, 0, e.x, e.y, e.w, e.h, 0),
+                  describecontrol(id, cls, caption, cstyle, cexstyle, cxpos, cypos, cw, ch, extra))
             << "control " << i + 1 << " in template order";
     }
     EXPECT_LE(r.b.size - r.at, 3u) << "bytes left after the last control";

@@ -29,7 +29,7 @@ ProjectVersion projectversion()
     ProjectVersion v = {{0, 0, 0, 0}, ""};
     int n = sscanf(KV_PROJECT_VERSION, "%u.%u.%u.%u", &v.part[0], &v.part[1], &v.part[2],
                    &v.part[3]);
-    EXPECT_EQ(n, 4) << "project version \"" << KV_PROJECT_VERSION << "\": expected four numbers";
+    EXPECT_EQ(4, n) << "project version \"" << KV_PROJECT_VERSION << "\": expected four numbers";
     char text[64];
     snprintf(text, sizeof text, "%u.%u%u", v.part[0], v.part[1], v.part[2]);
     v.text = text;
@@ -67,8 +67,8 @@ TEST(Version, CodeResourceAndProjectAgree)
     ProjectVersion project = projectversion();
 
     char answer[64];
-    int32_t n = hostrequest(0, "", 0, answer, sizeof answer);
-    EXPECT_EQ(std::string(answer), project.text)
+    int32_t n = hostrequest(kFnVersion, "", 0, answer, sizeof answer);
+    EXPECT_EQ(project.text, std::string(answer))
         << "Kvan_Version (" << n << " bytes) against project version " << KV_PROJECT_VERSION;
 
     std::vector<unsigned char> block = versionblock();
@@ -77,7 +77,7 @@ TEST(Version, CodeResourceAndProjectAgree)
     UINT size = 0;
     ASSERT_TRUE(VerQueryValueA(block.data(), "\\", (void **)&fixed, &size) && fixed)
         << "expected the version block's fixed part";
-    ASSERT_EQ(fixed->dwSignature, 0xFEEF04BDu) << "fixed part's signature";
+    ASSERT_EQ(0xFEEF04BDu, fixed->dwSignature) << "fixed part's signature";
 
     const DWORD high = (project.part[0] << 16) | project.part[1];
     const DWORD low = (project.part[2] << 16) | project.part[3];
@@ -95,7 +95,7 @@ TEST(Version, CodeResourceAndProjectAgree)
         char seen[16], expected[16];
         snprintf(seen, sizeof seen, "0x%08lx", (unsigned long)w.seen);
         snprintf(expected, sizeof expected, "0x%08lx", (unsigned long)w.expected);
-        EXPECT_EQ(w.seen, w.expected) << w.what << ": expected " << expected << " (from "
+        EXPECT_EQ(w.expected, w.seen) << w.what << ": expected " << expected << " (from "
                                       << KV_PROJECT_VERSION << "), got " << seen;
     }
 
