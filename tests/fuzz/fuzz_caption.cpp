@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     char before[sizeof thecaption];
     memcpy(before, thecaption, sizeof before);
-    std::string answer = fuzzrequest(4, parameter, reported, fail);
+    std::string answer = fuzzrequest(kFnSetCaption, parameter, reported, fail);
 
     if (reported >= 0 && reported <= 256) {
         size_t n = (size_t)reported;

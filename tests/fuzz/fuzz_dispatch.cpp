@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     FUZZ_CHECK(memcmp(&sent, &record, sizeof record) == 0,
                "kind %u, function %u: a record field changed", kind, id);
-    FUZZ_CHECK(displaycalls.count == (kind == kFMCallExternal && id == 2 ? 1 : 0),
+    FUZZ_CHECK(displaycalls.count == (kind == kFMCallExternal && id == kFnNumpad ? 1 : 0),
                "kind %u, function %u: %d Display calls", kind, id, displaycalls.count);
 
     PluginState expected = before;
@@ -59,16 +59,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         expected.myplus[0] = '+';
         expected.myminus[0] = '-';
         FUZZ_CHECK(callbacks == 0, "initialise: %d callbacks", callbacks);
-    } else if (kind == kFMCallExternal && id == 0) {
+    } else if (kind == kFMCallExternal && id == kFnVersion) {
         const char *want = fail ? "HOST" : "1.03";
         FUZZ_CHECK(answer == want, "Version: expected \"%s\", got \"%s\"", want,
                    printable(answer).c_str());
         FUZZ_CHECK(hostcounts.getHandleSize == 0, "Version read its parameter's size");
-    } else if (kind == kFMCallExternal && id == 2) {
+    } else if (kind == kFMCallExternal && id == kFnNumpad) {
         FUZZ_CHECK(displaycalls.parameter == p && displaycalls.result == r,
                    "Display was given other handles");
         FUZZ_CHECK(callbacks == 0, "Display's dispatch made %d callbacks", callbacks);
-    } else if (kind == kFMCallExternal && id == 3) {
+    } else if (kind == kFMCallExternal && id == kFnPosition) {
         if (reported < 0 || reported > 255) {
             FUZZ_CHECK(after.xcoord == -1 && after.ycoord == -1,
                        "refused position: expected -1|-1, got %d|%d", (int)after.xcoord,
@@ -81,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         }
         expected.xcoord = after.xcoord;
         expected.ycoord = after.ycoord;
-    } else if (kind == kFMCallExternal && id == 4) {
+    } else if (kind == kFMCallExternal && id == kFnSetCaption) {
         if (reported < 0 || reported > 256) {
             FUZZ_CHECK(answer == (fail ? "HOST" : "$$002$$"), "refused caption answered \"%s\"",
                        printable(answer).c_str());

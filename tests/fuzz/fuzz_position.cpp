@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // A pending position, which every call must replace or cancel.
     xcoord = 200;
     ycoord = 150;
-    std::string answer = fuzzrequest(3, parameter, reported, fail);
+    std::string answer = fuzzrequest(kFnPosition, parameter, reported, fail);
 
     if (reported >= 0 && reported <= 255) {
         std::string used = parameter.substr(0, (size_t)reported);

@@ -113,7 +113,7 @@ TEST_F(FrameTest, PositionTextSetsBothCoordinates)
         xcoord = 77;
         ycoord = 88;
         hostresetcounts();
-        std::string answer = request(3, c.text);
+        std::string answer = request(kFnPosition, c.text);
         EXPECT_EQ(c.x, xcoord) << "xcoord";
         EXPECT_EQ(c.y, ycoord) << "ycoord";
         EXPECT_EQ("HOST", answer) << "an accepted position must leave the result as it was";
@@ -129,7 +129,7 @@ TEST_F(FrameTest, PositionReadsOnlyTheReportedBytes)
     FMHandle r = newtext("HOST");
     hostforcesize(p, 3);
     FMExternCallStruct record;
-    hostrecord(&record, kFMCallExternal, 3, p, (intptr_t)r);
+    hostrecord(&record, kFMCallExternal, kFnPosition, p, (intptr_t)r);
     FMExternCallProc(&record);
     EXPECT_EQ(120, xcoord) << "xcoord from the first 3 bytes";
     EXPECT_EQ(0, ycoord) << "ycoord: the bar lies beyond the reported size";
@@ -160,7 +160,7 @@ TEST_F(FrameTest, PositionRefusesLongOrNegativeSizesWithoutReading)
         hostresetcounts();
         hostfailresize = c.fail;
         FMExternCallStruct record;
-        hostrecord(&record, kFMCallExternal, 3, p, (intptr_t)r);
+        hostrecord(&record, kFMCallExternal, kFnPosition, p, (intptr_t)r);
         FMExternCallProc(&record);
         hostfailresize = 0;
         EXPECT_EQ(-1, xcoord) << "xcoord after a refusal";
@@ -175,7 +175,7 @@ TEST_F(FrameTest, PositionRefusesLongOrNegativeSizesWithoutReading)
     // The full 256 bytes of a real over-long parameter give the same.
     xcoord = 1;
     ycoord = 2;
-    EXPECT_EQ("$$001$$", request(3, std::string(256, '5')));
+    EXPECT_EQ("$$001$$", request(kFnPosition, std::string(256, '5')));
     EXPECT_EQ(-1, xcoord) << "xcoord for 256 bytes";
     EXPECT_EQ(-1, ycoord) << "ycoord for 256 bytes";
 }
@@ -213,7 +213,7 @@ TEST_F(FrameTest, CaptionIsStoredAndEchoedUpToItsFirstZeroByte)
                      std::to_string(c.parameter.size()) + " bytes)");
         memset(thecaption, 'X', sizeof thecaption);
         hostresetcounts();
-        std::string answer = request(4, c.parameter);
+        std::string answer = request(kFnSetCaption, c.parameter);
         EXPECT_EQ(c.echo, answer) << "echo: expected \"" << printable(c.echo) << "\", got \""
                                   << printable(answer) << "\"";
         EXPECT_EQ((int32_t)c.echo.size(), hostcounts.lastSetSize) << "size of the echo";
@@ -224,10 +224,10 @@ TEST_F(FrameTest, CaptionIsStoredAndEchoedUpToItsFirstZeroByte)
 
 TEST_F(FrameTest, CaptionRefusalKeepsTheEarlierCaption)
 {
-    ASSERT_EQ("Before", request(4, "Before"));
+    ASSERT_EQ("Before", request(kFnSetCaption, "Before"));
     const PluginState before = pluginstate();
 
-    EXPECT_EQ("$$002$$", request(4, std::string(257, 'L'))) << "257 bytes";
+    EXPECT_EQ("$$002$$", request(kFnSetCaption, std::string(257, 'L'))) << "257 bytes";
     gFMExternCallPtr = before.callptr;
     EXPECT_EQ("", statedifference(before, pluginstate())) << "after 257 bytes";
 
@@ -239,7 +239,7 @@ TEST_F(FrameTest, CaptionRefusalKeepsTheEarlierCaption)
         FMHandle r = newtext("HOST");
         hostforcesize(p, s.size);
         FMExternCallStruct record;
-        hostrecord(&record, kFMCallExternal, 4, p, (intptr_t)r);
+        hostrecord(&record, kFMCallExternal, kFnSetCaption, p, (intptr_t)r);
         FMExternCallProc(&record);
         gFMExternCallPtr = before.callptr;
         EXPECT_EQ("$$002$$", content(r)) << "reported size " << s.size;
@@ -254,10 +254,10 @@ TEST_F(FrameTest, CaptionRefusalKeepsTheEarlierCaption)
 TEST_F(FrameTest, FailedResizeLeavesTheResultButStoresTheCaption)
 {
     hostfailresize = 1;
-    EXPECT_EQ("HOST", request(4, "Total due")) << "result after a failed resize";
+    EXPECT_EQ("HOST", request(kFnSetCaption, "Total due")) << "result after a failed resize";
     expectcaption("Total due");
-    EXPECT_EQ("HOST", request(0, "")) << "Version after a failed resize";
-    EXPECT_EQ("HOST", request(4, std::string(300, 'x'))) << "refusal after a failed resize";
+    EXPECT_EQ("HOST", request(kFnVersion, "")) << "Version after a failed resize";
+    EXPECT_EQ("HOST", request(kFnSetCaption, std::string(300, 'x'))) << "refusal after a failed resize";
     expectcaption("Total due");
 }
 
@@ -267,7 +267,7 @@ TEST_F(FrameTest, VersionAnswersItsTextWithoutReadingTheParameter)
     hostforcesize(p, -7);
     FMHandle r = newtext("HOST-RESULT");
     FMExternCallStruct record;
-    hostrecord(&record, kFMCallExternal, 0, p, (intptr_t)r);
+    hostrecord(&record, kFMCallExternal, kFnVersion, p, (intptr_t)r);
     FMExternCallProc(&record);
     EXPECT_EQ("1.03", content(r)) << "Version's answer";
     EXPECT_EQ(0, hostcounts.getHandleSize) << "getHandleSize calls: Version has no parameter";
@@ -319,13 +319,13 @@ TEST_F(FrameTest, OnlyFunctionTwoReachesDisplayWithItsHandles)
     FMHandle p = newtext("ignored");
     FMHandle r = newtext("HOST");
     FMExternCallStruct record;
-    hostrecord(&record, kFMCallExternal, 2, p, (intptr_t)r);
+    hostrecord(&record, kFMCallExternal, kFnNumpad, p, (intptr_t)r);
     FMExternCallProc(&record);
-    EXPECT_EQ(1, displaycalls.count) << "Display calls for function 2";
+    EXPECT_EQ(1, displaycalls.count) << "Display calls for Kvan_Numpad";
     EXPECT_EQ(p, displaycalls.parameter) << "Display's parameter handle";
     EXPECT_EQ(r, displaycalls.result) << "Display's result handle";
 
-    const uint32_t others[] = {0, 3, 4};
+    const uint32_t others[] = {kFnVersion, kFnPosition, kFnSetCaption};
     for (uint32_t id : others) {
         displayreset();
         request(id, "1|2");
