@@ -1,13 +1,16 @@
 // The demo host: loads Keyvane.FMX as the database host would, lists its
 // name and functions from its resources, calls each function and prints the
 // answers. With --keys it presses the keypad's keys itself and can save a
-// screenshot of the open keypad.
+// screenshot of the open keypad; without, it says when the keypad stands on
+// the screen painted and waits for a person to end it.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <windows.h>
 
 #include "fmhost.h"
+#include "keypaddriver.h"
+#include "owner.h"
 #include "resource.h"
 
 static const struct {
@@ -21,11 +24,12 @@ static const struct {
     {"ESC", IDC_KEYESC},
 };
 
+// The keys of --keys are pressed this far apart.
+enum { KEY_INTERVAL_MS = 150 };
+
 static int scriptkeys[256];
 static int scriptcount;
-static int scriptnext;
 static const char *shotpath;
-static HWND keypadwindow;
 
 static int keyid(const char *name)
 {
@@ -93,56 +97,67 @@ static void savewindow(HWND window, const char *path)
     ReleaseDC(NULL, screen);
 }
 
-static LRESULT CALLBACK findkeypad(int code, WPARAM wParam, LPARAM lParam)
+static const char *keyname(int id)
 {
-    if (code == HCBT_ACTIVATE && keypadwindow == NULL &&
-        GetDlgItem((HWND)wParam, IDC_DISPLAY) != NULL)
-        keypadwindow = (HWND)wParam;
-    return CallNextHookEx(NULL, code, wParam, lParam);
+    for (size_t i = 0; i < sizeof keynames / sizeof keynames[0]; i++)
+        if (keynames[i].id == id)
+            return keynames[i].name;
+    return "?";
 }
 
-// Runs inside the keypad's modal loop: one key per tick, like a person.
-static void CALLBACK presskeys(HWND, UINT, UINT_PTR timer, DWORD)
+// Runs inside the keypad's modal loop: one key a tick, like a person. A
+// script that runs out without OK or ESC leaves the keypad to the driver,
+// which ends it with ESC.
+static int presskey(HWND keypad, int step, void *)
 {
-    if (keypadwindow == NULL || !IsWindowVisible(keypadwindow))
-        return;
-    if (scriptnext >= scriptcount) {
-        // The script ran out without OK or ESC: leave the keypad with ESC.
-        KillTimer(NULL, timer);
-        PostMessageA(keypadwindow, WM_COMMAND, IDC_KEYESC, 0);
-        return;
-    }
-    int id = scriptkeys[scriptnext++];
+    if (step >= scriptcount)
+        return 0;
+    int id = scriptkeys[step];
     int last = id == IDC_KEYOK || id == IDC_KEYESC;
     if (last && shotpath) {
-        UpdateWindow(keypadwindow);
-        savewindow(keypadwindow, shotpath);
+        UpdateWindow(keypad);
+        savewindow(keypad, shotpath);
     }
+    keypadpress(keypad, id);
+    if (last)
+        return 0;
     char display[300];
-    SendMessageA(GetDlgItem(keypadwindow, id), BM_CLICK, 0, 0);
-    if (!last) {
-        GetDlgItemTextA(keypadwindow, IDC_DISPLAY, display, sizeof display);
-        printf("  key %-3s -> display \"%s\"\n",
-               [](int k) {
-                   for (size_t i = 0; i < sizeof keynames / sizeof keynames[0]; i++)
-                       if (keynames[i].id == k)
-                           return keynames[i].name;
-                   return "?";
-               }(id),
-               display);
-    } else {
-        KillTimer(NULL, timer);
-    }
+    keypaddisplay(keypad, display, sizeof display);
+    printf("  key %-3s -> display \"%s\"\n", keyname(id), display);
+    return 1;
+}
+
+// A person at the keys: the keypad stays until its own OK or ESC ends it.
+static int waitforperson(HWND, int, void *)
+{
+    return 1;
+}
+
+static void sayopen(HWND, void *)
+{
+    printf("The keypad is open: key an entry and press OK or ESC.\n");
+    fflush(stdout);
+}
+
+// Kvan_Numpad with the keypad driven by the script; copies the answer,
+// NUL-terminated, and gives its length.
+static int32_t numpad(const KeypadScript *script, char *answer, int32_t size)
+{
+    FMHandle parameter = hostnewhandle("", 0);
+    FMHandle result = hostnewtext("HOST");
+    FMExternCallStruct record;
+    hostrecord(&record, kFMCallExternal, kFnNumpad, parameter, (intptr_t)result);
+    KeypadRun run;
+    keypaddriverecord(&run, script, &record);
+    int32_t n = hostcontent(result, answer, size);
+    hostfreehandle(parameter);
+    hostfreehandle(result);
+    return n;
 }
 
 static void printanswer(const char *what, const char *answer, int32_t n)
 {
     printf("%-34s -> \"%s\" (%d bytes)\n", what, answer, (int)n);
-}
-
-static LRESULT CALLBACK hostwindowproc(HWND h, UINT m, WPARAM w, LPARAM l)
-{
-    return DefWindowProcA(h, m, w, l);
 }
 
 int main(int argc, char **argv)
@@ -190,43 +205,34 @@ int main(int argc, char **argv)
     printf("Initialise request answers %d\n", (int)hostinit());
 
     char answer[1100];
-    int32_t n = hostrequest(0, "", 0, answer, sizeof answer);
+    int32_t n = hostrequest(kFnVersion, "", 0, answer, sizeof answer);
     printanswer("Kvan_Version", answer, n);
-    n = hostrequest(4, caption, (int32_t)strlen(caption), answer, sizeof answer);
+    n = hostrequest(kFnSetCaption, caption, (int32_t)strlen(caption), answer, sizeof answer);
     snprintf(text, sizeof text, "Kvan_SetCaption(\"%s\")", caption);
     printanswer(text, answer, n);
     if (position) {
-        n = hostrequest(3, position, (int32_t)strlen(position), answer, sizeof answer);
+        n = hostrequest(kFnPosition, position, (int32_t)strlen(position), answer, sizeof answer);
         snprintf(text, sizeof text, "Kvan_Position(\"%s\")", position);
         printanswer(text, n == 4 && memcmp(answer, "HOST", 4) == 0 ? "" : answer, 0);
     }
 
     // A window of the host's own, active, so that the keypad has an owner
     // as it does in the database application.
-    WNDCLASSA wc;
-    memset(&wc, 0, sizeof wc);
-    wc.lpfnWndProc = hostwindowproc;
-    wc.hInstance = GetModuleHandleA(NULL);
-    wc.hbrBackground = (HBRUSH)(COLOR_WINDOW + 1);
-    wc.lpszClassName = "KeyvaneDemoHost";
-    RegisterClassA(&wc);
-    HWND host = CreateWindowA("KeyvaneDemoHost", "Keyvane demo host", WS_OVERLAPPEDWINDOW,
-                              40, 40, 640, 480, NULL, NULL, wc.hInstance, NULL);
-    ShowWindow(host, SW_SHOW);
-    SetActiveWindow(host);
+    owneropen("Keyvane demo host", 640, 480);
+    owneractivate();
 
-    HHOOK hook = NULL;
+    KeypadScript script = {waitforperson, sayopen, NULL, 0, -1};
     if (keys) {
         printf("Pressing keys: %s\n", keys);
-        hook = SetWindowsHookExA(WH_CBT, findkeypad, NULL, GetCurrentThreadId());
-        SetTimer(NULL, 0, 150, presskeys);
-    } else {
-        printf("The keypad is open: key an entry and press OK or ESC.\n");
+        script.step = presskey;
+        script.painted = NULL;
+        script.tickms = KEY_INTERVAL_MS;
+        // Time for every key, and then some: only a keypad that cannot be
+        // ended meets it.
+        script.limitms = (scriptcount + 2) * KEY_INTERVAL_MS + KEYPAD_LIMIT_MS;
     }
-    n = hostrequest(2, "", 0, answer, sizeof answer);
+    n = numpad(&script, answer, sizeof answer);
     printanswer("Kvan_Numpad", answer, n);
-    if (hook)
-        UnhookWindowsHookEx(hook);
-    DestroyWindow(host);
+    ownerclose();
     return 0;
 }

@@ -19,6 +19,8 @@
 #include <gtest/gtest.h>
 
 #include "fmhost.h"
+#include "keypaddriver.h"
+#include "owner.h"
 #include "resource.h"
 
 namespace {
@@ -174,87 +176,61 @@ void expectnogrowth(const Usage &before, const Usage &after)
 }
 
 // ---------------------------------------------------------------------------
-// Driving the keypad: a thread timer finds it among the thread's windows
-// once it shows and runs the current job inside its modal loop.
+// Driving the keypad: the host's driver runs the current job inside its
+// modal loop once it stands painted, and ends it if the job leaves it open.
 
 typedef void (*KeypadJob)(HWND keypad);
-KeypadJob currentjob;
-bool jobdone;
 
-BOOL CALLBACK findkeypad(HWND w, LPARAM found)
+int runjob(HWND keypad, int, void *context)
 {
-    if (IsWindowVisible(w) && GetDlgItem(w, IDC_DISPLAY) && GetDlgItem(w, IDC_KEYOK)) {
-        *(HWND *)found = w;
-        return FALSE;
-    }
-    return TRUE;
+    ((KeypadJob)context)(keypad);
+    return 0;
 }
 
-void CALLBACK drivekeypad(HWND, UINT, UINT_PTR, DWORD)
+// From each call to its keypad standing painted, summed over the openings.
+DWORD callstart;
+DWORD paintedsum;
+int paintedcount;
+
+void notepainted(HWND, void *)
 {
-    HWND keypad = NULL;
-    EnumThreadWindows(GetCurrentThreadId(), findkeypad, (LPARAM)&keypad);
-    if (keypad == NULL)
-        return;
-    if (jobdone) {
-        // The job ran but the keypad is still there: end it, so that a
-        // wrong key script fails a check instead of hanging the soak.
-        PostMessageA(keypad, WM_COMMAND, IDC_KEYESC, 0);
-        return;
-    }
-    jobdone = true;
-    currentjob(keypad);
+    paintedsum += GetTickCount() - callstart;
+    paintedcount++;
 }
 
 void press(HWND keypad, int id)
 {
-    SendMessageA(GetDlgItem(keypad, id), BM_CLICK, 0, 0);
+    keypadpress(keypad, id);
 }
 
 // Kvan_Numpad with the job run on its keypad; gives the answer.
-std::string numpad(KeypadJob job)
+std::string numpad(KeypadJob job, KeypadEnding *ending)
 {
     FMHandle param = hostnewhandle("", 0);
     FMHandle result = hostnewhandle("HOST", 4);
     FMExternCallStruct record;
-    hostrecord(&record, kFMCallExternal, 2, param, (intptr_t)result);
-    currentjob = job;
-    jobdone = false;
-    UINT_PTR timer = SetTimer(NULL, 0, 1, drivekeypad);
-    hostcall(&record);
-    KillTimer(NULL, timer);
+    hostrecord(&record, kFMCallExternal, kFnNumpad, param, (intptr_t)result);
+    KeypadScript script = {runjob, notepainted, (void *)job, 1, 0};
+    KeypadRun run;
+    callstart = GetTickCount();
+    keypaddriverecord(&run, &script, &record);
+    *ending = run.ending;
     std::string answer((const char *)*result, (size_t)hostsize(result));
     hostfreehandle(param);
     hostfreehandle(result);
     return answer;
 }
 
-HWND hostwindow;
-
-void openhost(void)
-{
-    WNDCLASSA wc;
-    memset(&wc, 0, sizeof wc);
-    wc.lpfnWndProc = DefWindowProcA;
-    wc.hInstance = GetModuleHandleA(NULL);
-    wc.lpszClassName = "KeyvaneSoakHost";
-    RegisterClassA(&wc);
-    hostwindow = CreateWindowA("KeyvaneSoakHost", "soak host", WS_OVERLAPPEDWINDOW, 40, 40, 400,
-                               300, NULL, NULL, wc.hInstance, NULL);
-    ShowWindow(hostwindow, SW_SHOW);
-    SetActiveWindow(hostwindow);
-}
-
 class SoakEnvironment : public testing::Environment {
 public:
     void SetUp() override
     {
-        openhost();
+        owneractivate();
         hostinit();
         printf("soak: %s mode, %d openings, %d paints\n", fullsoak() ? "full" : "quick", kOpenings,
                kPaints);
     }
-    void TearDown() override { DestroyWindow(hostwindow); }
+    void TearDown() override { ownerclose(); }
 };
 
 testing::Environment *const environment =
@@ -286,16 +262,18 @@ void keyentry(HWND keypad)
     press(keypad, openingnumber % 2 == 0 ? IDC_KEYOK : IDC_KEYESC);
 }
 
-// Runs count openings; gives how many answered wrongly and the first such.
+// Runs count openings; gives how many answered wrongly or had to be ended
+// by the driver, and the first such.
 int openings(int count, std::string *firstwrong)
 {
     int wrong = 0;
     for (int i = 0; i < count; i++, openingnumber++) {
         std::string expected = openingnumber % 2 == 0 ? entries[openingnumber % kEntries].text : "";
-        std::string answer = numpad(keyentry);
-        if (answer != expected && wrong++ == 0) {
+        KeypadEnding ending;
+        std::string answer = numpad(keyentry, &ending);
+        if ((answer != expected || ending != KEYPAD_ENDED_BY_SCRIPT) && wrong++ == 0) {
             *firstwrong = "opening " + std::to_string(openingnumber) + ": expected \"" + expected +
-                          "\", got \"" + answer + "\"";
+                          "\", got \"" + answer + "\" (" + keypadendingtext(ending) + ")";
         }
     }
     return wrong;
@@ -306,15 +284,19 @@ TEST(Soak, KeypadOpenings)
     std::string firstwrong;
     int wrong = openings(kWarmOpenings, &firstwrong);
     Usage before = measure();
+    paintedsum = 0;
+    paintedcount = 0;
     DWORD start = GetTickCount();
     wrong += openings(kOpenings, &firstwrong);
     DWORD elapsed = GetTickCount() - start;
     Usage after = measure();
 
-    char title[160];
+    char title[200];
     snprintf(title, sizeof title,
-             "%d keypad openings, OK and ESC alternating (after %d warm-up openings): %.1f ms each",
-             kOpenings, kWarmOpenings, (double)elapsed / kOpenings);
+             "%d keypad openings, OK and ESC alternating (after %d warm-up openings): %.1f ms each, "
+             "%.1f ms from the call to the keypad standing painted",
+             kOpenings, kWarmOpenings, (double)elapsed / kOpenings,
+             paintedcount ? (double)paintedsum / paintedcount : 0.0);
     printusage(title, before, after, kOpenings);
     EXPECT_EQ(0, wrong) << wrong << " openings answered wrongly; the first: " << firstwrong;
     expectnogrowth(before, after);
@@ -369,8 +351,10 @@ TEST(Soak, KeypadPaints)
     const char caption[] = "Soak caption";
     char answer[64];
     ASSERT_EQ((int32_t)strlen(caption),
-              hostrequest(4, caption, (int32_t)strlen(caption), answer, sizeof answer));
-    EXPECT_EQ("", numpad(paintsoak));
+              hostrequest(kFnSetCaption, caption, (int32_t)strlen(caption), answer, sizeof answer));
+    KeypadEnding ending;
+    EXPECT_EQ("", numpad(paintsoak, &ending));
+    EXPECT_EQ(KEYPAD_ENDED_BY_SCRIPT, ending) << keypadendingtext(ending);
 
     char title[160];
     snprintf(title, sizeof title,
