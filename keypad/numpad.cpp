@@ -6,6 +6,26 @@
 #include "plugin.h"
 #include "resource.h"
 
+// A one-shot position may have been made for another screen: unless every
+// key would show there, the keypad is moved onto the virtual screen, which
+// spans all monitors.
+static void keepreachable(HWND hDlg, const PadRect *window, int32_t *x, int32_t *y)
+{
+    RECT c, seven, ok;
+    GetClientRect(hDlg, &c);
+    MapWindowPoints(hDlg, NULL, (POINT *)&c, 2);
+    // The top row starts with "7", and OK runs below the grid across its
+    // full width: together they bound every key.
+    GetWindowRect(GetDlgItem(hDlg, IDC_KEY7), &seven);
+    GetWindowRect(GetDlgItem(hDlg, IDC_KEYOK), &ok);
+    PadRect client = {c.left, c.top, c.right, c.bottom};
+    PadRect keys = {ok.left, seven.top, ok.right, ok.bottom};
+    int32_t screen[4];
+    for (int i = 0; i < 4; i++)
+        screen[i] = GetSystemMetrics(SM_XVIRTUALSCREEN + i);
+    reachkeypad(window, &client, &keys, screen, x, y);
+}
+
 static void openkeypad(HWND hDlg)
 {
     SetDlgItemTextA(hDlg, IDC_DISPLAY, mystore);
@@ -27,6 +47,8 @@ static void openkeypad(HWND hDlg)
     PadRect dr = {d.left, d.top, d.right, d.bottom};
     int32_t x, y;
     int used = placekeypad(&pr, &dr, xcoord, ycoord, &x, &y);
+    if (used)
+        keepreachable(hDlg, &dr, &x, &y);
     SetWindowPos(hDlg, HWND_TOP, x, y, 0, 0, SWP_NOSIZE);
     if (used) {
         xcoord = -1;
