@@ -7,16 +7,16 @@
 static inline void callfunction(uint32_t functionId, FMHandle parameter, FMHandle result)
 {
     switch (functionId) {
-    case 0:
+    case kFnVersion:
         Version(result);
         break;
-    case 2:
+    case kFnNumpad:
         Display(parameter, result);
         break;
-    case 3:
+    case kFnPosition:
         positionit(parameter, result);
         break;
-    case 4:
+    case kFnSetCaption:
         setcaption(parameter, result);
         break;
     default:

@@ -9,12 +9,16 @@
 
 // All of it lives in memory while the library is loaded and starts as zero
 // bytes; every access is on the host's thread.
+enum {
+    kBufferSize = 1024, // thecaption, mystore, myplus, myminus
+    kValueSize = 256    // thevalue
+};
 extern FMExternCallStruct *gFMExternCallPtr;
-extern char thecaption[1024];
-extern char mystore[1024];
-extern char thevalue[256];
-extern char myplus[1024];
-extern char myminus[1024];
+extern char thecaption[kBufferSize];
+extern char mystore[kBufferSize];
+extern char thevalue[kValueSize];
+extern char myplus[kBufferSize];
+extern char myminus[kBufferSize];
 extern int32_t xcoord;
 extern int32_t ycoord;
 
@@ -45,6 +49,15 @@ static inline int32_t parameterlength(FMHandle parameter, int32_t limit)
         return -1;
     return n;
 }
+
+// The longest parameters the functions take, and what they answer to a
+// longer one (or to a size that is no length at all).
+enum {
+    kTextLimit = 256,    // Kvan_SetCaption and Kvan_Numpad
+    kPositionLimit = 255 // Kvan_Position
+};
+static const char kTextRefused[] = "$$002$$";
+static const char kPositionRefused[] = "$$001$$";
 
 // The external functions by the index the host passes in functionId, and
 // the name a calculation calls each by.

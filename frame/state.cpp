@@ -1,10 +1,10 @@
 #include "plugin.h"
 
 FMExternCallStruct *gFMExternCallPtr;
-char thecaption[1024];
-char mystore[1024];
-char thevalue[256];
-char myplus[1024];
-char myminus[1024];
+char thecaption[kBufferSize];
+char mystore[kBufferSize];
+char thevalue[kValueSize];
+char myplus[kBufferSize];
+char myminus[kBufferSize];
 int32_t xcoord;
 int32_t ycoord;

@@ -8,8 +8,8 @@
 void Display(FMHandle parameter, FMHandle result)
 {
     // Only the parameter's length matters: the keypad always opens empty.
-    if (parameterlength(parameter, 256) < 0) {
-        writeResultText(result, "$$002$$", 7);
+    if (parameterlength(parameter, kTextLimit) < 0) {
+        writeResultText(result, kTextRefused, sizeof kTextRefused - 1);
         return;
     }
     memset(mystore, 0, sizeof mystore);

@@ -41,14 +41,14 @@ void positionit(FMHandle parameter, FMHandle result)
     // text below is refused.
     xcoord = -1;
     ycoord = -1;
-    int32_t n = parameterlength(parameter, 255);
+    int32_t n = parameterlength(parameter, kPositionLimit);
     if (n < 0) {
-        writeResultText(result, "$$001$$", 7);
+        writeResultText(result, kPositionRefused, sizeof kPositionRefused - 1);
         return;
     }
     // Only the copied bytes and their terminator are written: the texts
     // are read up to their first NUL.
-    char text[256];
+    char text[kPositionLimit + 1];
     if (n > 0)
         memcpy(text, *parameter, (size_t)n);
     text[n] = '\0';

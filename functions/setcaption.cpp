@@ -4,9 +4,9 @@
 
 void setcaption(FMHandle parameter, FMHandle result)
 {
-    int32_t n = parameterlength(parameter, 256);
+    int32_t n = parameterlength(parameter, kTextLimit);
     if (n < 0) {
-        writeResultText(result, "$$002$$", 7);
+        writeResultText(result, kTextRefused, sizeof kTextRefused - 1);
         return;
     }
     memset(thecaption, 0, sizeof thecaption);
