@@ -152,17 +152,6 @@ Side sideinturn(int round, int k)
     return (Side)((round + k) % SIDES);
 }
 
-static int precise(Table *table, Row *const *rows, int count)
-{
-    for (int i = 0; i < count; i++) {
-        Summary s;
-        summarise(table, rows[i], &s);
-        if ((s.high - s.low) / 2 >= OPENINGS_PRECISION)
-            return 0;
-    }
-    return 1;
-}
-
 void benchopenings(Table *table, Opener *o, int rounds)
 {
     Row *rows[4] = {
@@ -179,7 +168,7 @@ void benchopenings(Table *table, Opener *o, int rounds)
         if (rounds >= 0 ? round >= rounds : round >= OPENINGS_MOST)
             break;
         if (rounds < 0 && round >= OPENINGS_LEAST && round % OPENINGS_BETWEEN_LOOKS == 0 &&
-            precise(table, rows, 4))
+            precise(table, rows, 4, BENCH_PRECISION))
             break;
         Opening got[SIDES];
         for (int k = 0; k < SIDES; k++) {

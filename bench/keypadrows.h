@@ -64,10 +64,13 @@ int openwarm(Opener *opener);
 // The side opened k-th (0..SIDES-1) in the round-th round.
 Side sideinturn(int round, int k);
 
+// The 95% interval that the keypad and key rows are taken until by default:
+// narrow enough to tell a ratio of 1.03 from one of 0.99 or 1.07.
+#define BENCH_PRECISION 0.02
+
 // How many rounds the opening rows take by default: at least
 // OPENINGS_LEAST, then until the 95% interval of every opening row is
-// narrower than +-OPENINGS_PRECISION, and at most OPENINGS_MOST.
-#define OPENINGS_PRECISION 0.02
+// narrower than +-BENCH_PRECISION, and at most OPENINGS_MOST.
 enum { OPENINGS_LEAST = 200, OPENINGS_MOST = 2000, OPENINGS_BETWEEN_LOOKS = 100 };
 
 // Four rows: call to painted and the cycle, each against the required

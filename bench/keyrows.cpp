@@ -1,5 +1,6 @@
 #include "keyrows.h"
 
+#include <stdio.h>
 #include <string.h>
 
 #include "resource.h"
@@ -85,8 +86,16 @@ void benchkeys(Table *table, Opener *opener, int presses)
     opener->painted = press;
     opener->paintedcontext = &k;
     Opening ignored;
-    for (int round = 0, done = 0; done < presses; round++, done += k.presses) {
-        k.presses = presses - done < PRESSES_AN_OPENING ? presses - done : PRESSES_AN_OPENING;
+    int most = presses < 0 ? PRESSES_MOST : presses;
+    double start = benchnow();
+    int round = 0, done = 0;
+    for (int looked = 0; done < most; round++, done += k.presses) {
+        if (presses < 0 && done >= PRESSES_LEAST && done - looked >= PRESSES_BETWEEN_LOOKS) {
+            looked = done;
+            if (precise(table, &k.required, 1, BENCH_PRECISION))
+                break;
+        }
+        k.presses = most - done < PRESSES_AN_OPENING ? most - done : PRESSES_AN_OPENING;
         for (int i = 0; i < SIDES; i++) {
             if (!openside(opener, sideinturn(round, i), &ignored)) {
                 opener->painted = NULL;
@@ -100,4 +109,7 @@ void benchkeys(Table *table, Opener *opener, int presses)
         }
     }
     opener->painted = NULL;
+    if (round > 0)
+        printf("%d presses a side in %d rounds of three openings, %.1f s\n", done, round,
+               (benchnow() - start) / 1e9);
 }

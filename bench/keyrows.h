@@ -13,7 +13,14 @@
 
 enum { PRESSES_AN_OPENING = 25 };
 
-// presses a side, in openings of at most PRESSES_AN_OPENING.
+// How many presses a side the key rows take by default: at least
+// PRESSES_LEAST, then until the 95% interval of the row against the
+// required calls is narrower than +-BENCH_PRECISION, and at most
+// PRESSES_MOST. Each look comes after PRESSES_BETWEEN_LOOKS more.
+enum { PRESSES_LEAST = 200, PRESSES_MOST = 4000, PRESSES_BETWEEN_LOOKS = 100 };
+
+// presses a side (< 0: the default above), in openings of at most
+// PRESSES_AN_OPENING.
 void benchkeys(Table *table, Opener *opener, int presses);
 
 #endif

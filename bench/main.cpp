@@ -7,8 +7,9 @@
 //   keyvane-bench [--samples N] [--calls N] [--opens N] [--presses N]
 //                 [--control] [--plugin FILE] [--baseline FILE] [--minimal FILE]
 //
-// --opens gives the rounds of keypad openings; without it the benchmark
-// opens until the opening rows are precise enough (see keypadrows.h).
+// --opens gives the rounds of keypad openings, --presses the key presses a
+// side; without them the benchmark takes as many as the rows need to be
+// precise enough (see keypadrows.h and keyrows.h).
 // Every run also checks that each side did its work (the answers, the
 // dialogs shown and painted, their frames, the display's text), so a tiny
 // run proves that the benchmark still measures what it says; it exits 1
@@ -48,7 +49,7 @@ static int parse(Arguments *a, int argc, char **argv)
     a->samples = 101;
     a->calls = 20000;
     a->opens = -1;
-    a->presses = 201;
+    a->presses = -1;
     a->control = 0;
     a->plugin = besideme("Keyvane.FMX", a->paths[0], sizeof a->paths[0]);
     a->baseline = besideme("Baseline.FMX", a->paths[1], sizeof a->paths[1]);
@@ -83,7 +84,7 @@ static int parse(Arguments *a, int argc, char **argv)
             *(int *)field = atoi(argv[++i]);
     }
     return a->samples >= 1 && a->samples <= MAX_SAMPLES && a->calls >= 1 && a->opens >= -1 &&
-           a->opens <= MAX_SAMPLES && a->presses >= 0 && a->presses <= MAX_SAMPLES;
+           a->opens <= MAX_SAMPLES && a->presses >= -1 && a->presses <= MAX_SAMPLES;
 }
 
 // Pins the process and this thread to one CPU of those it may use, the last
@@ -161,13 +162,17 @@ int main(int argc, char **argv)
     if (!loadlibrary(&plugin, &checks) || !loadlibrary(&base, &checks))
         return 1;
     printf("plug-in %s, baseline %s, minimal DLL %s\n", plugin.path, base.path, a.minimal);
-    char opens[48];
+    char opens[48], presses[48];
     if (a.opens < 0)
-        snprintf(opens, sizeof opens, "keypad openings until +-%.2f", OPENINGS_PRECISION);
+        snprintf(opens, sizeof opens, "keypad openings until +-%.2f", BENCH_PRECISION);
     else
         snprintf(opens, sizeof opens, "%d rounds of keypad openings", a.opens);
-    printf("%d samples of %d calls each; %s; %d key presses a side%s\n\n", a.samples, a.calls,
-           opens, a.presses, a.control ? "; control run" : "");
+    if (a.presses < 0)
+        snprintf(presses, sizeof presses, "key presses until +-%.2f", BENCH_PRECISION);
+    else
+        snprintf(presses, sizeof presses, "%d key presses a side", a.presses);
+    printf("%d samples of %d calls each; %s; %s%s\n\n", a.samples, a.calls, opens, presses,
+           a.control ? "; control run" : "");
 
     benchcalls(&table, &checks, &plugin, &base, a.samples, a.calls);
     benchkeypad(&table, &checks, &plugin, &a);

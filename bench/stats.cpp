@@ -140,6 +140,17 @@ void summarise(Table *table, const Row *row, Summary *s)
     s->q3 = quantile(table->ratios, n, 0.75);
 }
 
+int precise(Table *table, Row *const *rows, int count, double halfwidth)
+{
+    for (int i = 0; i < count; i++) {
+        Summary s;
+        summarise(table, rows[i], &s);
+        if (s.n == 0 || (s.high - s.low) / 2 >= halfwidth)
+            return 0;
+    }
+    return 1;
+}
+
 static void printrow(Table *table, const Row *row)
 {
     if (row->n == 0) {

@@ -66,6 +66,10 @@ void medianinterval(const double *v, int n, double *resample, double *medians, d
 // Sums up a row; leaves the row's samples in their order.
 void summarise(Table *table, const Row *row, Summary *s);
 
+// 1 when the 95% interval of each of the rows is narrower than
+// +-halfwidth (and none is empty).
+int precise(Table *table, Row *const *rows, int count, double halfwidth);
+
 void printtable(Table *table);
 
 #endif
