@@ -1,7 +1,6 @@
 #include "benchhost.h"
 
 #include <stdio.h>
-#include <string.h>
 
 double benchnow(void)
 {
@@ -16,60 +15,11 @@ double benchnow(void)
     return (double)t.QuadPart * tickns;
 }
 
-// The one value lastMemoryError reports: the callbacks carry no context.
-static int16_t memoryerror;
-
-static void FMX_STDCALL setsize(FMHandle handle, int32_t size)
-{
-    BenchHandle *h = (BenchHandle *)handle;
-    if (size < 0 || size > h->capacity) {
-        memoryerror = -108;
-        return;
-    }
-    h->size = size;
-    memoryerror = 0;
-}
-
-static int32_t FMX_STDCALL getsize(FMHandle handle)
-{
-    return ((BenchHandle *)handle)->size;
-}
-
-static int16_t FMX_STDCALL lasterror(void)
-{
-    return memoryerror;
-}
-
-FMHandle sethandle(BenchHandle *h, const char *text)
-{
-    h->data = h->bytes;
-    h->capacity = (int32_t)sizeof h->bytes;
-    size_t n = strlen(text);
-    h->size = (int32_t)(n < sizeof h->bytes ? n : sizeof h->bytes);
-    memcpy(h->bytes, text, (size_t)h->size);
-    return &h->data;
-}
-
-void handletext(const BenchHandle *h, char *text, size_t size)
-{
-    size_t n = (size_t)h->size < size - 1 ? (size_t)h->size : size - 1;
-    memcpy(text, h->data, n);
-    text[n] = '\0';
-}
-
 void fillrecord(FMExternCallStruct *record, const Library *lib, unsigned char kind,
                 uint32_t functionId, FMHandle parameter, FMHandle result)
 {
-    memset(record, 0, sizeof *record);
-    record->hostVersion = 0x0500;
-    record->callKind = kind;
-    record->functionId = functionId;
-    record->parameterHandle = parameter;
+    hostrecord(record, kind, functionId, parameter, (intptr_t)result);
     record->instanceHandle = lib->module;
-    record->result = (intptr_t)result;
-    record->setHandleSize = setsize;
-    record->getHandleSize = getsize;
-    record->lastMemoryError = lasterror;
 }
 
 void initialise(const Library *lib, Checks *checks)
@@ -84,18 +34,33 @@ void initialise(const Library *lib, Checks *checks)
     }
 }
 
-int loadlibrary(Library *lib, Checks *checks)
+static int loaded(Library *lib, Checks *checks)
 {
-    lib->module = LoadLibraryA(lib->path);
     if (lib->module == NULL) {
         checkfail(checks, "loading a library", lib->path, "no module");
         return 0;
     }
-    lib->entry = (EntryProc)(void *)GetProcAddress(lib->module, "FMExternCallProc");
     if (lib->entry == NULL) {
         checkfail(checks, "FMExternCallProc", lib->path, "no such export");
         return 0;
     }
     initialise(lib, checks);
     return 1;
+}
+
+int loadplugin(Library *lib, Checks *checks)
+{
+    hostload(lib->path);
+    lib->module = hostmodule();
+    lib->entry = hostentry();
+    return loaded(lib, checks);
+}
+
+int loadlibrary(Library *lib, Checks *checks)
+{
+    lib->module = LoadLibraryA(lib->path);
+    lib->entry = lib->module ? (HostEntryProc)(void *)GetProcAddress(lib->module,
+                                                                      "FMExternCallProc")
+                             : NULL;
+    return loaded(lib, checks);
 }

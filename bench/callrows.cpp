@@ -15,10 +15,27 @@ static const CallCase callcases[] = {
 
 // The handles of one row's calls; the two sides share them.
 struct CallHandles {
-    BenchHandle parameter, result;
+    FMHandle parameter, result;
 };
 
-static double timecalls(EntryProc entry, FMExternCallStruct *record, int calls)
+// 0 (and a failed check) when the table has no room.
+static int makehandles(CallHandles *h, const CallCase *c, Checks *checks)
+{
+    h->parameter = hostnewtext(c->parameter);
+    h->result = hostnewtext("HOST");
+    if (h->parameter != NULL && h->result != NULL)
+        return 1;
+    checkfail(checks, "the host's handles", "two made", "none");
+    return 0;
+}
+
+static void freehandles(CallHandles *h)
+{
+    hostfreehandle(h->parameter);
+    hostfreehandle(h->result);
+}
+
+static double timecalls(HostEntryProc entry, FMExternCallStruct *record, int calls)
 {
     double start = benchnow();
     for (int i = 0; i < calls; i++)
@@ -29,26 +46,28 @@ static double timecalls(EntryProc entry, FMExternCallStruct *record, int calls)
 void checkcall(const Library *lib, const CallCase *c, Checks *checks)
 {
     CallHandles h;
+    if (!makehandles(&h, c, checks))
+        return;
     FMExternCallStruct record;
-    fillrecord(&record, lib, kFMCallExternal, c->functionId, sethandle(&h.parameter, c->parameter),
-               sethandle(&h.result, "HOST"));
+    fillrecord(&record, lib, kFMCallExternal, c->functionId, h.parameter, h.result);
     lib->entry(&record);
     char seen[1100], what[200];
-    handletext(&h.result, seen, sizeof seen);
+    hostcontent(h.result, seen, sizeof seen);
     snprintf(what, sizeof what, "%s answer from %s", c->name, lib->path);
     if (strcmp(seen, c->answer) != 0)
         checkfail(checks, what, c->answer, seen);
+    freehandles(&h);
 }
 
 static void benchcall(Row *row, const CallCase *c, const Library *plugin, const Library *base,
-                      int samples, int calls)
+                      int samples, int calls, Checks *checks)
 {
     CallHandles h;
-    FMHandle parameter = sethandle(&h.parameter, c->parameter);
-    FMHandle result = sethandle(&h.result, "HOST");
+    if (!makehandles(&h, c, checks))
+        return;
     FMExternCallStruct a, b;
-    fillrecord(&a, plugin, kFMCallExternal, c->functionId, parameter, result);
-    fillrecord(&b, base, kFMCallExternal, c->functionId, parameter, result);
+    fillrecord(&a, plugin, kFMCallExternal, c->functionId, h.parameter, h.result);
+    fillrecord(&b, base, kFMCallExternal, c->functionId, h.parameter, h.result);
     // One untimed round each brings both sides' code and data in.
     timecalls(plugin->entry, &a, calls);
     timecalls(base->entry, &b, calls);
@@ -57,6 +76,7 @@ static void benchcall(Row *row, const CallCase *c, const Library *plugin, const 
         double tb = timecalls(base->entry, &b, calls);
         addpair(row, ta, tb);
     }
+    freehandles(&h);
 }
 
 void benchcalls(Table *table, Checks *checks, const Library *plugin, const Library *base,
@@ -66,6 +86,6 @@ void benchcalls(Table *table, Checks *checks, const Library *plugin, const Libra
         const CallCase *c = &callcases[i];
         checkcall(plugin, c, checks);
         checkcall(base, c, checks);
-        benchcall(newrow(table, c->name, "ns", 1.10), c, plugin, base, samples, calls);
+        benchcall(newrow(table, c->name, "ns", 1.10), c, plugin, base, samples, calls, checks);
     }
 }

@@ -103,10 +103,13 @@ int openside(Opener *o, Side side, Opening *opening)
     o->paints = 0;
     o->opened = NULL;
     Side real = opens(o, side);
-    BenchHandle parameter, result;
+    FMHandle parameter = hostnewtext(""), result = hostnewtext("HOST");
+    if (parameter == NULL || result == NULL) {
+        checkfail(o->checks, "the host's handles", "two made", "none");
+        return 0;
+    }
     FMExternCallStruct record;
-    fillrecord(&record, o->plugin, kFMCallExternal, kFnNumpad, sethandle(&parameter, ""),
-               sethandle(&result, "HOST"));
+    fillrecord(&record, o->plugin, kFMCallExternal, kFnNumpad, parameter, result);
     HINSTANCE module = o->plugin->module;
     UINT_PTR timer = SetTimer(NULL, 0, WATCHDOG_MS, watchdog);
     double start = benchnow();
@@ -119,18 +122,18 @@ int openside(Opener *o, Side side, Opening *opening)
                         (LPARAM)&o->paints);
     double end = benchnow();
     KillTimer(NULL, timer);
+    char answer[1100];
+    hostcontent(result, answer, sizeof answer);
+    hostfreehandle(parameter);
+    hostfreehandle(result);
     if (o->opened == NULL) {
         char seen[80];
         snprintf(seen, sizeof seen, "ended unpainted after %d idle messages", o->idles);
         checkfail(o->checks, sidename(real), "shown and painted", seen);
         return 0;
     }
-    if (real == SIDE_PLUGIN) {
-        char seen[1100];
-        handletext(&result, seen, sizeof seen);
-        if (strcmp(seen, "") != 0)
-            checkfail(o->checks, "Kvan_Numpad answer after ESC", "", seen);
-    }
+    if (real == SIDE_PLUGIN && strcmp(answer, "") != 0)
+        checkfail(o->checks, "Kvan_Numpad answer after ESC", "", answer);
     opening->shown = o->shownat - start;
     opening->cycle = end - start;
     return 1;

@@ -159,7 +159,9 @@ int main(int argc, char **argv)
     Library plugin = {a.plugin, NULL, NULL};
     Library base = {a.baseline, NULL, NULL};
     pin();
-    if (!loadlibrary(&plugin, &checks) || !loadlibrary(&base, &checks))
+    // Fixed buffers: no allocation and no move on a resize.
+    hostallocation(kAllocFixed);
+    if (!loadplugin(&plugin, &checks) || !loadlibrary(&base, &checks))
         return 1;
     printf("plug-in %s, baseline %s, minimal DLL %s\n", plugin.path, base.path, a.minimal);
     char opens[48], presses[48];
