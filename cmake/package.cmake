@@ -1,32 +1,39 @@
-# The release package, built by CPack in the Windows build:
-#   cd build/windows && cpack        (or scripts/package.sh, which also checks it)
-# gives Keyvane-<version>-win32.zip, holding Keyvane.FMX, README.txt and
-# LICENSE at its top level, and Keyvane-<version>-win32.zip.sha256 beside it.
-# The version in the name is the one the code answers (KV_VERSION_TEXT).
+# The release package, made by scripts/package.sh from this build tree (or
+# `cmake --build <tree> --target release`): Keyvane-<version>-win32.zip,
+# holding Keyvane.FMX, README.txt and LICENSE at its top level, and
+# Keyvane-<version>-win32.zip.sha256 beside it. The version in the name is
+# the one the code answers (KV_VERSION_TEXT). The zip is made the same way
+# every time: entries in a fixed order, each dated by the commit.
 
 install(FILES $<TARGET_FILE:Keyvane> DESTINATION . COMPONENT release)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/README.txt ${PROJECT_SOURCE_DIR}/LICENSE
   DESTINATION . COMPONENT release)
 
-set(CPACK_GENERATOR ZIP)
-set(CPACK_PACKAGE_NAME Keyvane)
-set(CPACK_PACKAGE_VENDOR "The Keyvane developers")
-set(CPACK_PACKAGE_VERSION ${KV_VERSION_TEXT})
-set(CPACK_PACKAGE_FILE_NAME Keyvane-${KV_VERSION_TEXT}-win32)
-set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/package)
-set(CPACK_PACKAGE_CHECKSUM SHA256)
-set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
-# Only the release component goes in, whatever else the project may
-# install one day.
-set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};Keyvane;release;/")
-set(CPACK_VERBATIM_VARIABLES ON)
-include(CPack)
+# What scripts/package.sh reads: the package's name, where it goes and the
+# files it holds, in their order in the zip (name in the zip=file).
+file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/release.env CONTENT
+"KV_PACKAGE_NAME=Keyvane-${KV_VERSION_TEXT}-win32
+KV_PACKAGE_DIR=${CMAKE_BINARY_DIR}/package
+KV_PACKAGE_FILES=(
+  Keyvane.FMX=$<TARGET_FILE:Keyvane>
+  LICENSE=${PROJECT_SOURCE_DIR}/LICENSE
+  README.txt=${PROJECT_SOURCE_DIR}/packaging/README.txt
+)
+")
+
+add_custom_target(release
+  COMMAND ${PROJECT_SOURCE_DIR}/scripts/package.sh --in ${CMAKE_BINARY_DIR}
+  DEPENDS Keyvane
+  USES_TERMINAL
+  COMMENT "Release package of ${CMAKE_BINARY_DIR}")
 
 if(KEYVANE_TESTS)
   enable_testing()
-  # Builds the package from this tree and checks its name, its contents
-  # against the built files and its checksum.
+  # Builds the package from this tree, in a folder of its own, and checks
+  # its name, its contents against the built files, its dates and its
+  # checksum.
   add_test(NAME release_package
-    COMMAND ${PROJECT_SOURCE_DIR}/scripts/package.sh --in ${CMAKE_BINARY_DIR})
+    COMMAND ${PROJECT_SOURCE_DIR}/scripts/package.sh --in ${CMAKE_BINARY_DIR}
+      --out ${CMAKE_CURRENT_BINARY_DIR}/package-test)
   set_tests_properties(release_package PROPERTIES TIMEOUT 120)
 endif()

@@ -1,44 +1,95 @@
 # The plug-in DLL, Keyvane.FMX, and what builds and tests it for Windows.
 enable_language(RC)
+include(${CMAKE_CURRENT_LIST_DIR}/exports.cmake)
 
 # The plug-in and every program that loads it sit side by side.
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 
-function(keyvane_plugin target)
-  add_library(${target} SHARED
-    ${KV_CORE_SOURCES}
-    functions/display.cpp
-    keypad/numpad.cpp
-    keypad/paint.cpp
-    frame/Keyvane.def
-    resources/Res.rc)
+# The wine prefix of this build: every Windows program built here, tests
+# included, runs in it (scripts/lib.sh reads it from the cache).
+set(KV_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix CACHE PATH "The wine prefix this build's programs run in")
+set(CMAKE_CROSSCOMPILING_EMULATOR
+  env WINEPREFIX=${KV_WINEPREFIX} ${PROJECT_SOURCE_DIR}/scripts/wine-run.sh)
+
+# -Os against -O2 was measured with the benchmark's call rows; see README.
+set(KV_DLL_OPTIMIZE -Os CACHE STRING "Optimisation of the plug-in and the benchmark's DLLs")
+
+# How every plug-in-like DLL is compiled and linked: its own entry point and
+# no C run-time start-up (no TLS callback, atexit table, pseudo-relocations
+# or error printing), only the libraries its code calls, and a header that
+# a binary scanner accepts and that two builds write alike.
+if(MSVC)
+  # Not built by CI (see README); kept to the same link: no security cookie
+  # (it needs the run-time's start-up), no default libraries, the static
+  # run-time's memory and string functions only.
+  set(KV_DLL_CXX /O1 /GS- /Zl)
+  set(KV_DLL_LINK /ENTRY:DllEntry /NODEFAULTLIB /DYNAMICBASE /NXCOMPAT /Brepro /SUBSYSTEM:WINDOWS)
+  set(KV_DLL_LIBS user32 gdi32 libvcruntime libucrt)
+else()
+  # No -fdata-sections: MinGW GCC then puts zero-filled buffers in .data$
+  # sections, 4 KB of zeros in the file. No unwind tables: nothing here
+  # throws or unwinds. No build paths in the output.
+  set(KV_DLL_CXX ${KV_DLL_OPTIMIZE} -ffunction-sections
+    -fno-asynchronous-unwind-tables -fno-unwind-tables
+    -ffile-prefix-map=${PROJECT_SOURCE_DIR}=. -ffile-prefix-map=${CMAKE_BINARY_DIR}=.)
+  set(KV_DLL_LINK
+    -nostdlib -Wl,-e,_DllEntry@12 -Wl,--gc-sections -s
+    # ASLR (with the relocations it needs), DEP, no structured exception
+    # handlers, a GUI library for Windows 95 and NT 4.0 onwards.
+    -Wl,--dynamicbase -Wl,--nxcompat -Wl,--no-seh
+    -Wl,--subsystem,windows:4.0 -Wl,--major-os-version,4 -Wl,--minor-os-version,0
+    # No time stamp in the header or the export directory.
+    -Wl,--no-insert-timestamp)
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    # lld's GNU-style driver ignores the image version CMake gives it from
+    # the VERSION property; its COFF linker takes it directly.
+    list(APPEND KV_DLL_LINK -Wl,--Xlink=-version:${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR})
+  endif()
+  # The memory and string functions from msvcrt.dll; libgcc for any helper
+  # the compiler calls (a stack probe, a 64-bit division).
+  set(KV_DLL_LIBS user32 gdi32 msvcrt gcc)
+endif()
+
+# keyvane_dll(<target> NAME <name> DEF <file.def> SOURCES <source>...)
+# makes <name>.FMX the way the plug-in is made: the plug-in itself and the
+# benchmark's DLLs that are measured against it.
+function(keyvane_dll target)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "NAME;DEF" "SOURCES")
+  add_library(${target} SHARED ${arg_SOURCES} ${PROJECT_SOURCE_DIR}/frame/dllentry.cpp)
   target_include_directories(${target} PRIVATE ${KV_INCLUDES})
   target_compile_options(${target} PRIVATE
-    $<$<COMPILE_LANGUAGE:CXX>:${KV_WARNINGS} ${KV_PLAIN_CXX}>)
-  set_target_properties(${target} PROPERTIES PREFIX "" SUFFIX ".FMX")
-  if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
-    # No C++ runtime is used; linking the runtimes statically keeps the
-    # import table to system DLLs only. No -fdata-sections: MinGW GCC then
-    # puts zero-filled buffers in .data$ sections, 4 KB of zeros in the
-    # file. No unwind tables: nothing here throws or unwinds.
-    target_compile_options(${target} PRIVATE
-      $<$<COMPILE_LANGUAGE:CXX>:-Os -ffunction-sections -fno-asynchronous-unwind-tables -fno-unwind-tables>)
-    target_link_options(${target} PRIVATE
-      -static-libgcc -static-libstdc++ -Wl,--gc-sections -s)
+    $<$<COMPILE_LANGUAGE:CXX>:${KV_WARNINGS} ${KV_PLAIN_CXX} ${KV_DLL_CXX}>)
+  target_link_options(${target} PRIVATE ${KV_DLL_LINK})
+  target_link_libraries(${target} PRIVATE ${KV_DLL_LIBS})
+  # VERSION is the header's image version: the major and minor numbers of
+  # the version resource's FILEVERSION.
+  set_target_properties(${target} PROPERTIES OUTPUT_NAME ${arg_NAME} PREFIX "" SUFFIX ".FMX"
+    VERSION ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR})
+  keyvane_exports(${target} ${arg_DEF})
+  if(MSVC)
+    # The static run-time's declarations: its functions are linked in, not
+    # imported from a run-time DLL.
+    set_target_properties(${target} PROPERTIES MSVC_RUNTIME_LIBRARY MultiThreaded)
   endif()
-  target_link_libraries(${target} PRIVATE user32 gdi32)
-  # The clang build writes the export table with dlltool (see its toolchain).
-  if(COMMAND keyvane_dlltool_exports)
-    keyvane_dlltool_exports(${target})
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND NOT MSVC)
+    # lld leaves the header checksum 0; GNU ld writes it. Both builds carry it.
+    add_custom_command(TARGET ${target} POST_BUILD
+      COMMAND ${PROJECT_SOURCE_DIR}/cmake/pe-checksum.sh $<TARGET_FILE:${target}>
+      VERBATIM)
   endif()
 endfunction()
 
-keyvane_plugin(Keyvane)
-set_target_properties(Keyvane PROPERTIES OUTPUT_NAME Keyvane)
+list(TRANSFORM KV_CORE_SOURCES PREPEND ${PROJECT_SOURCE_DIR}/ OUTPUT_VARIABLE kv_plugin_core)
+keyvane_dll(Keyvane NAME Keyvane DEF ${PROJECT_SOURCE_DIR}/frame/Keyvane.def
+  SOURCES ${kv_plugin_core}
+    ${PROJECT_SOURCE_DIR}/functions/display.cpp
+    ${PROJECT_SOURCE_DIR}/keypad/numpad.cpp
+    ${PROJECT_SOURCE_DIR}/keypad/paint.cpp
+    ${PROJECT_SOURCE_DIR}/resources/Res.rc)
 
 add_subdirectory(host)
 
-include(cmake/package.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/package.cmake)
 # The benchmark's baselines are written for GCC and clang.
 if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
   add_subdirectory(bench)
@@ -47,6 +98,7 @@ endif()
 if(KEYVANE_TESTS AND EXISTS ${KV_GTEST_SOURCE}/CMakeLists.txt)
   enable_testing()
   add_subdirectory(tests/win)
+  add_subdirectory(tests/release)
 elseif(KEYVANE_TESTS)
   message(STATUS "No GoogleTest sources at ${KV_GTEST_SOURCE}: Windows tests not built")
 endif()

@@ -2,42 +2,33 @@
 # Runs every fuzz target side by side for the given number of seconds
 # (default 300 each) and prints how many inputs each one executed.
 #   scripts/fuzz.sh [seconds]
-# BUILD_DIR picks the build tree (default build/native, configured with the
-# native preset when missing). Each target keeps the inputs it finds in
+# KEYVANE_BUILD picks the build tree (default build/native); it is
+# configured with the native preset. Each target keeps the inputs it finds in
 # <build>/fuzz-runs/<target>/corpus, so later runs start where this one
 # ended; the seeds in tests/fuzz/corpus are only read. A crashing input is
 # written to <build>/fuzz-runs/<target>/artifacts.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+source "$(dirname "$0")/lib.sh"
+cd "$KV_ROOT"
 
 seconds=${1:-300}
 [[ "$seconds" =~ ^[0-9]+$ ]] && [ "$seconds" -gt 0 ] || { echo "usage: $0 [seconds]" >&2; exit 2; }
-build=${BUILD_DIR:-build/native}
-targets=(fuzz_position fuzz_caption fuzz_keys fuzz_dispatch)
-
-if [ ! -f "$build/CMakeCache.txt" ]; then
-    scripts/setup.sh
-    if [ "$build" = build/native ]; then
-        cmake --preset native >/dev/null
-    else
-        cmake -S . -B "$build" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-            -DKEYVANE_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
-    fi
-fi
-cmake --build "$build" -j "$(nproc)" --target "${targets[@]}" >/dev/null
+kv_fuzz_targets
+targets=("${KV_FUZZ_TARGETS[@]}")
+kv_setup
+kv_build native "${targets[@]}" >/dev/null
+build=$KV_BUILD_DIR
 
 runs="$build/fuzz-runs"
 pids=()
 for t in "${targets[@]}"; do
     work="$runs/$t"
     mkdir -p "$work/corpus" "$work/artifacts"
-    extra=()
-    # A key sequence needs little more than 256 keys to reach every limit.
-    [ "$t" = fuzz_keys ] && extra=(-max_len=1024)
+    read -r -a extra <<<"${KV_FUZZ_ARGS[$t]}"
     (
         cd "$work"
-        exec "$OLDPWD/$build/tests/fuzz/$t" -max_total_time="$seconds" -print_final_stats=1 "${extra[@]}" \
-            -artifact_prefix="$PWD/artifacts/" corpus "$OLDPWD/tests/fuzz/corpus/$t" \
+        exec "$build/tests/fuzz/$t" -max_total_time="$seconds" -print_final_stats=1 "${extra[@]}" \
+            -artifact_prefix="$PWD/artifacts/" corpus "$KV_ROOT/tests/fuzz/corpus/$t" \
             >run.log 2>&1
     ) &
     pids+=($!)

@@ -1,30 +1,74 @@
 #!/usr/bin/env bash
 # Builds the release package, Keyvane-<version>-win32.zip with its SHA-256
 # file beside it, and checks it: the three files at its top level, the
-# plug-in in it byte for byte the one built, the checksum right.
-#   scripts/package.sh             set up, build the windows preset, package
-#   scripts/package.sh --in DIR    package an existing Windows build tree
+# plug-in in it the one built (or, when signed, its signature valid), every
+# entry dated by the commit, the checksum right.
+#   scripts/package.sh [--sign CERT KEY [--timestamp URL]] [--in BUILD_DIR] [--out DIR]
+# --in packages an existing Windows build tree (default: set up and build
+# the windows preset, or $KEYVANE_BUILD). --out puts the package in DIR
+# instead of the tree's package/ folder. --sign signs Keyvane.FMX with
+# Authenticode first (CERT and KEY in PEM or DER; a password-protected key
+# reads its password from $KEYVANE_SIGN_PASSWORD); --timestamp has a time
+# stamp authority countersign it. Unsigned, the package is bit for bit the
+# same for every build of a commit: entries in a fixed order, dated by the
+# commit (SOURCE_DATE_EPOCH when set).
 set -euo pipefail
-cd "$(dirname "$0")/.."
+source "$(dirname "$0")/lib.sh"
 
-if [ "${1:-}" = "--in" ]; then
-    build=${2:?usage: package.sh [--in BUILD_DIR]}
-else
-    scripts/setup.sh
-    cmake --preset windows >/dev/null
-    cmake --build --preset windows -j "$(nproc)" --target Keyvane
-    build=build/windows
+usage() { echo "usage: package.sh [--sign CERT KEY [--timestamp URL]] [--in BUILD_DIR] [--out DIR]" >&2; exit 2; }
+build='' out='' cert='' key='' tsa=''
+while [ $# -gt 0 ]; do
+    case $1 in
+        --in) [ $# -ge 2 ] || usage; build=$2; shift 2 ;;
+        --out) [ $# -ge 2 ] || usage; out=$2; shift 2 ;;
+        --sign) [ $# -ge 3 ] || usage; cert=$2; key=$3; shift 3 ;;
+        --timestamp) [ $# -ge 2 ] || usage; tsa=$2; shift 2 ;;
+        *) usage ;;
+    esac
+done
+[ -z "$tsa" ] || [ -n "$cert" ] || usage
+
+if [ -z "$build" ]; then
+    kv_setup
+    kv_build windows Keyvane >/dev/null
+    build=$KV_BUILD_DIR
 fi
-
-# The package's name and place come from the build's own CPack settings.
-config="$build/CPackConfig.cmake"
-[ -f "$config" ] || { echo "no CPack configuration in $build"; exit 1; }
-setting() { sed -nE "s/^set\\($1 \"(.*)\"\\)$/\\1/p" "$config"; }
-name=$(setting CPACK_PACKAGE_FILE_NAME)
-outdir=$(setting CPACK_PACKAGE_DIRECTORY)
-zip="$outdir/$name.zip"
+env="$build/release.env"
+[ -f "$env" ] || { echo "no release.env in $build: not a Windows build tree"; exit 1; }
+source "$env"
+out=${out:-$KV_PACKAGE_DIR}
+mkdir -p "$out"
+out=$(cd "$out" && pwd)
+zip="$out/$KV_PACKAGE_NAME.zip"
 rm -f "$zip" "$zip.sha256"
-(cd "$build" && cpack --config CPackConfig.cmake >/dev/null)
+
+# DOS time in a zip counts even seconds only.
+epoch=$(kv_source_epoch "$KV_ROOT")
+epoch=$((epoch - epoch % 2))
+
+stage=$(mktemp -d)
+unpacked=$(mktemp -d)
+trap 'rm -rf "$stage" "$unpacked"' EXIT
+names=()
+plugin=''
+for entry in "${KV_PACKAGE_FILES[@]}"; do
+    names+=("${entry%%=*}")
+    cp "${entry#*=}" "$stage/${entry%%=*}"
+    if [ "${entry%%=*}" = Keyvane.FMX ]; then plugin=${entry#*=}; fi
+done
+if [ -n "$cert" ]; then
+    sign=(osslsigncode sign -certs "$cert" -key "$key" -h sha256 -n "Keyvane" -in "$plugin"
+        -out "$stage/Keyvane.FMX")
+    [ -n "${KEYVANE_SIGN_PASSWORD:-}" ] && sign+=(-pass "$KEYVANE_SIGN_PASSWORD")
+    [ -n "$tsa" ] && sign+=(-ts "$tsa")
+    rm -f "$stage/Keyvane.FMX"
+    "${sign[@]}" >/dev/null
+fi
+# Modes and times of the entries as the commit has them, not the checkout.
+chmod 644 "$stage"/*
+touch -d "@$epoch" "$stage"/*
+(cd "$stage" && TZ=UTC zip -X -D -q "$zip" "${names[@]}")
+(cd "$out" && sha256sum "$KV_PACKAGE_NAME.zip" >"$KV_PACKAGE_NAME.zip.sha256")
 
 fail=0
 check() { # what, expected, seen
@@ -36,19 +80,26 @@ check() { # what, expected, seen
     fi
 }
 [ -f "$zip" ] || { echo "FAIL no package at $zip"; exit 1; }
-unpacked=$(mktemp -d)
-trap 'rm -rf "$unpacked"' EXIT
 (cd "$unpacked" && cmake -E tar xf "$zip")
-check "files in the package" "Keyvane.FMX LICENSE README.txt" \
-    "$(cd "$unpacked" && find . -type f | sed 's|^\./||' | sort | tr '\n' ' ' | sed 's/ $//')"
-check "Keyvane.FMX in the package is the one built" \
-    "$(sha256sum <"$build/bin/Keyvane.FMX" | cut -d' ' -f1)" \
-    "$(sha256sum <"$unpacked/Keyvane.FMX" | cut -d' ' -f1)"
-for doc in LICENSE:LICENSE README.txt:packaging/README.txt; do
-    check "${doc%%:*} in the package is ${doc#*:}" \
-        "$(sha256sum <"${doc#*:}" | cut -d' ' -f1)" "$(sha256sum <"$unpacked/${doc%%:*}" | cut -d' ' -f1)"
+check "files in the package, in order" "${names[*]}" "$(TZ=UTC unzip -Z1 "$zip" | tr '\n' ' ' | sed 's/ $//')"
+check "entry dates (the commit's, UTC)" \
+    "$(for n in "${names[@]}"; do TZ=UTC date -d "@$epoch" +%Y%m%d.%H%M%S; done | tr '\n' ' ' | sed 's/ $//')" \
+    "$(TZ=UTC unzip -Z -T "$zip" | awk '/^-/ {print $7}' | tr '\n' ' ' | sed 's/ $//')"
+for entry in "${KV_PACKAGE_FILES[@]}"; do
+    n=${entry%%=*} f=${entry#*=}
+    [ -n "$cert" ] && [ "$n" = Keyvane.FMX ] && continue
+    check "$n in the package is $f" "$(sha256sum <"$f" | cut -d' ' -f1)" "$(sha256sum <"$unpacked/$n" | cut -d' ' -f1)"
 done
-check "checksum file" "$(sha256sum <"$zip" | cut -d' ' -f1)  $name.zip" "$(cat "$zip.sha256" 2>/dev/null)"
+if [ -n "$cert" ]; then
+    # The signature must hold, and the file under it must be the one built.
+    check "signature of Keyvane.FMX verifies against $cert" "yes" \
+        "$(osslsigncode verify -CAfile "$cert" -in "$unpacked/Keyvane.FMX" >"$stage/verify.log" 2>&1 && echo yes || echo "no: $(grep -m1 -iE 'fail|error' "$stage/verify.log")")"
+    osslsigncode remove-signature -in "$unpacked/Keyvane.FMX" -out "$stage/unsigned.FMX" >/dev/null
+    check "Keyvane.FMX without its signature is the one built (but for the header checksum)" \
+        "$(kv_pe_sans_checksum "$plugin" | sha256sum | cut -d' ' -f1)" \
+        "$(kv_pe_sans_checksum "$stage/unsigned.FMX" | sha256sum | cut -d' ' -f1)"
+fi
+check "checksum file" "$(sha256sum <"$zip" | cut -d' ' -f1)  $KV_PACKAGE_NAME.zip" "$(cat "$zip.sha256" 2>/dev/null)"
 if [ $fail -eq 0 ]; then
     echo "Package: $zip"
     echo "Checksum: $zip.sha256"

@@ -11,7 +11,8 @@ packages=(
     xdotool                                          # real mouse and key input in the person test
     clang lld libclang-rt-14-dev                     # fuzzing and the second compiler
     imagemagick                                      # the demo's screenshot as PNG
-    zip                                              # the release package
+    zip unzip                                        # the release package
+    osslsigncode openssl                             # signing it, and its test
 )
 
 missing=()

@@ -3,45 +3,48 @@
 # window-free code natively under the sanitizers, the real DLL under wine on
 # a virtual X server, and the DLL built by clang through its own tree's
 # tests and through the MinGW-built test programs. Ends with one
-# "N passed, N failed" line.
+# "N passed, N failed" line. The trees are the presets' own folders.
 set -euo pipefail
-cd "$(dirname "$0")/.."
-scripts/setup.sh
+source "$(dirname "$0")/lib.sh"
+cd "$KV_ROOT"
+kv_setup
+unset KEYVANE_BUILD
 
-jobs=$(nproc)
-cmake --preset windows >/dev/null
-cmake --build --preset windows -j "$jobs"
-cmake --preset native >/dev/null
-cmake --build --preset native -j "$jobs"
-cmake --preset windows-clang >/dev/null
-cmake --build --preset windows-clang -j "$jobs"
+kv_build windows
+windows=$KV_BUILD_DIR
+kv_build native
+native=$KV_BUILD_DIR
+kv_build windows-clang
+clang=$KV_BUILD_DIR
 
-export WINEPREFIX="$PWD/build/windows/wineprefix"
-# End only this build's own wine server, whatever happens.
-trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
-
+logs=()
 status=0
-ctest --preset native -j "$jobs" 2>&1 | tee build/native-tests.log || status=1
+# run LOG COMMAND...: runs a test command, its output also kept in LOG.
+run() {
+    local log=$1
+    shift
+    logs+=("$log")
+    "$@" 2>&1 | tee "$log" || status=1
+}
+run build/native-tests.log ctest --test-dir "$native" -j "$(nproc)" --output-on-failure
 # The Windows tests share one X display and one wine desktop: they run one
 # after the other, so that focus and the active window are theirs alone.
-xvfb-run -a -s "-screen 0 1280x1024x24" \
-    bash -c 'ctest --preset windows; rc=$?; wineserver -k >/dev/null 2>&1; exit $rc' \
-    2>&1 | tee build/windows-tests.log || status=1
-# The clang-built DLL: its own tree's tests (its headers, its clang-built
-# test programs) in that tree's prefix, then the MinGW-built test programs
-# loading it in place of the DLL beside them.
-clangdll=$PWD/build/windows-clang/bin/Keyvane.FMX
-WINEPREFIX="$PWD/build/windows-clang/wineprefix" xvfb-run -a -s "-screen 0 1280x1024x24" \
-    bash -c 'ctest --preset windows-clang; rc=$?; wineserver -k >/dev/null 2>&1; exit $rc' \
-    2>&1 | tee build/windows-clang-tests.log || status=1
-KEYVANE_PLUGIN="Z:${clangdll//\//\\}" xvfb-run -a -s "-screen 0 1280x1024x24" \
-    bash -c 'ctest --preset windows -R "_tests$"; rc=$?; wineserver -k >/dev/null 2>&1; exit $rc' \
-    2>&1 | tee build/windows-mingw-tests-clang-dll.log || status=1
+kv_use_build "$windows"
+run build/windows-tests.log kv_headless ctest --test-dir "$windows" --output-on-failure
+kv_use_build "$clang"
+run build/windows-clang-tests.log kv_headless ctest --test-dir "$clang" --output-on-failure
+# The MinGW-built test programs, in their own tree's prefix, loading the
+# clang-built DLL in place of the one beside them.
+kv_use_build "$windows"
+KEYVANE_PLUGIN=$(kv_winpath "$clang/bin/Keyvane.FMX")
+export KEYVANE_PLUGIN
+run build/windows-mingw-tests-clang-dll.log \
+    kv_headless ctest --test-dir "$windows" -R "_tests$" --output-on-failure
+unset KEYVANE_PLUGIN
 
 passed=0
 failed=0
-for log in build/native-tests.log build/windows-tests.log build/windows-clang-tests.log \
-    build/windows-mingw-tests-clang-dll.log; do
+for log in "${logs[@]}"; do
     line=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -n 1 || true)
     if [ -z "$line" ]; then
         echo "no test summary in $log"

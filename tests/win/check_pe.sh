@@ -1,11 +1,38 @@
 #!/usr/bin/env bash
-# Reads the built plug-in's headers and fails unless it is a 32-bit DLL whose
-# export table is named Keyvane.FMX, exports FMExternCallProc alone at
-# ordinal 1, and imports only system DLLs.
+# Reads a built plug-in's headers and tables and checks each field it
+# states below: a 32-bit DLL with the plug-in's one export, only the
+# imports its code calls, a hardened header written alike by every build,
+# and resources exactly those recorded.
+#   check_pe.sh FILE [--version A.B.C.D] [--max-size BYTES] [--resources EXPECTED]
+#   check_pe.sh FILE --record-resources EXPECTED   (write the expectation)
+# --version is the version the resource's FILEVERSION must carry; the
+# header's image version is its first two numbers.
 set -euo pipefail
-file=${1:?usage: check_pe.sh Keyvane.FMX}
-objdump=${OBJDUMP:-i686-w64-mingw32-objdump}
-dump=$("$objdump" -p "$file")
+file=${1:?usage: check_pe.sh FILE [--version A.B.C.D] [--max-size BYTES] [--resources EXPECTED]}
+shift
+version='' maxsize='' resources='' record=''
+while [ $# -gt 0 ]; do
+    case $1 in
+        --version) version=$2; shift 2 ;;
+        --max-size) maxsize=$2; shift 2 ;;
+        --resources) resources=$2; shift 2 ;;
+        --record-resources) record=$2; shift 2 ;;
+        *) echo "check_pe.sh: unknown argument $1" >&2; exit 2 ;;
+    esac
+done
+tools=${KV_BINUTILS_PREFIX:-i686-w64-mingw32-}
+dump=$("${tools}objdump" -p "$file")
+
+# The imports, DLL by DLL: exactly the functions the code calls. msvcrt.dll
+# gives the memory and string functions; which of memcpy and memset a
+# compiler calls rather than inlines is its own choice.
+expected_imports=(
+    "GDI32.DLL CreatePen DeleteObject Ellipse LineTo MoveToEx Rectangle SelectObject SetBkMode"
+    "USER32.DLL BeginPaint DialogBoxParamA EndDialog EndPaint GetActiveWindow GetClientRect GetDC GetDesktopWindow GetDlgItem GetDlgItemTextA GetParent GetSystemMetrics GetWindowRect MapWindowPoints ReleaseDC SetDlgItemTextA SetFocus SetWindowPos SetWindowTextA ShowWindow"
+)
+msvcrt_needed="memchr strlen"
+msvcrt_allowed="memchr memcpy memmove memset strlen"
+
 fail=0
 check() { # description, expected, seen
     if [ "$2" = "$3" ]; then
@@ -15,9 +42,54 @@ check() { # description, expected, seen
         fail=1
     fi
 }
+field() { sed -nE "s/^$1[[:space:]]+([^[:space:]]+).*$/\\1/p" <<<"$dump" | head -n1; }
+# Data directory entry N: "RVA SIZE".
+directory() { sed -nE "s/^Entry $1 ([0-9a-f]+) ([0-9a-f]+) .*/\\1 \\2/p" <<<"$dump"; }
+hex() { printf '0x%04x' "$((16#$1))"; }
 
 check "file format" "pei-i386" "$(sed -nE 's/.*file format (.*)$/\1/p' <<<"$dump" | head -n1)"
-check "DLL characteristic" "yes" "$(grep -qE '^\s+DLL$' <<<"$dump" && echo yes || echo no)"
+characteristics=$((16#$(field Characteristics | sed 's/^0x//')))
+check "DLL characteristic (0x2000)" "yes" "$( ((characteristics & 0x2000)) && echo yes || echo no)"
+check "32-bit machine characteristic (0x0100)" "yes" "$( ((characteristics & 0x0100)) && echo yes || echo no)"
+# ASLR moves the image only when it keeps its relocations.
+check "relocations not stripped (0x0001 clear)" "yes" "$( ((characteristics & 0x0001)) && echo no || echo yes)"
+check "base relocation directory present" "yes" \
+    "$(read -r rva size <<<"$(directory 5)"; [ "$((16#$size))" -gt 0 ] && echo yes || echo no)"
+
+# Two builds of one commit write the same file: no clock in the header.
+check "header time stamp" "Thu Jan  1 00:00:00 1970" "$(sed -nE 's/^Time\/Date[[:space:]]+(.*)$/\1/p' <<<"$dump" | head -n1)"
+check "export directory time stamp" "0" "$(sed -nE 's/^Time\/Date stamp[[:space:]]+(.*)$/\1/p' <<<"$dump" | head -n1)"
+
+# The checksum a loader or a signing tool computes: the one in the header.
+recomputed=$(mktemp)
+cp "$file" "$recomputed"
+"$(dirname "$0")/../../cmake/pe-checksum.sh" "$recomputed"
+check "header checksum" "$(field CheckSum)" "$("${tools}objdump" -p "$recomputed" | sed -nE 's/^CheckSum[[:space:]]+([0-9a-f]+).*/\1/p')"
+rm -f "$recomputed"
+
+# DYNAMIC_BASE (ASLR) 0x0040, NX_COMPAT (DEP) 0x0100, NO_SEH 0x0400, and
+# nothing else.
+check "DllCharacteristics" "0x0540" "$(hex "$(field DllCharacteristics)")"
+check "subsystem" "00000002 (Windows GUI)" "$(sed -nE 's/^Subsystem[[:space:]]+(.*)$/\1/p' <<<"$dump" | sed 's/\t/ /g')"
+# 4.0: Windows 95 and NT 4.0 onwards, the oldest a GUI DLL can name.
+check "operating system version" "4.0" "$(field MajorOSystemVersion).$(field MinorOSystemVersion)"
+check "subsystem version" "4.0" "$(field MajorSubsystemVersion).$(field MinorSubsystemVersion)"
+
+# The version resource, as the resource compiler reads it back.
+rc=$("${tools}windres" -i "$file" -O rc 2>/dev/null)
+fileversion=$(sed -nE 's/^ *FILEVERSION +([0-9, ]+)$/\1/p' <<<"$rc" | tr -d ' ' | tr ',' '.')
+productversion=$(sed -nE 's/^ *PRODUCTVERSION +([0-9, ]+)$/\1/p' <<<"$rc" | tr -d ' ' | tr ',' '.')
+[ -n "$version" ] && check "version resource FILEVERSION" "$version" "$fileversion"
+check "version resource PRODUCTVERSION" "$fileversion" "$productversion"
+check "image version (FILEVERSION's first two numbers)" "$(cut -d. -f1,2 <<<"$fileversion")" \
+    "$(field MajorImageVersion).$(field MinorImageVersion)"
+
+# Nothing of a C run-time's start-up: no TLS callbacks, no load configuration.
+check "thread storage directory" "00000000 00000000" "$(directory 9)"
+check "load configuration directory" "00000000 00000000" "$(directory a)"
+entry=$((16#$(field AddressOfEntryPoint)))
+check "entry point set" "yes" "$([ "$entry" -ne 0 ] && echo yes || echo no)"
+
 check "export table name" "Keyvane.FMX" "$(sed -nE 's/^Name[[:space:]]+[0-9a-f]+ (.*)$/\1/p' <<<"$dump" | head -n1)"
 check "ordinal base" "1" "$(sed -nE 's/^Ordinal Base[[:space:]]+([0-9]+)/\1/p' <<<"$dump" | head -n1)"
 exports=$(sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' <<<"$dump" | sed -nE 's/^\s+\[ *([0-9]+)\] (.*)$/\1 \2/p')
@@ -25,16 +97,69 @@ exports=$(sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' <<<"$dump" | sed -nE 
 check "exports (index name)" "0 FMExternCallProc" "$(tr '\n' ';' <<<"$exports" | sed 's/;$//')"
 check "export address table entries" "00000001" "$(sed -nE 's/^\s+Export Address Table\s+([0-9a-f]+)$/\1/p' <<<"$dump" | head -n1)"
 
-imports=$(sed -nE 's/^\s+DLL Name: (.*)$/\1/p' <<<"$dump" | tr 'a-z' 'A-Z' | sort)
-while read -r dll; do
-    [ -n "$dll" ] || continue
-    case "$dll" in
-        KERNEL32.DLL|USER32.DLL|GDI32.DLL|MSVCRT.DLL|ADVAPI32.DLL)
-            echo "ok   import $dll" ;;
-        *)  echo "FAIL import $dll is not a system DLL"; fail=1 ;;
-    esac
-done <<<"$imports"
-for needed in KERNEL32.DLL USER32.DLL GDI32.DLL; do
-    grep -qx "$needed" <<<"$imports" || { echo "FAIL $needed is not imported"; fail=1; }
+# "DLL function" per import, in upper case for the DLL.
+imports=$(awk '/^\tDLL Name: /{dll=toupper($3); next}
+               dll != "" && /^\t[0-9a-f]+\t +[0-9]+  [A-Za-z_]/{print dll, $3; next}
+               /^$/{dll=""}' <<<"$dump" | sort)
+check "imported DLLs" "GDI32.DLL MSVCRT.DLL USER32.DLL" "$(cut -d' ' -f1 <<<"$imports" | sort -u | tr '\n' ' ' | sed 's/ $//')"
+for line in "${expected_imports[@]}"; do
+    dll=${line%% *}
+    check "imports from $dll" "${line#* }" \
+        "$(sed -nE "s/^$dll (.*)$/\\1/p" <<<"$imports" | sort | tr '\n' ' ' | sed 's/ $//')"
 done
+msvcrt=$(sed -nE 's/^MSVCRT.DLL (.*)$/\1/p' <<<"$imports" | sort)
+for f in $msvcrt_needed; do
+    check "msvcrt.dll import $f" "yes" "$(grep -qx "$f" <<<"$msvcrt" && echo yes || echo no)"
+done
+for f in $msvcrt; do
+    check "msvcrt.dll import $f is a memory or string function" "yes" \
+        "$(grep -qw "$f" <<<"$msvcrt_allowed" && echo yes || echo no)"
+done
+
+if [ -n "$maxsize" ]; then
+    size=$(stat -c %s "$file")
+    check "file size at most $maxsize bytes" "yes" "$([ "$size" -le "$maxsize" ] && echo yes || echo "no ($size)")"
+fi
+
+# The resource section, exact: its bytes with each data entry's address
+# taken relative to the section, so that a section that moved still
+# compares equal and any change of content does not.
+resource_words() {
+    local rva size offset
+    read -r rva size <<<"$(directory 2)"
+    rva=$((16#$rva)) size=$((16#$size))
+    offset=$("${tools}objdump" -h "$file" | awk '$2 == ".rsrc" {print $6}')
+    [ -n "$offset" ] || { echo "no .rsrc section" >&2; return 1; }
+    local -a w
+    read -r -a w <<<"$(od -An -tu4 -v -j "$((16#$offset))" -N "$size" "$file" | tr '\n' ' ')"
+    local -a pending=(0)
+    while [ ${#pending[@]} -gt 0 ]; do
+        local dir=${pending[0]}
+        pending=("${pending[@]:1}")
+        local counts=${w[dir / 4 + 3]}
+        local n=$(((counts & 0xffff) + (counts >> 16))) e
+        for ((e = 0; e < n; e++)); do
+            local target=${w[(dir + 16 + 8 * e) / 4 + 1]}
+            if ((target & 0x80000000)); then
+                pending+=($((target & 0x7fffffff)))
+            else
+                w[target / 4]=$((w[target / 4] - rva))
+            fi
+        done
+    done
+    printf '%08x\n' "${w[@]}" | paste -d' ' - - - -
+}
+if [ -n "$record" ]; then
+    resource_words >"$record"
+    echo "recorded the resource section in $record"
+elif [ -n "$resources" ]; then
+    seen=$(resource_words)
+    if [ "$seen" = "$(cat "$resources")" ]; then
+        echo "ok   resource section: $(wc -l <"$resources") rows of 16 bytes as recorded"
+    else
+        echo "FAIL resource section differs from $resources (row: expected / seen):"
+        diff <(cat "$resources") <(echo "$seen") | head -n 12
+        fail=1
+    fi
+fi
 exit $fail

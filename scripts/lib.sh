@@ -1,0 +1,141 @@
+# Sourced by every script here: the set-up, the build of a preset, the
+# headless run of Windows programs under Xvfb in the build's own wine
+# prefix, and the end of that run's own wine server.
+#
+#   KEYVANE_BUILD=DIR   builds in DIR instead of the preset's own folder
+#                       (build/<preset>); every script honours it.
+#
+# After kv_build, KV_BUILD_DIR is the build folder and KV_WINEPREFIX its
+# wine prefix.
+
+KV_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+KV_XVFB_SCREEN=${KV_XVFB_SCREEN:-1280x1024x24}
+
+# Installs what is missing (nothing when all is there).
+kv_setup() {
+    "$KV_ROOT/scripts/setup.sh"
+}
+
+# kv_build PRESET [TARGET...]: configures the preset (in $KEYVANE_BUILD when
+# set) and builds the targets, or everything.
+kv_build() {
+    local preset=$1
+    shift
+    KV_BUILD_DIR=${KEYVANE_BUILD:-$KV_ROOT/build/$preset}
+    case $KV_BUILD_DIR in /*) ;; *) KV_BUILD_DIR=$PWD/$KV_BUILD_DIR ;; esac
+    (cd "$KV_ROOT" && cmake --preset "$preset" -B "$KV_BUILD_DIR" >/dev/null)
+    local targets=()
+    [ $# -gt 0 ] && targets=(--target "$@")
+    cmake --build "$KV_BUILD_DIR" -j "$(nproc)" "${targets[@]}"
+    kv_use_build "$KV_BUILD_DIR"
+}
+
+# kv_use_build DIR: takes DIR, already configured, as the build folder.
+kv_use_build() {
+    KV_BUILD_DIR=$(cd "$1" && pwd)
+    KV_WINEPREFIX=$(sed -n 's/^KV_WINEPREFIX:PATH=//p' "$KV_BUILD_DIR/CMakeCache.txt" 2>/dev/null)
+    KV_WINEPREFIX=${KV_WINEPREFIX:-$KV_BUILD_DIR/wineprefix}
+}
+
+# The commit's time, for time stamps that do not depend on the clock:
+# SOURCE_DATE_EPOCH when set, else the last commit's, else 0.
+kv_source_epoch() {
+    local src=${1:-$KV_ROOT}
+    if [ -n "${SOURCE_DATE_EPOCH:-}" ]; then
+        echo "$SOURCE_DATE_EPOCH"
+    elif git -C "$src" rev-parse --git-dir >/dev/null 2>&1; then
+        git -C "$src" log -1 --format=%ct
+    else
+        echo 0
+    fi
+}
+
+# kv_wine_prepare: makes $WINEPREFIX ready once (under a lock, so that
+# parallel first uses do not race): initialised, and with the X11 driver
+# unmanaged so that closing a dialog costs no 2 s wait. A prefix whose
+# initialisation failed is not marked ready; the reason is printed.
+kv_wine_prepare() {
+    : "${WINEPREFIX:?set WINEPREFIX to the prefix of this build}"
+    export WINEPREFIX WINEDEBUG="${WINEDEBUG:--all}" WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
+    mkdir -p "$(dirname "$WINEPREFIX")"
+    (
+        flock 9
+        [ -f "$WINEPREFIX/.keyvane-ready" ] && exit 0
+        local log="$WINEPREFIX.init.log" key='HKCU\Software\Wine\X11 Driver'
+        if ! wine wineboot -i >"$log" 2>&1 || ! wineserver -w; then
+            echo "wine prefix $WINEPREFIX: initialisation failed (wine wineboot -i), see $log:" >&2
+            tail -n 5 "$log" >&2
+            exit 1
+        fi
+        if [ ! -f "$WINEPREFIX/user.reg" ]; then
+            echo "wine prefix $WINEPREFIX: initialisation wrote no user.reg, see $log" >&2
+            exit 1
+        fi
+        wine reg add "$key" /v Managed /d N /f >>"$log" 2>&1 || true
+        wineserver -w
+        if ! wine reg query "$key" /v Managed 2>>"$log" | tr -d '\r' | grep -qE 'Managed[[:space:]]+REG_SZ[[:space:]]+N$'; then
+            echo "wine prefix $WINEPREFIX: could not set $key Managed to N, see $log" >&2
+            exit 1
+        fi
+        wineserver -w
+        touch "$WINEPREFIX/.keyvane-ready"
+    ) 9>"$WINEPREFIX.lock"
+}
+
+# kv_wine_end: ends the wine server of $WINEPREFIX, and only that one.
+kv_wine_end() {
+    [ -n "${WINEPREFIX:-}" ] && wineserver -k >/dev/null 2>&1 || true
+}
+
+# kv_winpath FILE: the Windows path of FILE, as wine in this prefix sees it.
+kv_winpath() {
+    WINEPREFIX=$KV_WINEPREFIX kv_wine_prepare
+    WINEPREFIX=$KV_WINEPREFIX WINEDEBUG=-all winepath -w "$1" 2>/dev/null | tr -d '\r'
+}
+
+# kv_headless COMMAND...: runs COMMAND (a program, not a shell function) on
+# a virtual X screen, with
+# WINEPREFIX set to the build's prefix; the prefix's wine server is ended
+# before the screen goes (so that none of wine's processes is left talking
+# to a closed display) and again when the script exits, whatever happens.
+# With KV_HEADLESS_USE_DISPLAY=1 and a DISPLAY, runs on that display.
+kv_headless() {
+    export WINEPREFIX=$KV_WINEPREFIX
+    trap kv_wine_end EXIT
+    if [ "${KV_HEADLESS_USE_DISPLAY:-0}" = 1 ] && [ -n "${DISPLAY:-}" ]; then
+        local rc=0
+        "$@" || rc=$?
+        kv_wine_end
+        return $rc
+    fi
+    xvfb-run -a -s "-screen 0 $KV_XVFB_SCREEN" \
+        bash -c '"$@"; rc=$?; wineserver -k >/dev/null 2>&1; exit $rc' headless "$@"
+}
+
+# Runs a Windows program under wine in $WINEPREFIX, preparing the prefix
+# on first use: KV_WINE PROGRAM [ARG...], e.g. under kv_headless.
+KV_WINE=$KV_ROOT/scripts/wine-run.sh
+
+# The fuzz targets and each one's extra libFuzzer arguments, from the one
+# list that CMake reads too: KV_FUZZ_TARGETS and KV_FUZZ_ARGS[target].
+kv_fuzz_targets() {
+    KV_FUZZ_TARGETS=()
+    declare -gA KV_FUZZ_ARGS=()
+    local name args
+    while read -r name args; do
+        case $name in ''|'#'*) continue ;; esac
+        KV_FUZZ_TARGETS+=("$name")
+        KV_FUZZ_ARGS[$name]=$args
+    done <"$KV_ROOT/tests/fuzz/targets.txt"
+}
+
+# kv_pe_sans_checksum FILE: FILE's bytes with its PE header checksum zeroed
+# (signing recomputes that field, and removing a signature leaves it).
+kv_pe_sans_checksum() {
+    local pe
+    pe=$(od -An -tu4 -j60 -N4 "$1" | tr -d ' ')
+    local at=$((pe + 88))
+    head -c "$at" "$1"
+    printf '\000\000\000\000'
+    tail -c +"$((at + 5))" "$1"
+}
