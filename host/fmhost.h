@@ -77,10 +77,10 @@ struct HostRequest {
 
 // What the host can tell after a request.
 struct HostAnswer {
-    int32_t size;        // the result handle's size afterwards
-    char text[1100];     // its bytes, NUL-terminated (cut to fit)
-    int parameterkept;   // the parameter handle kept its size and bytes
-    HostCounts counts;   // callbacks made during the call
+    int32_t size;      // the result handle's size afterwards
+    char text[1100];   // its bytes, NUL-terminated (cut to fit)
+    int parameterkept; // the parameter handle kept its size and bytes
+    HostCounts counts; // callbacks made during the call
 };
 
 // Makes the request with a parameter handle of those bytes and a result

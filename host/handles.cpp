@@ -102,7 +102,8 @@ int guardedalloc(GuardedBlock *block, size_t size)
         return 0;
     }
 #else
-    void *mapped = mmap(NULL, body + page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void *mapped =
+        mmap(NULL, body + page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapped == MAP_FAILED)
         return 0;
     unsigned char *base = (unsigned char *)mapped;

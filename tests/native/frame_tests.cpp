@@ -257,7 +257,8 @@ TEST_F(FrameTest, FailedResizeLeavesTheResultButStoresTheCaption)
     EXPECT_EQ("HOST", request(kFnSetCaption, "Total due")) << "result after a failed resize";
     expectcaption("Total due");
     EXPECT_EQ("HOST", request(kFnVersion, "")) << "Version after a failed resize";
-    EXPECT_EQ("HOST", request(kFnSetCaption, std::string(300, 'x'))) << "refusal after a failed resize";
+    EXPECT_EQ("HOST", request(kFnSetCaption, std::string(300, 'x')))
+        << "refusal after a failed resize";
     expectcaption("Total due");
 }
 
