@@ -7,6 +7,8 @@
 #include <string.h>
 
 #include "fmextern.h"
+#include "plugin.h"
+#include "version.h"
 
 static char caption[1024];
 // Kept where the compiler must assume someone reads them, as the plug-in's are.
@@ -14,8 +16,9 @@ int32_t baselinex, baseliney;
 
 // Sizes the result and copies into it once the host says the resize held.
 // Inlined into each function, so that a constant text is copied as such.
-__attribute__((always_inline)) static inline void answer(const FMExternCallStruct *pb, FMHandle result, const char *text,
-                          int32_t n)
+__attribute__((always_inline)) static inline void answer(const FMExternCallStruct *pb,
+                                                         FMHandle result, const char *text,
+                                                         int32_t n)
 {
     pb->setHandleSize(result, n);
     if (pb->lastMemoryError() == 0 && n > 0)
@@ -54,14 +57,14 @@ extern "C" void FMX_CDECL FMExternCallProc(FMExternCallStruct *pb)
     FMHandle param = pb->parameterHandle;
     FMHandle result = (FMHandle)pb->result;
     switch (pb->functionId) {
-    case 0: // Kvan_Version
-        answer(pb, result, "1.03", 4);
+    case kFnVersion:
+        answer(pb, result, KV_VERSION_TEXT, sizeof KV_VERSION_TEXT - 1);
         break;
-    case 3: { // Kvan_Position: the text copied and terminated, split at the first bar
+    case kFnPosition: { // the text copied and terminated, split at the first bar
         baselinex = baseliney = -1;
         int32_t n = pb->getHandleSize(param);
         if (n < 0 || n > 255) {
-            answer(pb, result, "$$001$$", 7);
+            answer(pb, result, "$$001$$", sizeof "$$001$$" - 1);
             break;
         }
         unsigned char text[256];
@@ -74,10 +77,10 @@ extern "C" void FMX_CDECL FMExternCallProc(FMExternCallStruct *pb)
         baseliney = number(bar ? bar + 1 : text + n);
         break;
     }
-    case 4: { // Kvan_SetCaption: the whole buffer cleared, the text stored and echoed
+    case kFnSetCaption: { // the whole buffer cleared, the text stored and echoed
         int32_t n = pb->getHandleSize(param);
         if (n < 0 || n > 256) {
-            answer(pb, result, "$$002$$", 7);
+            answer(pb, result, "$$002$$", sizeof "$$002$$" - 1);
             break;
         }
         memset(caption, 0, sizeof caption);

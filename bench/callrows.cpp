@@ -4,10 +4,11 @@
 #include <string.h>
 
 #include "plugin.h"
+#include "version.h"
 
 // The result handle starts as "HOST": Kvan_Position answers nothing.
 static const CallCase callcases[] = {
-    {"Kvan_Version call", kFnVersion, "", "1.03"},
+    {"Kvan_Version call", kFnVersion, "", KV_VERSION_TEXT},
     {"Kvan_SetCaption call (16-byte caption)", kFnSetCaption, "Amount to debit.",
      "Amount to debit."},
     {"Kvan_Position call (\"120|80\")", kFnPosition, "120|80", "HOST"},

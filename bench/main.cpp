@@ -54,18 +54,19 @@ static int parse(Arguments *a, int argc, char **argv)
     a->plugin = besideme("Keyvane.FMX", a->paths[0], sizeof a->paths[0]);
     a->baseline = besideme("Baseline.FMX", a->paths[1], sizeof a->paths[1]);
     a->minimal = besideme("Minimal.FMX", a->paths[2], sizeof a->paths[2]);
+    enum Kind { COUNT, PATH };
     static const struct {
         const char *name;
-        size_t at; // of the int, or of the path
-        int ispath;
+        size_t at; // of the count, or of the path
+        Kind kind;
     } options[] = {
-        {"--samples", offsetof(Arguments, samples), 0},
-        {"--calls", offsetof(Arguments, calls), 0},
-        {"--opens", offsetof(Arguments, opens), 0},
-        {"--presses", offsetof(Arguments, presses), 0},
-        {"--plugin", offsetof(Arguments, plugin), 1},
-        {"--baseline", offsetof(Arguments, baseline), 1},
-        {"--minimal", offsetof(Arguments, minimal), 1},
+        {"--samples", offsetof(Arguments, samples), COUNT},
+        {"--calls", offsetof(Arguments, calls), COUNT},
+        {"--opens", offsetof(Arguments, opens), COUNT},
+        {"--presses", offsetof(Arguments, presses), COUNT},
+        {"--plugin", offsetof(Arguments, plugin), PATH},
+        {"--baseline", offsetof(Arguments, baseline), PATH},
+        {"--minimal", offsetof(Arguments, minimal), PATH},
     };
     for (int i = 1; i < argc; i++) {
         if (strcmp(argv[i], "--control") == 0) {
@@ -78,7 +79,7 @@ static int parse(Arguments *a, int argc, char **argv)
         if (o == sizeof options / sizeof options[0] || i + 1 == argc)
             return 0;
         char *field = (char *)a + options[o].at;
-        if (options[o].ispath)
+        if (options[o].kind == PATH)
             *(const char **)field = argv[++i];
         else
             *(int *)field = atoi(argv[++i]);
