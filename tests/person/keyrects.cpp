@@ -1,0 +1,73 @@
+// The person test's eyes: finds the open keypad by its title and prints its
+// window's and each key's rectangle on the screen, one "name left top right
+// bottom" line each, then "display" and the display's text. A keypad that
+// was never painted has no title yet: then the first keypad found is told,
+// with "untitled" and its title. Window handles
+// are shared by every process of the wine server, so another process's
+// dialog can be read as it stands.
+#include <stdio.h>
+#include <windows.h>
+
+#include "resource.h"
+
+static const struct {
+    const char *name;
+    int id;
+} keys[] = {
+    {"0", IDC_KEY0}, {"1", IDC_KEY1}, {"2", IDC_KEY2},     {"3", IDC_KEY3},
+    {"4", IDC_KEY4}, {"5", IDC_KEY5}, {"6", IDC_KEY6},     {"7", IDC_KEY7},
+    {"8", IDC_KEY8}, {"9", IDC_KEY9}, {".", IDC_KEYPOINT}, {"BS", IDC_KEYBACK},
+    {"+", IDC_KEYPLUS}, {"-", IDC_KEYMINUS}, {"ESC", IDC_KEYESC}, {"OK", IDC_KEYOK},
+};
+
+static void printrect(const char *name, HWND window)
+{
+    RECT r;
+    if (GetWindowRect(window, &r))
+        printf("%s %ld %ld %ld %ld\n", name, r.left, r.top, r.right, r.bottom);
+}
+
+// The dialog class: a keypad, not a host window of the same title.
+static const char *const DIALOG = (const char *)(ULONG_PTR)0x8002;
+
+static HWND anykeypad(void)
+{
+    for (HWND w = FindWindowExA(NULL, NULL, DIALOG, NULL); w != NULL;
+         w = FindWindowExA(NULL, w, DIALOG, NULL)) {
+        if (GetDlgItem(w, IDC_DISPLAY) && GetDlgItem(w, IDC_KEYOK))
+            return w;
+    }
+    return NULL;
+}
+
+int main(int argc, char **argv)
+{
+    if (argc != 2) {
+        fprintf(stderr, "usage: keyvane-keyrects TITLE\n");
+        return 2;
+    }
+    HWND keypad = FindWindowA(DIALOG, argv[1]);
+    if (keypad == NULL) {
+        keypad = anykeypad();
+        if (keypad == NULL) {
+            fprintf(stderr, "no keypad titled \"%s\", and no other\n", argv[1]);
+            return 1;
+        }
+        char title[300] = "";
+        GetWindowTextA(keypad, title, sizeof title);
+        printf("untitled %s\n", title);
+    }
+    printrect("window", keypad);
+    for (const auto &k : keys) {
+        HWND key = GetDlgItem(keypad, k.id);
+        if (key == NULL) {
+            fprintf(stderr, "the keypad has no key %s (%d)\n", k.name, k.id);
+            return 1;
+        }
+        printrect(k.name, key);
+    }
+    char text[300] = "";
+    GetDlgItemTextA(keypad, IDC_DISPLAY, text, sizeof text);
+    printf("display %s\n", text);
+    return 0;
+}

@@ -1,0 +1,18 @@
+# The person test: the demo in its interactive mode, worked with real mouse
+# clicks and key presses through the X server, on the virtual screen the
+# Windows tests run on and in this build's wine prefix.
+add_executable(keyvane-keyrects ${CMAKE_CURRENT_LIST_DIR}/keyrects.cpp)
+target_include_directories(keyvane-keyrects PRIVATE ${KV_INCLUDES})
+target_compile_options(keyvane-keyrects PRIVATE ${KV_WARNINGS})
+if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+  target_link_options(keyvane-keyrects PRIVATE -static)
+endif()
+
+add_test(NAME person_test
+  COMMAND ${CMAKE_CURRENT_LIST_DIR}/person.sh $<TARGET_FILE:keyvane-demo>
+    $<TARGET_FILE:keyvane-keyrects>)
+# A fresh prefix takes its first program about 15 s; every other wait is a
+# few seconds at most.
+set_tests_properties(person_test PROPERTIES
+  ENVIRONMENT "WINEPREFIX=${KV_WINEPREFIX};WINEDEBUG=-all"
+  TIMEOUT 240)

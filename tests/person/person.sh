@@ -1,0 +1,246 @@
+#!/usr/bin/env bash
+# A person at the keypad: starts the demo in its interactive mode and works
+# its keypad with real mouse clicks and key presses sent through the X
+# server by xdotool, at key centres taken from the keypad's real geometry.
+# Every wait is a bounded poll, and a failure says what was seen.
+#   person.sh KEYVANE-DEMO.EXE KEYVANE-KEYRECTS.EXE
+# Needs DISPLAY (the virtual screen) and WINEPREFIX (the build's prefix);
+# ends that prefix's wine server when it is done. The demo loads the
+# plug-in beside it, or the one KEYVANE_PLUGIN names.
+set -euo pipefail
+demo=${1:?usage: person.sh keyvane-demo.exe keyvane-keyrects.exe}
+keyrects=${2:?usage: person.sh keyvane-demo.exe keyvane-keyrects.exe}
+root=$(cd "$(dirname "$0")/../.." && pwd)
+wine=$root/scripts/wine-run.sh
+: "${WINEPREFIX:?set WINEPREFIX to the wine prefix of the build}"
+export WINEPREFIX WINEDEBUG=${WINEDEBUG:--all}
+if [ -z "${DISPLAY:-}" ]; then
+    echo "FAIL no X display: run under xvfb-run, as scripts/test.sh does"
+    exit 1
+fi
+if ! command -v xdotool >/dev/null; then
+    echo "FAIL xdotool is not installed (scripts/setup.sh installs it)"
+    exit 1
+fi
+
+plugin=()
+[ -z "${KEYVANE_PLUGIN:-}" ] || plugin=(--plugin "$KEYVANE_PLUGIN")
+
+work=$(mktemp -d)
+demopid=
+title=
+log=/dev/null
+finish() {
+    local rc=$?
+    if [ -n "$demopid" ]; then
+        kill "$demopid" 2>/dev/null || true
+        wait "$demopid" 2>/dev/null || true
+    fi
+    wineserver -k >/dev/null 2>&1 || true
+    rm -rf "$work"
+    exit $rc
+}
+trap finish EXIT
+
+now() { date +%s%3N; }
+started=$(now)
+
+fail() {
+    echo "FAIL $title: $*"
+    echo "--- the demo printed:"
+    tr -d '\r' <"$log" || true
+    echo "--- windows on the screen:"
+    local w name where
+    for w in $(xdotool search --onlyvisible --name '.' 2>/dev/null); do
+        name=$(xdotool getwindowname "$w" 2>/dev/null || true)
+        where=$(xdotool getwindowgeometry "$w" 2>/dev/null | tr '\n' ' ' || true)
+        printf '  %s "%s" %s\n' "$w" "$name" "$where"
+    done
+    exit 1
+}
+
+# waitfor SECONDS WHAT COMMAND...: runs COMMAND every 20 ms until it
+# succeeds; fails with WHAT once SECONDS have passed.
+waitfor() {
+    local limit=$1 what=$2
+    shift 2
+    local end=$(($(now) + limit * 1000))
+    until "$@"; do
+        [ "$(now)" -le "$end" ] || fail "$what: not within ${limit} s"
+        sleep 0.02
+    done
+}
+
+alive() { kill -0 "$demopid" 2>/dev/null; }
+ended() { ! alive; }
+
+findkeypad() {
+    wid=$(xdotool search --name "^$title\$" 2>/dev/null | head -n 1)
+    [ -n "$wid" ]
+}
+
+saysopen() {
+    grep -aq 'The keypad is open' "$log" && return 0
+    alive || fail "the demo ended before its keypad opened"
+    return 1
+}
+
+# The keypad's window on the screen, as X has it: X, Y, WIDTH, HEIGHT.
+geometry() {
+    X= Y= WIDTH= HEIGHT=
+    while IFS='=' read -r name value; do
+        case $name in X | Y | WIDTH | HEIGHT) printf -v "$name" '%s' "$value" ;; esac
+    done < <(xdotool getwindowgeometry --shell "$wid")
+    [ -n "$X" ] && [ -n "$HEIGHT" ] || fail "no geometry for window $wid"
+}
+
+# look: what the keypad shows, read by the helper in the same wine server:
+# rect[NAME]="left top right bottom" for the window and each key, and the
+# display's text in shown.
+declare -A rect=()
+shown=
+look() {
+    local out name a b c d
+    out=$("$wine" "$keyrects" "$title" 2>&1 | tr -d '\r') || fail "the keypad could not be read: $out"
+    rect=()
+    shown=
+    untitled=
+    while read -r name a b c d; do
+        case $name in
+            display) shown=$(sed -n 's/^display //p' <<<"$out") ;;
+            untitled) untitled=", titled \"$(sed -n 's/^untitled //p' <<<"$out")\": never painted" ;;
+            *) rect[$name]="$a $b $c $d" ;;
+        esac
+    done <<<"$out"
+    [ -n "${rect[window]:-}" ] || fail "the helper saw no keypad: $out"
+}
+
+# Each key's centre and rectangle relative to the window's corner,
+# measured once.
+declare -A centrex=() centrey=() relrect=()
+measure() {
+    look
+    local wl wt wr wb l t r b
+    read -r wl wt wr wb <<<"${rect[window]}"
+    [ "$wl $wt $((wr - wl)) $((wb - wt))" = "$X $Y $WIDTH $HEIGHT" ] ||
+        fail "X has the window at $X, $Y, $WIDTH by $HEIGHT; the keypad says ${rect[window]}"
+    for k in "${!rect[@]}"; do
+        [ "$k" = window ] && continue
+        read -r l t r b <<<"${rect[$k]}"
+        centrex[$k]=$(((l + r) / 2 - wl))
+        centrey[$k]=$(((t + b) / 2 - wt))
+        relrect[$k]="$((l - wl)) $((t - wt)) $((r - wl)) $((b - wt))"
+    done
+    [ "${#centrex[@]}" -eq 16 ] || fail "expected 16 keys, saw ${#centrex[@]}"
+}
+
+# session TITLE [DEMO OPTION...]: starts the demo and waits until its
+# keypad stands painted on the screen and the demo says it is open.
+session() {
+    title=$1
+    shift
+    log=$work/session$((++sessions)).log
+    "$wine" "$demo" "${plugin[@]}" --caption "$title" "$@" >"$log" 2>&1 &
+    demopid=$!
+    sessionstart=$(now)
+    # A new prefix makes the first start slow.
+    waitfor 60 "the demo's line that the keypad is open" saysopen
+    local end=$(($(now) + 5000))
+    until findkeypad; do
+        if [ "$(now)" -gt "$end" ]; then
+            look
+            fail "no window titled \"$title\" on the X screen within 5 s; the keypad stands at ${rect[window]} (left top right bottom)$untitled"
+        fi
+        sleep 0.02
+    done
+    geometry
+    [ "${#centrex[@]}" -gt 0 ] || measure
+}
+sessions=0
+
+# click KEY [REPEAT]: the mouse to the key's centre, then a click (two fast
+# clicks with REPEAT 2).
+click() {
+    local x=$((X + centrex[$1])) y=$((Y + centrey[$1]))
+    xdotool mousemove --sync "$x" "$y" click --repeat "${2:-1}" --delay 60 1
+}
+
+hasanswer() { grep -aq '^Kvan_Numpad ' "$log"; }
+answers() {
+    hasanswer && return 0
+    alive || fail "the demo ended without an answer"
+    return 1
+}
+
+# expectanswer TEXT: the demo answers TEXT, once, and exits.
+expectanswer() {
+    waitfor 10 "the demo's answer" answers
+    local lines answer
+    lines=$(tr -d '\r' <"$log" | grep -ac '^Kvan_Numpad ')
+    answer=$(tr -d '\r' <"$log" | grep -a '^Kvan_Numpad ' | sed -E 's/^Kvan_Numpad +-> "(.*)" \([0-9]+ bytes\)$/\1/')
+    [ "$lines" = 1 ] || fail "expected one answer, got $lines"
+    [ "$answer" = "$1" ] || fail "expected the answer \"$1\", got \"$answer\""
+    waitfor 10 "the demo's exit after its answer" ended
+    local rc=0
+    wait "$demopid" || rc=$?
+    demopid=
+    [ "$rc" = 0 ] || fail "the demo exited with $rc"
+    local took=$(($(now) - sessionstart))
+    echo "ok   $title: answered \"$1\", $took ms from start to exit"
+}
+
+stillopen() {
+    alive || fail "the keypad's process ended"
+    hasanswer && fail "the keypad answered before its OK or ESC"
+    findkeypad || fail "the keypad's window is gone"
+}
+
+# keysonscreen: every key wholly on the X screen, where the window is now.
+keysonscreen() {
+    local sw sh l t r b
+    read -r sw sh < <(xdotool getdisplaygeometry)
+    for k in "${!relrect[@]}"; do
+        read -r l t r b <<<"${relrect[$k]}"
+        l=$((X + l)) t=$((Y + t)) r=$((X + r)) b=$((Y + b))
+        [ "$l" -ge 0 ] && [ "$t" -ge 0 ] && [ "$r" -le "$sw" ] && [ "$b" -le "$sh" ] ||
+            fail "key $k at $l, $t to $r, $b is not wholly on the $sw by $sh screen"
+    done
+}
+
+shows() { look; [ "$shown" != "$1" ]; }
+
+# An entry keyed with the mouse, and OK.
+session "Person entry"
+for k in 1 2 . 5 -; do click "$k"; done
+click OK
+expectanswer "-12.5"
+
+# A fast double click counts twice; Return, Escape, Alt+F4 and the
+# keyboard's digits neither end the keypad nor change its display.
+session "Person keyboard"
+click 4 2
+xdotool key Return Escape alt+F4 7 8 9 KP_5 period
+stillopen
+# The click after the keys is seen once the keys before it have been handled.
+click .
+waitfor 10 "the display to change from \"44\"" shows "44"
+[ "$shown" = "44." ] || fail "after a double click on 4, the keyboard's keys and a click on ., expected the display \"44.\", got \"$shown\""
+stillopen
+echo "ok   $title: the keyboard left the keypad open and its display at \"44\""
+click ESC
+expectanswer ""
+
+# One-shot positions off the screen: the keypad comes up where every key
+# can be clicked.
+# (The title holds no "|": xdotool reads it as a pattern.)
+for position in "99999|99999" "-5000|-5000" "1200|900"; do
+    session "Person at ${position/|/ }" --position "$position"
+    keysonscreen
+    click 7
+    click 0
+    click OK
+    expectanswer "70"
+done
+
+took=$(($(now) - started))
+echo "person test: $sessions sessions in $took ms"
