@@ -143,16 +143,13 @@ static void sayopen(HWND, void *)
 // NUL-terminated, and gives its length.
 static int32_t numpad(const KeypadScript *script, char *answer, int32_t size)
 {
-    FMHandle parameter = hostnewhandle("", 0);
-    FMHandle result = hostnewtext("HOST");
-    FMExternCallStruct record;
-    hostrecord(&record, kFMCallExternal, kFnNumpad, parameter, (intptr_t)result);
+    HostRequest request = {kFnNumpad, "", 0, kRealSize, 0};
+    HostAnswer seen;
     KeypadRun run;
-    keypaddriverecord(&run, script, &record);
-    int32_t n = hostcontent(result, answer, size);
-    hostfreehandle(parameter);
-    hostfreehandle(result);
-    return n;
+    if (!keypadsend(&run, script, request, &seen))
+        return -1;
+    snprintf(answer, (size_t)size, "%s", seen.text);
+    return seen.size;
 }
 
 static void printanswer(const char *what, const char *answer, int32_t n)

@@ -2,7 +2,6 @@
 
 #include <string.h>
 
-#include "fmhost.h"
 #include "resource.h"
 
 // A driven call in progress. The innermost is last on the stack; only it
@@ -226,6 +225,26 @@ const char *keypadendingtext(KeypadEnding ending)
     case KEYPAD_ENDED_BY_WATCHDOG: return "the watchdog ended the keypad";
     }
     return "?";
+}
+
+struct Sending {
+    const HostRequest *request;
+    HostAnswer *answer;
+    int sent;
+};
+
+static void callsend(void *context)
+{
+    Sending *s = (Sending *)context;
+    s->sent = hostsend(*s->request, s->answer);
+}
+
+int keypadsend(KeypadRun *run, const KeypadScript *script, const HostRequest &request,
+               HostAnswer *answer)
+{
+    Sending sending = {&request, answer, 0};
+    keypaddrive(run, script, callsend, &sending);
+    return sending.sent;
 }
 
 int keypadstrays(void)

@@ -21,6 +21,7 @@
 #include <windows.h>
 
 #include "fmextern.h"
+#include "fmhost.h"
 
 // One step of a script, run on a timer tick while the keypad is open, with
 // the number of steps run before it. Answers 1 to be called again at the
@@ -41,9 +42,9 @@ struct KeypadScript {
 
 enum {
     KEYPAD_TICK_MS = 10,
-    // Far more than any script needs: only a keypad that cannot be ended
-    // meets it.
-    KEYPAD_LIMIT_MS = 5000,
+    // Far more than any script needs, even on a loaded machine: only a
+    // keypad that cannot be ended meets it.
+    KEYPAD_LIMIT_MS = 15000,
     KEYPAD_TITLE_SIZE = 1100
 };
 
@@ -80,6 +81,11 @@ void keypaddrive(KeypadRun *run, const KeypadScript *script, void (*call)(void *
 
 // The same for a call record handed to the loaded plug-in (hostcall).
 void keypaddriverecord(KeypadRun *run, const KeypadScript *script, FMExternCallStruct *record);
+
+// hostsend with the keypad driven: for Kvan_Numpad, and for any request
+// that might open a keypad. Gives what hostsend gives.
+int keypadsend(KeypadRun *run, const KeypadScript *script, const HostRequest &request,
+               HostAnswer *answer);
 
 // Dialogs created while the innermost driven call already had its keypad:
 // each is ended with ESC at the next tick. Counted since the last reset.

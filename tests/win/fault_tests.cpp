@@ -544,7 +544,7 @@ TEST_F(Fault, EveryRequestKind)
         record->hostVersion = (int16_t)(kind * 257 - 32768);
         std::string before = recordbytes(record);
         hostresetcounts();
-        hostcall(record);
+        drive(record, NULL);
         HostCounts counts = hostcounts;
         std::string after = recordbytes(record);
         std::string answer((const char *)*result, (size_t)hostsize(result));

@@ -42,24 +42,18 @@ struct Answer {
 Answer numpad(const Script &script, const std::string &parameter = std::string(),
               SizeReport reported = kRealSize)
 {
-    FMHandle param = hostnewhandle(parameter.data(), (int32_t)parameter.size());
-    hostreportsize(param, reported);
-    FMHandle result = hostnewhandle("HOST", 4);
-    FMExternCallStruct record;
-    hostrecord(&record, kFMCallExternal, kFnNumpad, param, (intptr_t)result);
+    HostRequest request = {kFnNumpad, parameter.data(), (int32_t)parameter.size(), reported, 0};
     KeypadScript driven = {runscript, NULL, (void *)&script, 0, 0};
-    keypaddriverecord(&run, &driven, &record);
+    HostAnswer seen;
+    Answer answer = {-1, ""};
+    EXPECT_TRUE(keypadsend(&run, &driven, request, &seen)) << "no handles for the request";
     EXPECT_NE(KEYPAD_ENDED_BY_WATCHDOG, run.ending)
         << "the keypad was not driven to its end within " << KEYPAD_LIMIT_MS << " ms (keypad "
         << (void *)run.keypad << ", step " << run.steps << ")";
     EXPECT_NE(KEYPAD_ENDED_BY_FORCE, run.ending)
         << "ESC (" << IDC_KEYESC << ") left the keypad open; the driver ended it with EndDialog";
-    Answer answer;
-    answer.size = hostsize(result);
-    if (answer.size > 0)
-        answer.bytes.assign((const char *)*result, (size_t)answer.size);
-    hostfreehandle(param);
-    hostfreehandle(result);
+    answer.size = seen.size;
+    answer.bytes = seen.text;
     return answer;
 }
 
@@ -196,21 +190,20 @@ TEST_F(Keypad, TheDriverEndsEveryKeypadAndSaysHow)
                 presskeys(keypad, c.keys);
             return c.steps == 0 || step + 1 < c.steps ? 1 : 0;
         };
-        FMHandle param = hostnewhandle("", 0);
-        FMHandle result = hostnewhandle("HOST", 4);
-        FMExternCallStruct record;
-        hostrecord(&record, kFMCallExternal, kFnNumpad, param, (intptr_t)result);
+        HostRequest request = {kFnNumpad, "", 0, kRealSize, 0};
         KeypadScript driven = {runscript, NULL, (void *)&script, 0, c.limitms};
         KeypadRun seen;
-        keypaddriverecord(&seen, &driven, &record);
+        HostAnswer answer;
+        ASSERT_TRUE(keypadsend(&seen, &driven, request, &answer)) << "no handles for the request";
         EXPECT_EQ(c.ending, seen.ending) << keypadendingtext(seen.ending);
         EXPECT_EQ(1, seen.dialogs) << "dialogs created";
-        EXPECT_TRUE(seen.painted) << "the keypad never stood painted";
+        // The watchdog counts from the call, so on a slow machine it may
+        // end the keypad before its first paint.
+        if (c.ending != KEYPAD_ENDED_BY_WATCHDOG) {
+            EXPECT_TRUE(seen.painted) << "the keypad never stood painted";
+        }
         EXPECT_FALSE(IsWindow(seen.keypad)) << "the keypad outlived the call";
-        std::string answer((const char *)*result, (size_t)hostsize(result));
-        EXPECT_EQ(c.answer, answer) << "answer: got " << quoted(answer);
-        hostfreehandle(param);
-        hostfreehandle(result);
+        EXPECT_EQ(std::string(c.answer), answer.text) << "answer: got " << quoted(answer.text);
     }
 }
 

@@ -203,22 +203,18 @@ void press(HWND keypad, int id)
     keypadpress(keypad, id);
 }
 
-// Kvan_Numpad with the job run on its keypad; gives the answer.
+// Kvan_Numpad with the job run on its keypad; gives the answer and how the
+// keypad ended.
 std::string numpad(KeypadJob job, KeypadEnding *ending)
 {
-    FMHandle param = hostnewhandle("", 0);
-    FMHandle result = hostnewhandle("HOST", 4);
-    FMExternCallStruct record;
-    hostrecord(&record, kFMCallExternal, kFnNumpad, param, (intptr_t)result);
+    HostRequest request = {kFnNumpad, "", 0, kRealSize, 0};
     KeypadScript script = {runjob, notepainted, (void *)job, 1, 0};
     KeypadRun run;
+    HostAnswer answer;
     callstart = GetTickCount();
-    keypaddriverecord(&run, &script, &record);
+    int sent = keypadsend(&run, &script, request, &answer);
     *ending = run.ending;
-    std::string answer((const char *)*result, (size_t)hostsize(result));
-    hostfreehandle(param);
-    hostfreehandle(result);
-    return answer;
+    return sent ? answer.text : "(no handles for the request)";
 }
 
 class SoakEnvironment : public testing::Environment {
