@@ -39,14 +39,14 @@ struct Keypad {
     RECT place = {0, 0, 0, 0};
 };
 
-std::string windowtext(HWND w)
+std::string title(HWND w)
 {
     char text[2048];
     keypadtitle(w, text, sizeof text);
     return text;
 }
 
-std::string displaytext(HWND keypad)
+std::string display(HWND keypad)
 {
     char text[2048];
     keypaddisplay(keypad, text, sizeof text);
@@ -63,8 +63,8 @@ int runkeypad(HWND w, int, void *context)
     Keypad *k = (Keypad *)context;
     k->shown = true;
     RedrawWindow(w, NULL, NULL, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
-    k->title = windowtext(w);
-    k->firstdisplay = displaytext(w);
+    k->title = title(w);
+    k->firstdisplay = display(w);
     GetWindowRect(w, &k->place);
     if (k->inside)
         k->inside(w);
@@ -182,7 +182,7 @@ std::string digits(size_t n)
     return text;
 }
 
-std::string counted(const std::string &text)
+std::string quoted(const std::string &text)
 {
     return "\"" + text + "\" (" + std::to_string(text.size()) + " bytes)";
 }
@@ -299,7 +299,7 @@ TEST_F(Fault, ParameterSizesOfEveryFunction)
             Keypad keypad; // no keys: the driver ends it with ESC once it shows
             Seen seen = request(f.fn, parameter, &keypad, size.reported);
             EXPECT_EQ(expected, seen.answer)
-                << "answer: expected " << counted(expected) << ", got " << counted(seen.answer);
+                << "answer: expected " << quoted(expected) << ", got " << quoted(seen.answer);
             EXPECT_EQ(opens ? 1 : 0, seen.dialogs)
                 << "dialogs created: expected " << (opens ? 1 : 0) << ", got " << seen.dialogs;
             EXPECT_EQ(opens, keypad.shown)
@@ -349,7 +349,7 @@ TEST_F(Fault, FailedResizeLeavesTheHostText)
         Seen seen = request(c.fn, c.parameter, &keypad);
         hostfailresize = 0;
         EXPECT_EQ("HOST", seen.answer)
-            << "answer: expected the host's \"HOST\" (4 bytes), got " << counted(seen.answer);
+            << "answer: expected the host's \"HOST\" (4 bytes), got " << quoted(seen.answer);
         EXPECT_EQ(c.writes, seen.counts.setHandleSize)
             << "setHandleSize calls: expected " << c.writes << ", got " << seen.counts.setHandleSize;
         EXPECT_EQ(c.writes, seen.counts.lastMemoryError)
@@ -429,7 +429,7 @@ TEST_F(Fault, FailedResizeLosesTheEntry)
     EXPECT_EQ("", next.firstdisplay)
         << "the next keypad should open empty, it showed \"" << next.firstdisplay << "\"";
     EXPECT_EQ("", seen.answer) << "OK on the next, empty keypad: expected empty text, got "
-                               << counted(seen.answer);
+                               << quoted(seen.answer);
 }
 
 // A keypad that cannot be shown (the record names a module without the
@@ -456,7 +456,7 @@ TEST_F(Fault, KeypadThatCannotOpenAnswersEmpty)
         KeypadRun run = drive(record, &keypad);
         HostCounts counts = hostcounts;
         std::string answer((const char *)*result, (size_t)hostsize(result));
-        EXPECT_EQ("", answer) << "expected empty text, got " << counted(answer);
+        EXPECT_EQ("", answer) << "expected empty text, got " << quoted(answer);
         EXPECT_EQ(1, counts.setHandleSize) << "expected one result written, got " << countstext(counts);
         EXPECT_FALSE(keypad.shown) << "a keypad showed from a module without its template";
         EXPECT_EQ(KEYPAD_NEVER_SHOWN, run.ending) << keypadendingtext(run.ending);
@@ -496,13 +496,13 @@ TEST_F(Fault, OverlongDisplayText)
         std::string answer = request(kFnNumpad, "", &keypad).answer;
         if (c.expected != "?") {
             EXPECT_EQ(c.expected, answer)
-                << "expected " << counted(c.expected) << ", got " << counted(answer);
+                << "expected " << quoted(c.expected) << ", got " << quoted(answer);
         } else {
             EXPECT_TRUE(answer.size() <= 255 && answer.size() >= 254 &&
                         answer.find_first_not_of(c.keys[0] == IDC_KEY7 ? "17" : "1.") ==
                             std::string::npos)
                 << "expected at most 255 characters of the display and the key, got "
-                << counted(answer);
+                << quoted(answer);
         }
     }
     const struct {
@@ -518,7 +518,7 @@ TEST_F(Fault, OverlongDisplayText)
         std::string answer = request(kFnNumpad, "", &keypad).answer;
         EXPECT_EQ(a.expected, answer)
             << "a sign key after the long texts: expected \"" << a.expected << "\", got "
-            << counted(answer);
+            << quoted(answer);
         EXPECT_EQ("Long display", keypad.title)
             << "title after the long texts: expected \"Long display\", got \"" << keypad.title
             << "\"";
@@ -559,7 +559,7 @@ TEST_F(Fault, EveryRequestKind)
             << "the record must keep every byte but the initialise answer";
         std::string expected = kind == kFMCallExternal ? "Kinds" : "HOST";
         EXPECT_EQ(expected, answer)
-            << "result handle: expected " << counted(expected) << ", got " << counted(answer);
+            << "result handle: expected " << quoted(expected) << ", got " << quoted(answer);
         int calls = kind == kFMCallExternal ? 1 : 0;
         EXPECT_TRUE(counts.setHandleSize == calls && counts.lastMemoryError == calls &&
                     counts.getHandleSize == calls)
@@ -607,9 +607,9 @@ TEST_F(Fault, EveryFunctionIndex)
         ok &= seen.dialogs == 0;
         ok &= seen.recordchange == "none" && seen.parameterkept;
         if (!ok && ++failures <= 20) {
-            ADD_FAILURE() << "expected answer " << counted(expected) << ", "
+            ADD_FAILURE() << "expected answer " << quoted(expected) << ", "
                           << countstext(calls) << ", no dialog, record and parameter kept; got "
-                          << counted(seen.answer) << ", " << countstext(seen.counts) << ", "
+                          << quoted(seen.answer) << ", " << countstext(seen.counts) << ", "
                           << seen.dialogs << " dialog(s), record change " << seen.recordchange
                           << ", parameter " << (seen.parameterkept ? "kept" : "written");
         }
@@ -623,7 +623,7 @@ TEST_F(Fault, TheNumpadIndexOpensTheKeypad)
     Seen seen = request(kFnNumpad, "Sweep", &keypad);
     EXPECT_TRUE(keypad.shown) << "Kvan_Numpad's index should open the keypad";
     EXPECT_EQ(1, seen.dialogs) << "dialogs created: expected 1, got " << seen.dialogs;
-    EXPECT_EQ("", seen.answer) << "ESC: expected empty text, got " << counted(seen.answer);
+    EXPECT_EQ("", seen.answer) << "ESC: expected empty text, got " << quoted(seen.answer);
     EXPECT_EQ("none", seen.recordchange);
 }
 
@@ -655,15 +655,15 @@ TEST_F(Fault, NestedRequestsWhileTheKeypadIsOpen)
     outer.inside = [&](HWND w) {
         press(w, IDC_KEY4);
         press(w, IDC_KEY2);
-        displayBefore = displaytext(w);
+        displayBefore = display(w);
         // A second keypad over the first, before the position is set, so
         // that it does not use it.
         innerAnswer = request(kFnNumpad, "", &inner).answer;
         for (const Nested &n : nested)
             answers.push_back(request(n.fn, n.parameter ? n.parameter : digits(300)).answer);
         RedrawWindow(w, NULL, NULL, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
-        titleAfter = windowtext(w);
-        displayAfter = displaytext(w);
+        titleAfter = title(w);
+        displayAfter = display(w);
     };
     outer.keys = {IDC_KEYPOINT, IDC_KEY5, IDC_KEYMINUS, IDC_KEYOK};
     Seen seen = request(kFnNumpad, "", &outer);
@@ -671,11 +671,11 @@ TEST_F(Fault, NestedRequestsWhileTheKeypadIsOpen)
     ASSERT_TRUE(outer.shown) << "the outer keypad did not show";
     EXPECT_EQ("Outer", outer.title);
     EXPECT_TRUE(inner.shown) << "the nested keypad did not show";
-    EXPECT_EQ("7.", innerAnswer) << "nested Kvan_Numpad: expected \"7.\", got " << counted(innerAnswer);
+    EXPECT_EQ("7.", innerAnswer) << "nested Kvan_Numpad: expected \"7.\", got " << quoted(innerAnswer);
     for (size_t i = 0; i < sizeof nested / sizeof nested[0] && i < answers.size(); i++)
         EXPECT_EQ(nested[i].expected, answers[i])
             << "nested " << nested[i].what << ": expected \"" << nested[i].expected << "\", got "
-            << counted(answers[i]);
+            << quoted(answers[i]);
     EXPECT_EQ("42", displayBefore);
     EXPECT_EQ("42", displayAfter)
         << "the outer display after the nested requests: expected \"42\", got \"" << displayAfter
@@ -684,7 +684,7 @@ TEST_F(Fault, NestedRequestsWhileTheKeypadIsOpen)
         << "the outer keypad's title after a nested caption and a paint: expected \"Nested\", got \""
         << titleAfter << "\"";
     EXPECT_EQ("-42.5", seen.answer)
-        << "outer Kvan_Numpad: expected \"-42.5\", got " << counted(seen.answer);
+        << "outer Kvan_Numpad: expected \"-42.5\", got " << quoted(seen.answer);
     EXPECT_EQ("none", seen.recordchange);
 
     // The position set from inside is used by the next opening.
