@@ -33,8 +33,8 @@ kv_build() {
 # kv_use_build DIR: takes DIR, already configured, as the build folder.
 kv_use_build() {
     KV_BUILD_DIR=$(cd "$1" && pwd)
-    KV_WINEPREFIX=$(sed -n 's/^KV_WINEPREFIX:PATH=//p' "$KV_BUILD_DIR/CMakeCache.txt" 2>/dev/null)
-    KV_WINEPREFIX=${KV_WINEPREFIX:-$KV_BUILD_DIR/wineprefix}
+    # CMake defines the prefix (cmake/plugin.cmake); a native tree has none.
+    KV_WINEPREFIX=$(sed -n 's/^KV_WINEPREFIX:PATH=//p' "$KV_BUILD_DIR/CMakeCache.txt" 2>/dev/null || true)
 }
 
 # The commit's time, for time stamps that do not depend on the clock:
@@ -89,8 +89,12 @@ kv_wine_end() {
 
 # kv_winpath FILE: the Windows path of FILE, as wine in this prefix sees it.
 kv_winpath() {
+    : "${KV_WINEPREFIX:?no wine prefix: $KV_BUILD_DIR is not a Windows build tree}"
     WINEPREFIX=$KV_WINEPREFIX kv_wine_prepare
     WINEPREFIX=$KV_WINEPREFIX WINEDEBUG=-all winepath -w "$1" 2>/dev/null | tr -d '\r'
+    # A wine server started without a display would serve a later windowed
+    # program of this prefix, on a virtual screen, with no display at all.
+    [ -n "${DISPLAY:-}" ] || WINEPREFIX=$KV_WINEPREFIX kv_wine_end
 }
 
 # kv_headless COMMAND...: runs COMMAND (a program, not a shell function) on
@@ -100,6 +104,7 @@ kv_winpath() {
 # to a closed display) and again when the script exits, whatever happens.
 # With KV_HEADLESS_USE_DISPLAY=1 and a DISPLAY, runs on that display.
 kv_headless() {
+    : "${KV_WINEPREFIX:?no wine prefix: $KV_BUILD_DIR is not a Windows build tree}"
     export WINEPREFIX=$KV_WINEPREFIX
     trap kv_wine_end EXIT
     if [ "${KV_HEADLESS_USE_DISPLAY:-0}" = 1 ] && [ -n "${DISPLAY:-}" ]; then
