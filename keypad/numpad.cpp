@@ -11,15 +11,16 @@
 // spans all monitors.
 static void keepreachable(HWND hDlg, const PadRect *window, int32_t *x, int32_t *y)
 {
-    RECT c, seven, ok;
-    GetClientRect(hDlg, &c);
-    MapWindowPoints(hDlg, NULL, (POINT *)&c, 2);
-    // The top row starts with "7", and OK runs below the grid across its
-    // full width: together they bound every key.
+    // A PadRect is laid out as a RECT, so the platform fills them itself.
+    PadRect client, keys;
+    GetClientRect(hDlg, (RECT *)&client);
+    MapWindowPoints(hDlg, NULL, (POINT *)&client, 2);
+    // OK runs below the grid across its full width, and the top row starts
+    // with "7": together they bound every key.
+    RECT seven;
+    GetWindowRect(GetDlgItem(hDlg, IDC_KEYOK), (RECT *)&keys);
     GetWindowRect(GetDlgItem(hDlg, IDC_KEY7), &seven);
-    GetWindowRect(GetDlgItem(hDlg, IDC_KEYOK), &ok);
-    PadRect client = {c.left, c.top, c.right, c.bottom};
-    PadRect keys = {ok.left, seven.top, ok.right, ok.bottom};
+    keys.top = seven.top;
     int32_t screen[4];
     for (int i = 0; i < 4; i++)
         screen[i] = GetSystemMetrics(SM_XVIRTUALSCREEN + i);

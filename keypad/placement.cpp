@@ -30,41 +30,44 @@ int placekeypad(const PadRect *reference, const PadRect *keypad, int32_t x, int3
     return 0;
 }
 
-// Tests and moves are made in 64 bits, where any sum or difference of two
-// 32-bit coordinates fits.
-static int onscreen(int64_t start, int64_t end, int32_t screenstart, int32_t screensize)
+// Along one axis: start and end are a span of the keypad, measured from
+// its corner; pos is where the corner would go. The arithmetic is 64-bit,
+// where any sum or difference of two 32-bit numbers fits. (Not inlined:
+// each is called twice, and one copy is the smaller plug-in.)
+__attribute__((noinline)) static int onscreen(int32_t pos, int32_t start, int32_t end,
+                                              int32_t screenstart, int32_t screensize)
 {
-    return start >= screenstart && end <= (int64_t)screenstart + screensize;
+    return (int64_t)pos + start >= screenstart &&
+           (int64_t)pos + end <= (int64_t)screenstart + screensize;
 }
 
-// How far the span [start, end) must move along one axis to lie on the
-// screen: the least distance, or onto the screen's start when the span is
-// longer than the screen.
-static int64_t reach(int64_t start, int64_t end, int32_t screenstart, int32_t screensize)
+// Where the corner goes for the span to lie on the screen: the least move,
+// or the span's start to the screen's when the span is longer. A corner
+// beyond 32 bits (only a screen at the very end of the range, shorter than
+// the client area, asks for one) stops at the end of the range.
+__attribute__((noinline)) static int32_t reach(int32_t pos, int32_t start, int32_t end,
+                                               int32_t screenstart, int32_t screensize)
 {
-    int64_t screenend = (int64_t)screenstart + screensize;
-    if (start < screenstart || end - start > screensize)
-        return screenstart - start;
-    if (end > screenend)
-        return screenend - end;
-    return 0;
-}
-
-// A corner beyond 32 bits (a screen at the very end of the range, shorter
-// than the client area) stops at the end of the range.
-static int32_t corner(int64_t v)
-{
-    return v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : (int32_t)v;
+    int64_t at = (int64_t)pos + start;
+    int64_t last = (int64_t)screenstart + screensize - ((int64_t)end - start);
+    if (at > last)
+        at = last;
+    if (at < screenstart)
+        at = screenstart;
+    at -= start;
+    return at < INT32_MIN ? INT32_MIN : at > INT32_MAX ? INT32_MAX : (int32_t)at;
 }
 
 void reachkeypad(const PadRect *window, const PadRect *client, const PadRect *keys,
                  const int32_t screen[4], int32_t *placex, int32_t *placey)
 {
-    int64_t dx = (int64_t)*placex - window->left;
-    int64_t dy = (int64_t)*placey - window->top;
-    if (onscreen(keys->left + dx, keys->right + dx, screen[0], screen[2]) &&
-        onscreen(keys->top + dy, keys->bottom + dy, screen[1], screen[3]))
+    // Offsets from the window's corner, as small as a window's size.
+    int32_t x = *placex, y = *placey, left = window->left, top = window->top;
+    if (onscreen(x, wrapsub(keys->left, left), wrapsub(keys->right, left), screen[0], screen[2]) &&
+        onscreen(y, wrapsub(keys->top, top), wrapsub(keys->bottom, top), screen[1], screen[3]))
         return;
-    *placex = corner(*placex + reach(client->left + dx, client->right + dx, screen[0], screen[2]));
-    *placey = corner(*placey + reach(client->top + dy, client->bottom + dy, screen[1], screen[3]));
+    *placex = reach(x, wrapsub(client->left, left), wrapsub(client->right, left), screen[0],
+                    screen[2]);
+    *placey = reach(y, wrapsub(client->top, top), wrapsub(client->bottom, top), screen[1],
+                    screen[3]);
 }

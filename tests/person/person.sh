@@ -101,14 +101,18 @@ declare -A rect=()
 shown=
 look() {
     local out name a b c d
-    out=$("$wine" "$keyrects" "$title" 2>&1 | tr -d '\r') || fail "the keypad could not be read: $out"
+    out=$("$wine" "$keyrects" "$title" 2>&1 | tr -d '\r') ||
+        fail "the keypad could not be read: $out"
     rect=()
     shown=
     untitled=
     while read -r name a b c d; do
         case $name in
             display) shown=$(sed -n 's/^display //p' <<<"$out") ;;
-            untitled) untitled=", titled \"$(sed -n 's/^untitled //p' <<<"$out")\": never painted" ;;
+            untitled)
+                untitled=$(sed -n 's/^untitled //p' <<<"$out")
+                untitled=", titled \"$untitled\": never painted"
+                ;;
             *) rect[$name]="$a $b $c $d" ;;
         esac
     done <<<"$out"
@@ -149,7 +153,8 @@ session() {
     until findkeypad; do
         if [ "$(now)" -gt "$end" ]; then
             look
-            fail "no window titled \"$title\" on the X screen within 5 s; the keypad stands at ${rect[window]} (left top right bottom)$untitled"
+            fail "no window titled \"$title\" on the X screen within 5 s; the keypad" \
+                "stands at ${rect[window]} (left top right bottom)$untitled"
         fi
         sleep 0.02
     done
@@ -177,7 +182,8 @@ expectanswer() {
     waitfor 10 "the demo's answer" answers
     local lines answer
     lines=$(tr -d '\r' <"$log" | grep -ac '^Kvan_Numpad ')
-    answer=$(tr -d '\r' <"$log" | grep -a '^Kvan_Numpad ' | sed -E 's/^Kvan_Numpad +-> "(.*)" \([0-9]+ bytes\)$/\1/')
+    answer=$(tr -d '\r' <"$log" | grep -a '^Kvan_Numpad ' |
+        sed -E 's/^Kvan_Numpad +-> "(.*)" \([0-9]+ bytes\)$/\1/')
     [ "$lines" = 1 ] || fail "expected one answer, got $lines"
     [ "$answer" = "$1" ] || fail "expected the answer \"$1\", got \"$answer\""
     waitfor 10 "the demo's exit after its answer" ended
@@ -224,7 +230,8 @@ stillopen
 # The click after the keys is seen once the keys before it have been handled.
 click .
 waitfor 10 "the display to change from \"44\"" shows "44"
-[ "$shown" = "44." ] || fail "after a double click on 4, the keyboard's keys and a click on ., expected the display \"44.\", got \"$shown\""
+[ "$shown" = "44." ] || fail "after a double click on 4, the keyboard's keys and a click on .," \
+    "expected the display \"44.\", got \"$shown\""
 stillopen
 echo "ok   $title: the keyboard left the keypad open and its display at \"44\""
 click ESC
