@@ -83,6 +83,8 @@ void benchkeys(Table *table, Opener *opener, int presses)
     k.bare = newrow(table, "  / bare dialog (what the platform's calls cost)", "us", 0);
     k.alone = newrow(table, "  / the text set alone", "us", 0);
     k.command = newrow(table, "  its WM_COMMAND alone / the text set alone", "us", 0);
+    // The presses of one round share the moment and its noise.
+    k.required->block = k.bare->block = k.alone->block = k.command->block = PRESSES_AN_OPENING;
     opener->painted = press;
     opener->paintedcontext = &k;
     Opening ignored;
@@ -110,6 +112,7 @@ void benchkeys(Table *table, Opener *opener, int presses)
     }
     opener->painted = NULL;
     if (round > 0)
-        printf("%d presses a side in %d rounds of three openings, %.1f s\n", done, round,
-               (benchnow() - start) / 1e9);
+        printf("%d presses a side in %d rounds of three openings, %.1f s (their intervals "
+               "resample whole rounds)\n",
+               done, round, (benchnow() - start) / 1e9);
 }

@@ -11,7 +11,9 @@
 #include "keypadrows.h"
 #include "stats.h"
 
-enum { PRESSES_AN_OPENING = 25 };
+// Few, so that the rounds, whose presses share the moment's noise and are
+// resampled together, are many.
+enum { PRESSES_AN_OPENING = 10 };
 
 // How many presses a side the key rows take by default: at least
 // PRESSES_LEAST, then until the 95% interval of the row against the

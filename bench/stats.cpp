@@ -23,6 +23,7 @@ Row *newrow(Table *table, const char *name, const char *unit, double goal)
     row->goal = goal;
     row->n = 0;
     row->dropped = 0;
+    row->block = 1;
     return row;
 }
 
@@ -98,21 +99,26 @@ static double median(double *v, int n)
     return (v[k] + next) / 2;
 }
 
-void medianinterval(const double *v, int n, double *resample, double *medians, double *low,
-                    double *high)
+void medianinterval(const double *v, int n, int block, double *resample, double *medians,
+                    double *low, double *high)
 {
     if (n <= 0) {
         *low = *high = 0;
         return;
     }
+    if (block < 1)
+        block = 1;
+    uint32_t blocks = (uint32_t)((n + block - 1) / block);
     uint32_t state = 0x9E3779B9u;
     for (int r = 0; r < BOOTSTRAP_RESAMPLES; r++) {
-        for (int i = 0; i < n; i++) {
-            // xorshift32, scaled to 0..n-1 without the bias of a remainder.
+        for (int i = 0; i < n;) {
+            // xorshift32, scaled to a block without the bias of a remainder.
             state ^= state << 13;
             state ^= state >> 17;
             state ^= state << 5;
-            resample[i] = v[(uint32_t)(((uint64_t)state * (uint32_t)n) >> 32)];
+            int first = (int)(((uint64_t)state * blocks) >> 32) * block;
+            for (int j = first; j < first + block && j < n && i < n; j++)
+                resample[i++] = v[j];
         }
         medians[r] = median(resample, n);
     }
@@ -134,7 +140,8 @@ void summarise(Table *table, const Row *row, Summary *s)
     s->b = quantile(work, n, 0.5);
     for (int i = 0; i < n; i++)
         table->ratios[i] = row->b[i] > 0 ? row->a[i] / row->b[i] : 0;
-    medianinterval(table->ratios, n, table->resample, table->medians, &s->low, &s->high);
+    medianinterval(table->ratios, n, row->block, table->resample, table->medians, &s->low,
+                   &s->high);
     s->q1 = quantile(table->ratios, n, 0.25);
     s->ratio = quantile(table->ratios, n, 0.5);
     s->q3 = quantile(table->ratios, n, 0.75);

@@ -27,6 +27,10 @@ struct Row {
     double goal; // 0: a figure that explains another row, no goal of its own
     int n;
     int dropped; // pairs past MAX_SAMPLES
+    // Pairs taken together, which the machine's state of the moment moves
+    // together: the interval resamples whole blocks of this many pairs,
+    // in the order they were added. 1 when every pair stands alone.
+    int block;
     double a[MAX_SAMPLES], b[MAX_SAMPLES];
 };
 
@@ -57,11 +61,12 @@ struct Summary {
 };
 
 // The 95% percentile interval of the median of v[0..n), from
-// BOOTSTRAP_RESAMPLES resamples with replacement drawn from a fixed seed,
-// so that the same samples always give the same interval. medians holds
-// BOOTSTRAP_RESAMPLES values, resample n.
-void medianinterval(const double *v, int n, double *resample, double *medians, double *low,
-                    double *high);
+// BOOTSTRAP_RESAMPLES resamples of n values, each made of whole blocks of
+// `block` values drawn with replacement (the last one cut to fit), from a
+// fixed seed, so that the same samples always give the same interval.
+// medians holds BOOTSTRAP_RESAMPLES values, resample n.
+void medianinterval(const double *v, int n, int block, double *resample, double *medians,
+                    double *low, double *high);
 
 // Sums up a row; leaves the row's samples in their order.
 void summarise(Table *table, const Row *row, Summary *s);
