@@ -243,6 +243,7 @@ expectanswer ""
 for position in "99999|99999" "-5000|-5000" "1200|900"; do
     session "Person at ${position/|/ }" --position "$position"
     keysonscreen
+    echo "ok   $title: the keypad stands at $X, $Y with every key on the screen"
     click 7
     click 0
     click OK
