@@ -13,17 +13,6 @@
 #include "owner.h"
 #include "resource.h"
 
-static const struct {
-    const char *name;
-    int id;
-} keynames[] = {
-    {"0", IDC_KEY0}, {"1", IDC_KEY1}, {"2", IDC_KEY2},     {"3", IDC_KEY3},
-    {"4", IDC_KEY4}, {"5", IDC_KEY5}, {"6", IDC_KEY6},     {"7", IDC_KEY7},
-    {"8", IDC_KEY8}, {"9", IDC_KEY9}, {".", IDC_KEYPOINT}, {"<-", IDC_KEYBACK},
-    {"BS", IDC_KEYBACK}, {"+", IDC_KEYPLUS}, {"-", IDC_KEYMINUS}, {"OK", IDC_KEYOK},
-    {"ESC", IDC_KEYESC},
-};
-
 // The keys of --keys are pressed this far apart.
 enum { KEY_INTERVAL_MS = 150 };
 
@@ -31,21 +20,12 @@ static int scriptkeys[256];
 static int scriptcount;
 static const char *shotpath;
 
-static int keyid(const char *name)
-{
-    for (size_t i = 0; i < sizeof keynames / sizeof keynames[0]; i++) {
-        if (_stricmp(keynames[i].name, name) == 0)
-            return keynames[i].id;
-    }
-    return 0;
-}
-
 static int parsekeys(const char *text)
 {
     char copy[1024];
     snprintf(copy, sizeof copy, "%s", text);
     for (char *word = strtok(copy, " ,"); word; word = strtok(NULL, " ,")) {
-        int id = keyid(word);
+        int id = keypadkeynamed(word);
         if (id == 0) {
             fprintf(stderr, "unknown key \"%s\"\n", word);
             return 0;
@@ -97,14 +77,6 @@ static void savewindow(HWND window, const char *path)
     ReleaseDC(NULL, screen);
 }
 
-static const char *keyname(int id)
-{
-    for (size_t i = 0; i < sizeof keynames / sizeof keynames[0]; i++)
-        if (keynames[i].id == id)
-            return keynames[i].name;
-    return "?";
-}
-
 // Runs inside the keypad's modal loop: one key a tick, like a person. A
 // script that runs out without OK or ESC leaves the keypad to the driver,
 // which ends it with ESC.
@@ -123,7 +95,7 @@ static int presskey(HWND keypad, int step, void *)
         return 0;
     char display[300];
     keypaddisplay(keypad, display, sizeof display);
-    printf("  key %-3s -> display \"%s\"\n", keyname(id), display);
+    printf("  key %-3s -> display \"%s\"\n", keypadkeyname(id), display);
     return 1;
 }
 

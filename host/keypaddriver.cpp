@@ -257,29 +257,6 @@ void keypadresetstrays(void)
     straycount = 0;
 }
 
-int keypadkeyid(char key)
-{
-    switch (key) {
-    case '0': return IDC_KEY0;
-    case '1': return IDC_KEY1;
-    case '2': return IDC_KEY2;
-    case '3': return IDC_KEY3;
-    case '4': return IDC_KEY4;
-    case '5': return IDC_KEY5;
-    case '6': return IDC_KEY6;
-    case '7': return IDC_KEY7;
-    case '8': return IDC_KEY8;
-    case '9': return IDC_KEY9;
-    case '.': return IDC_KEYPOINT;
-    case '<': return IDC_KEYBACK;
-    case '+': return IDC_KEYPLUS;
-    case '-': return IDC_KEYMINUS;
-    case 'K': return IDC_KEYOK;
-    case 'E': return IDC_KEYESC;
-    default: return 0;
-    }
-}
-
 int keypadpress(HWND keypad, int id)
 {
     HWND button = id != 0 ? GetDlgItem(keypad, id) : NULL;

@@ -22,6 +22,7 @@
 
 #include "fmextern.h"
 #include "fmhost.h"
+#include "keys.h"
 
 // One step of a script, run on a timer tick while the keypad is open, with
 // the number of steps run before it. Answers 1 to be called again at the
@@ -91,10 +92,6 @@ int keypadsend(KeypadRun *run, const KeypadScript *script, const HostRequest &re
 // each is ended with ESC at the next tick. Counted since the last reset.
 int keypadstrays(void);
 void keypadresetstrays(void);
-
-// The key for a character: '0'..'9', '.', '<' backspace, '+', '-', 'K' OK,
-// 'E' ESC; 0 for any other.
-int keypadkeyid(char key);
 
 // Presses the key with this id as a user's click does (BM_CLICK: the focus
 // moves to the button). 0 when the keypad has no such key.

@@ -11,6 +11,19 @@
 KV_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 KV_XVFB_SCREEN=${KV_XVFB_SCREEN:-1280x1024x24}
 
+# kv_check WHAT EXPECTED SEEN: one line of a check script, "ok" with what
+# was seen, or "FAIL" with both; a failure sets kv_failed, which the script
+# exits with.
+kv_failed=0
+kv_check() {
+    if [ "$2" = "$3" ]; then
+        echo "ok   $1: $3"
+    else
+        echo "FAIL $1: expected \"$2\", got \"$3\""
+        kv_failed=1
+    fi
+}
+
 # Installs what is missing (nothing when all is there).
 kv_setup() {
     "$KV_ROOT/scripts/setup.sh"

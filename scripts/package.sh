@@ -70,38 +70,29 @@ touch -d "@$epoch" "$stage"/*
 (cd "$stage" && TZ=UTC zip -X -D -q "$zip" "${names[@]}")
 (cd "$out" && sha256sum "$KV_PACKAGE_NAME.zip" >"$KV_PACKAGE_NAME.zip.sha256")
 
-fail=0
-check() { # what, expected, seen
-    if [ "$2" = "$3" ]; then
-        echo "ok   $1: $3"
-    else
-        echo "FAIL $1: expected \"$2\", got \"$3\""
-        fail=1
-    fi
-}
 [ -f "$zip" ] || { echo "FAIL no package at $zip"; exit 1; }
 (cd "$unpacked" && cmake -E tar xf "$zip")
-check "files in the package, in order" "${names[*]}" "$(TZ=UTC unzip -Z1 "$zip" | tr '\n' ' ' | sed 's/ $//')"
-check "entry dates (the commit's, UTC)" \
+kv_check "files in the package, in order" "${names[*]}" "$(TZ=UTC unzip -Z1 "$zip" | tr '\n' ' ' | sed 's/ $//')"
+kv_check "entry dates (the commit's, UTC)" \
     "$(for n in "${names[@]}"; do TZ=UTC date -d "@$epoch" +%Y%m%d.%H%M%S; done | tr '\n' ' ' | sed 's/ $//')" \
     "$(TZ=UTC unzip -Z -T "$zip" | awk '/^-/ {print $7}' | tr '\n' ' ' | sed 's/ $//')"
 for entry in "${KV_PACKAGE_FILES[@]}"; do
     n=${entry%%=*} f=${entry#*=}
     [ -n "$cert" ] && [ "$n" = Keyvane.FMX ] && continue
-    check "$n in the package is $f" "$(sha256sum <"$f" | cut -d' ' -f1)" "$(sha256sum <"$unpacked/$n" | cut -d' ' -f1)"
+    kv_check "$n in the package is $f" "$(sha256sum <"$f" | cut -d' ' -f1)" "$(sha256sum <"$unpacked/$n" | cut -d' ' -f1)"
 done
 if [ -n "$cert" ]; then
     # The signature must hold, and the file under it must be the one built.
-    check "signature of Keyvane.FMX verifies against $cert" "yes" \
+    kv_check "signature of Keyvane.FMX verifies against $cert" "yes" \
         "$(osslsigncode verify -CAfile "$cert" -in "$unpacked/Keyvane.FMX" >"$stage/verify.log" 2>&1 && echo yes || echo "no: $(grep -m1 -iE 'fail|error' "$stage/verify.log")")"
     osslsigncode remove-signature -in "$unpacked/Keyvane.FMX" -out "$stage/unsigned.FMX" >/dev/null
-    check "Keyvane.FMX without its signature is the one built (but for the header checksum)" \
+    kv_check "Keyvane.FMX without its signature is the one built (but for the header checksum)" \
         "$(kv_pe_sans_checksum "$plugin" | sha256sum | cut -d' ' -f1)" \
         "$(kv_pe_sans_checksum "$stage/unsigned.FMX" | sha256sum | cut -d' ' -f1)"
 fi
-check "checksum file" "$(sha256sum <"$zip" | cut -d' ' -f1)  $KV_PACKAGE_NAME.zip" "$(cat "$zip.sha256" 2>/dev/null)"
-if [ $fail -eq 0 ]; then
+kv_check "checksum file" "$(sha256sum <"$zip" | cut -d' ' -f1)  $KV_PACKAGE_NAME.zip" "$(cat "$zip.sha256" 2>/dev/null)"
+if [ $kv_failed -eq 0 ]; then
     echo "Package: $zip"
     echo "Checksum: $zip.sha256"
 fi
-exit $fail
+exit $kv_failed

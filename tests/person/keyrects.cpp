@@ -8,17 +8,8 @@
 #include <stdio.h>
 #include <windows.h>
 
+#include "keys.h"
 #include "resource.h"
-
-static const struct {
-    const char *name;
-    int id;
-} keys[] = {
-    {"0", IDC_KEY0}, {"1", IDC_KEY1}, {"2", IDC_KEY2},     {"3", IDC_KEY3},
-    {"4", IDC_KEY4}, {"5", IDC_KEY5}, {"6", IDC_KEY6},     {"7", IDC_KEY7},
-    {"8", IDC_KEY8}, {"9", IDC_KEY9}, {".", IDC_KEYPOINT}, {"BS", IDC_KEYBACK},
-    {"+", IDC_KEYPLUS}, {"-", IDC_KEYMINUS}, {"ESC", IDC_KEYESC}, {"OK", IDC_KEYOK},
-};
 
 static void printrect(const char *name, HWND window)
 {
@@ -58,7 +49,7 @@ int main(int argc, char **argv)
         printf("untitled %s\n", title);
     }
     printrect("window", keypad);
-    for (const auto &k : keys) {
+    for (const KeypadKey &k : keypadkeys) {
         HWND key = GetDlgItem(keypad, k.id);
         if (key == NULL) {
             fprintf(stderr, "the keypad has no key %s (%d)\n", k.name, k.id);

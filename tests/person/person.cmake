@@ -4,6 +4,7 @@
 add_executable(keyvane-keyrects ${CMAKE_CURRENT_LIST_DIR}/keyrects.cpp)
 target_include_directories(keyvane-keyrects PRIVATE ${KV_INCLUDES})
 target_compile_options(keyvane-keyrects PRIVATE ${KV_WARNINGS})
+target_link_libraries(keyvane-keyrects PRIVATE fmhost)
 if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
   target_link_options(keyvane-keyrects PRIVATE -static)
 endif()

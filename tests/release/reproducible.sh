@@ -20,13 +20,12 @@ second="$work/b"
 cmake -S "$copy" -B "$second" "$@" -DKEYVANE_TESTS=OFF >/dev/null
 cmake --build "$second" --target Keyvane >/dev/null
 
-fail=0
 same() { # what, first file, second file
     if cmp -s "$2" "$3"; then
         echo "ok   $1: identical, sha256 $(sha256sum <"$2" | cut -d' ' -f1)"
     else
         echo "FAIL $1 differs: $(cmp "$2" "$3" 2>&1 | head -n1)"
-        fail=1
+        kv_failed=1
     fi
 }
 same Keyvane.FMX "$first/bin/Keyvane.FMX" "$second/bin/Keyvane.FMX"
@@ -37,4 +36,4 @@ export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(kv_source_epoch "$src")}
 "$copy/scripts/package.sh" --in "$second" --out "$work/p2" >/dev/null
 name=$(basename "$(ls "$work/p1"/*.zip)")
 same "$name" "$work/p1/$name" "$work/p2/$name"
-exit $fail
+exit $kv_failed

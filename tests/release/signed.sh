@@ -12,15 +12,6 @@ kv_use_build "$build"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-fail=0
-check() { # what, expected, seen
-    if [ "$2" = "$3" ]; then
-        echo "ok   $1: $3"
-    else
-        echo "FAIL $1: expected \"$2\", got \"$3\""
-        fail=1
-    fi
-}
 
 openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=Keyvane throwaway test signer" \
     -addext "extendedKeyUsage=codeSigning" -keyout "$work/key.pem" -out "$work/cert.pem" 2>/dev/null
@@ -29,16 +20,16 @@ openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=Keyvane throwaway t
 (cd "$work" && cmake -E tar xf package/*.zip Keyvane.FMX)
 signed=$work/Keyvane.FMX
 
-check "signed file carries a signature" "yes" \
+kv_check "signed file carries a signature" "yes" \
     "$(osslsigncode verify -CAfile "$work/cert.pem" -in "$signed" >"$work/verify.log" 2>&1 && echo yes || echo no)"
-check "signature is by the throwaway signer" "yes" \
+kv_check "signature is by the throwaway signer" "yes" \
     "$(grep -q 'Keyvane throwaway test signer' "$work/verify.log" && echo yes || echo no)"
-check "signed file differs from the unsigned one" "yes" \
+kv_check "signed file differs from the unsigned one" "yes" \
     "$(cmp -s "$signed" "$build/bin/Keyvane.FMX" && echo no || echo yes)"
 # A tampered copy must fail the same verification, or the check proves nothing.
 cp "$signed" "$work/tampered.FMX"
 printf 'X' | dd of="$work/tampered.FMX" bs=1 seek=1100 conv=notrunc 2>/dev/null
-check "tampered copy fails verification" "fails" \
+kv_check "tampered copy fails verification" "fails" \
     "$(osslsigncode verify -CAfile "$work/cert.pem" -in "$work/tampered.FMX" >/dev/null 2>&1 && echo passes || echo fails)"
 
 demo=("$KV_WINE" "$build/bin/keyvane-demo.exe" --plugin "$(kv_winpath "$signed")" --keys "7 ESC")
@@ -49,11 +40,11 @@ else
     kv_headless "${demo[@]}" >"$work/demo.log" 2>&1 || true
 fi
 log=$(tr -d '\r' <"$work/demo.log")
-check "signed plug-in answers Kvan_Version" "\"$version\"" \
+kv_check "signed plug-in answers Kvan_Version" "\"$version\"" \
     "$(sed -nE 's/^Kvan_Version +-> ("[^"]*").*/\1/p' <<<"$log")"
-check "keypad of the signed plug-in took key 7" "\"7\"" \
+kv_check "keypad of the signed plug-in took key 7" "\"7\"" \
     "$(sed -nE 's/^ +key 7 +-> display ("[^"]*").*/\1/p' <<<"$log" | head -n1)"
-check "keypad closed by ESC, answering empty text" "\"\"" \
+kv_check "keypad closed by ESC, answering empty text" "\"\"" \
     "$(sed -nE 's/^Kvan_Numpad +-> ("[^"]*").*/\1/p' <<<"$log")"
-[ $fail -eq 0 ] || { echo "demo output:"; echo "$log"; }
-exit $fail
+[ $kv_failed -eq 0 ] || { echo "demo output:"; echo "$log"; }
+exit $kv_failed

@@ -8,6 +8,7 @@
 # --version is the version the resource's FILEVERSION must carry; the
 # header's image version is its first two numbers.
 set -euo pipefail
+source "$(dirname "$0")/../../scripts/lib.sh"
 file=${1:?usage: check_pe.sh FILE [--version A.B.C.D] [--max-size BYTES] [--resources EXPECTED]}
 shift
 version='' maxsize='' resources='' record=''
@@ -33,92 +34,83 @@ expected_imports=(
 msvcrt_needed="memchr strlen"
 msvcrt_allowed="memchr memcpy memmove memset strlen"
 
-fail=0
-check() { # description, expected, seen
-    if [ "$2" = "$3" ]; then
-        echo "ok   $1: $3"
-    else
-        echo "FAIL $1: expected \"$2\", got \"$3\""
-        fail=1
-    fi
-}
 field() { sed -nE "s/^$1[[:space:]]+([^[:space:]]+).*$/\\1/p" <<<"$dump" | head -n1; }
 # Data directory entry N: "RVA SIZE".
 directory() { sed -nE "s/^Entry $1 ([0-9a-f]+) ([0-9a-f]+) .*/\\1 \\2/p" <<<"$dump"; }
 hex() { printf '0x%04x' "$((16#$1))"; }
 
-check "file format" "pei-i386" "$(sed -nE 's/.*file format (.*)$/\1/p' <<<"$dump" | head -n1)"
+kv_check "file format" "pei-i386" "$(sed -nE 's/.*file format (.*)$/\1/p' <<<"$dump" | head -n1)"
 characteristics=$((16#$(field Characteristics | sed 's/^0x//')))
-check "DLL characteristic (0x2000)" "yes" "$( ((characteristics & 0x2000)) && echo yes || echo no)"
-check "32-bit machine characteristic (0x0100)" "yes" "$( ((characteristics & 0x0100)) && echo yes || echo no)"
+kv_check "DLL characteristic (0x2000)" "yes" "$( ((characteristics & 0x2000)) && echo yes || echo no)"
+kv_check "32-bit machine characteristic (0x0100)" "yes" "$( ((characteristics & 0x0100)) && echo yes || echo no)"
 # ASLR moves the image only when it keeps its relocations.
-check "relocations not stripped (0x0001 clear)" "yes" "$( ((characteristics & 0x0001)) && echo no || echo yes)"
-check "base relocation directory present" "yes" \
+kv_check "relocations not stripped (0x0001 clear)" "yes" "$( ((characteristics & 0x0001)) && echo no || echo yes)"
+kv_check "base relocation directory present" "yes" \
     "$(read -r rva size <<<"$(directory 5)"; [ "$((16#$size))" -gt 0 ] && echo yes || echo no)"
 
 # Two builds of one commit write the same file: no clock in the header.
-check "header time stamp" "Thu Jan  1 00:00:00 1970" "$(sed -nE 's/^Time\/Date[[:space:]]+(.*)$/\1/p' <<<"$dump" | head -n1)"
-check "export directory time stamp" "0" "$(sed -nE 's/^Time\/Date stamp[[:space:]]+(.*)$/\1/p' <<<"$dump" | head -n1)"
+kv_check "header time stamp" "Thu Jan  1 00:00:00 1970" "$(sed -nE 's/^Time\/Date[[:space:]]+(.*)$/\1/p' <<<"$dump" | head -n1)"
+kv_check "export directory time stamp" "0" "$(sed -nE 's/^Time\/Date stamp[[:space:]]+(.*)$/\1/p' <<<"$dump" | head -n1)"
 
 # The checksum a loader or a signing tool computes: the one in the header.
 recomputed=$(mktemp)
 cp "$file" "$recomputed"
 "$(dirname "$0")/../../cmake/pe-checksum.sh" "$recomputed"
-check "header checksum" "$(field CheckSum)" "$("${tools}objdump" -p "$recomputed" | sed -nE 's/^CheckSum[[:space:]]+([0-9a-f]+).*/\1/p')"
+kv_check "header checksum" "$(field CheckSum)" "$("${tools}objdump" -p "$recomputed" | sed -nE 's/^CheckSum[[:space:]]+([0-9a-f]+).*/\1/p')"
 rm -f "$recomputed"
 
 # DYNAMIC_BASE (ASLR) 0x0040, NX_COMPAT (DEP) 0x0100, NO_SEH 0x0400, and
 # nothing else.
-check "DllCharacteristics" "0x0540" "$(hex "$(field DllCharacteristics)")"
-check "subsystem" "00000002 (Windows GUI)" "$(sed -nE 's/^Subsystem[[:space:]]+(.*)$/\1/p' <<<"$dump" | sed 's/\t/ /g')"
+kv_check "DllCharacteristics" "0x0540" "$(hex "$(field DllCharacteristics)")"
+kv_check "subsystem" "00000002 (Windows GUI)" "$(sed -nE 's/^Subsystem[[:space:]]+(.*)$/\1/p' <<<"$dump" | sed 's/\t/ /g')"
 # 4.0: Windows 95 and NT 4.0 onwards, the oldest a GUI DLL can name.
-check "operating system version" "4.0" "$(field MajorOSystemVersion).$(field MinorOSystemVersion)"
-check "subsystem version" "4.0" "$(field MajorSubsystemVersion).$(field MinorSubsystemVersion)"
+kv_check "operating system version" "4.0" "$(field MajorOSystemVersion).$(field MinorOSystemVersion)"
+kv_check "subsystem version" "4.0" "$(field MajorSubsystemVersion).$(field MinorSubsystemVersion)"
 
 # The version resource, as the resource compiler reads it back.
 rc=$("${tools}windres" -i "$file" -O rc 2>/dev/null)
 fileversion=$(sed -nE 's/^ *FILEVERSION +([0-9, ]+)$/\1/p' <<<"$rc" | tr -d ' ' | tr ',' '.')
 productversion=$(sed -nE 's/^ *PRODUCTVERSION +([0-9, ]+)$/\1/p' <<<"$rc" | tr -d ' ' | tr ',' '.')
-[ -n "$version" ] && check "version resource FILEVERSION" "$version" "$fileversion"
-check "version resource PRODUCTVERSION" "$fileversion" "$productversion"
-check "image version (FILEVERSION's first two numbers)" "$(cut -d. -f1,2 <<<"$fileversion")" \
+[ -n "$version" ] && kv_check "version resource FILEVERSION" "$version" "$fileversion"
+kv_check "version resource PRODUCTVERSION" "$fileversion" "$productversion"
+kv_check "image version (FILEVERSION's first two numbers)" "$(cut -d. -f1,2 <<<"$fileversion")" \
     "$(field MajorImageVersion).$(field MinorImageVersion)"
 
 # Nothing of a C run-time's start-up: no TLS callbacks, no load configuration.
-check "thread storage directory" "00000000 00000000" "$(directory 9)"
-check "load configuration directory" "00000000 00000000" "$(directory a)"
+kv_check "thread storage directory" "00000000 00000000" "$(directory 9)"
+kv_check "load configuration directory" "00000000 00000000" "$(directory a)"
 entry=$((16#$(field AddressOfEntryPoint)))
-check "entry point set" "yes" "$([ "$entry" -ne 0 ] && echo yes || echo no)"
+kv_check "entry point set" "yes" "$([ "$entry" -ne 0 ] && echo yes || echo no)"
 
-check "export table name" "Keyvane.FMX" "$(sed -nE 's/^Name[[:space:]]+[0-9a-f]+ (.*)$/\1/p' <<<"$dump" | head -n1)"
-check "ordinal base" "1" "$(sed -nE 's/^Ordinal Base[[:space:]]+([0-9]+)/\1/p' <<<"$dump" | head -n1)"
+kv_check "export table name" "Keyvane.FMX" "$(sed -nE 's/^Name[[:space:]]+[0-9a-f]+ (.*)$/\1/p' <<<"$dump" | head -n1)"
+kv_check "ordinal base" "1" "$(sed -nE 's/^Ordinal Base[[:space:]]+([0-9]+)/\1/p' <<<"$dump" | head -n1)"
 exports=$(sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' <<<"$dump" | sed -nE 's/^\s+\[ *([0-9]+)\] (.*)$/\1 \2/p')
 # The table lists each name with its index from the ordinal base.
-check "exports (index name)" "0 FMExternCallProc" "$(tr '\n' ';' <<<"$exports" | sed 's/;$//')"
-check "export address table entries" "00000001" "$(sed -nE 's/^\s+Export Address Table\s+([0-9a-f]+)$/\1/p' <<<"$dump" | head -n1)"
+kv_check "exports (index name)" "0 FMExternCallProc" "$(tr '\n' ';' <<<"$exports" | sed 's/;$//')"
+kv_check "export address table entries" "00000001" "$(sed -nE 's/^\s+Export Address Table\s+([0-9a-f]+)$/\1/p' <<<"$dump" | head -n1)"
 
 # "DLL function" per import, in upper case for the DLL.
 imports=$(awk '/^\tDLL Name: /{dll=toupper($3); next}
                dll != "" && /^\t[0-9a-f]+\t +[0-9]+  [A-Za-z_]/{print dll, $3; next}
                /^$/{dll=""}' <<<"$dump" | sort)
-check "imported DLLs" "GDI32.DLL MSVCRT.DLL USER32.DLL" "$(cut -d' ' -f1 <<<"$imports" | sort -u | tr '\n' ' ' | sed 's/ $//')"
+kv_check "imported DLLs" "GDI32.DLL MSVCRT.DLL USER32.DLL" "$(cut -d' ' -f1 <<<"$imports" | sort -u | tr '\n' ' ' | sed 's/ $//')"
 for line in "${expected_imports[@]}"; do
     dll=${line%% *}
-    check "imports from $dll" "${line#* }" \
+    kv_check "imports from $dll" "${line#* }" \
         "$(sed -nE "s/^$dll (.*)$/\\1/p" <<<"$imports" | sort | tr '\n' ' ' | sed 's/ $//')"
 done
 msvcrt=$(sed -nE 's/^MSVCRT.DLL (.*)$/\1/p' <<<"$imports" | sort)
 for f in $msvcrt_needed; do
-    check "msvcrt.dll import $f" "yes" "$(grep -qx "$f" <<<"$msvcrt" && echo yes || echo no)"
+    kv_check "msvcrt.dll import $f" "yes" "$(grep -qx "$f" <<<"$msvcrt" && echo yes || echo no)"
 done
 for f in $msvcrt; do
-    check "msvcrt.dll import $f is a memory or string function" "yes" \
+    kv_check "msvcrt.dll import $f is a memory or string function" "yes" \
         "$(grep -qw "$f" <<<"$msvcrt_allowed" && echo yes || echo no)"
 done
 
 if [ -n "$maxsize" ]; then
     size=$(stat -c %s "$file")
-    check "file size at most $maxsize bytes" "yes" "$([ "$size" -le "$maxsize" ] && echo yes || echo "no ($size)")"
+    kv_check "file size at most $maxsize bytes" "yes" "$([ "$size" -le "$maxsize" ] && echo yes || echo "no ($size)")"
 fi
 
 # The resource section, exact: its bytes with each data entry's address
@@ -159,7 +151,7 @@ elif [ -n "$resources" ]; then
     else
         echo "FAIL resource section differs from $resources (row: expected / seen):"
         diff <(cat "$resources") <(echo "$seen") | head -n 12
-        fail=1
+        kv_failed=1
     fi
 fi
-exit $fail
+exit $kv_failed

@@ -19,6 +19,7 @@
 
 #include "fmhost.h"
 #include "keypaddriver.h"
+#include "keypadtext.h"
 #include "owner.h"
 #include "resource.h"
 #include "version.h"
@@ -38,20 +39,6 @@ struct Keypad {
     std::string firstdisplay; // the display before any key
     RECT place = {0, 0, 0, 0};
 };
-
-std::string title(HWND w)
-{
-    char text[2048];
-    keypadtitle(w, text, sizeof text);
-    return text;
-}
-
-std::string display(HWND keypad)
-{
-    char text[2048];
-    keypaddisplay(keypad, text, sizeof text);
-    return text;
-}
 
 void press(HWND keypad, int id)
 {

@@ -14,6 +14,7 @@
 
 #include "fmhost.h"
 #include "keypaddriver.h"
+#include "keypadtext.h"
 #include "owner.h"
 #include "resource.h"
 
@@ -82,20 +83,6 @@ void presskeys(HWND keypad, const std::string &keys)
 {
     for (char key : keys)
         press(keypad, key);
-}
-
-std::string display(HWND keypad)
-{
-    char text[1100];
-    keypaddisplay(keypad, text, sizeof text);
-    return text;
-}
-
-std::string title(HWND keypad)
-{
-    char text[1100];
-    keypadtitle(keypad, text, sizeof text);
-    return text;
 }
 
 std::string quoted(const std::string &text)

@@ -1,0 +1,22 @@
+// The keypad's keys by the character the tests script them with, the name
+// the demo and the person test use, and the control id.
+#ifndef KEYVANE_KEYS_H
+#define KEYVANE_KEYS_H
+
+struct KeypadKey {
+    char key;         // '0'..'9', '.', '<' backspace, '+', '-', 'K' OK, 'E' ESC
+    const char *name; // as the key is labelled; backspace is "<-"
+    int id;
+};
+enum { KEYPAD_KEY_COUNT = 16 };
+extern const KeypadKey keypadkeys[KEYPAD_KEY_COUNT];
+
+// The id of the key for a character; 0 for any other character.
+int keypadkeyid(char key);
+// The id of the key with this name, in any case; "BS" names backspace too.
+// 0 for any other name.
+int keypadkeynamed(const char *name);
+// The name of the key with this id; "?" for an id no key carries.
+const char *keypadkeyname(int id);
+
+#endif
