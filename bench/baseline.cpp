@@ -16,9 +16,8 @@ int32_t baselinex, baseliney;
 
 // Sizes the result and copies into it once the host says the resize held.
 // Inlined into each function, so that a constant text is copied as such.
-__attribute__((always_inline)) static inline void answer(const FMExternCallStruct *pb,
-                                                         FMHandle result, const char *text,
-                                                         int32_t n)
+__attribute__((always_inline)) static inline void
+answer(const FMExternCallStruct *pb, FMHandle result, const char *text, int32_t n)
 {
     pb->setHandleSize(result, n);
     if (pb->lastMemoryError() == 0 && n > 0)
@@ -57,9 +56,7 @@ extern "C" void FMX_CDECL FMExternCallProc(FMExternCallStruct *pb)
     FMHandle param = pb->parameterHandle;
     FMHandle result = (FMHandle)pb->result;
     switch (pb->functionId) {
-    case kFnVersion:
-        answer(pb, result, KV_VERSION_TEXT, sizeof KV_VERSION_TEXT - 1);
-        break;
+    case kFnVersion: answer(pb, result, KV_VERSION_TEXT, sizeof KV_VERSION_TEXT - 1); break;
     case kFnPosition: { // the text copied and terminated, split at the first bar
         baselinex = baseliney = -1;
         int32_t n = pb->getHandleSize(param);
@@ -88,7 +85,6 @@ extern "C" void FMX_CDECL FMExternCallProc(FMExternCallStruct *pb)
         answer(pb, result, caption, (int32_t)strlen(caption));
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }

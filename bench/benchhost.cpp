@@ -59,8 +59,7 @@ int loadplugin(Library *lib, Checks *checks)
 int loadlibrary(Library *lib, Checks *checks)
 {
     lib->module = LoadLibraryA(lib->path);
-    lib->entry = lib->module ? (HostEntryProc)(void *)GetProcAddress(lib->module,
-                                                                      "FMExternCallProc")
-                             : NULL;
+    lib->entry =
+        lib->module ? (HostEntryProc)(void *)GetProcAddress(lib->module, "FMExternCallProc") : NULL;
     return loaded(lib, checks);
 }

@@ -8,20 +8,12 @@
 INT_PTR CALLBACK bareproc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-    case WM_INITDIALOG:
-        SetWindowLongPtrA(dialog, DWLP_USER, lParam);
-        return TRUE;
-    case WM_PAINT:
-        (*(int *)GetWindowLongPtrA(dialog, DWLP_USER))++;
-        return FALSE;
+    case WM_INITDIALOG: SetWindowLongPtrA(dialog, DWLP_USER, lParam); return TRUE;
+    case WM_PAINT: (*(int *)GetWindowLongPtrA(dialog, DWLP_USER))++; return FALSE;
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
-        case IDC_KEYESC:
-            EndDialog(dialog, 1);
-            return TRUE;
-        case IDC_KEY7:
-            SetDlgItemTextA(dialog, IDC_DISPLAY, "12.57");
-            return TRUE;
+        case IDC_KEYESC: EndDialog(dialog, 1); return TRUE;
+        case IDC_KEY7: SetDlgItemTextA(dialog, IDC_DISPLAY, "12.57"); return TRUE;
         }
         return FALSE;
     }
@@ -29,11 +21,12 @@ INT_PTR CALLBACK bareproc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPara
 }
 
 #define FRAME_BLACK RGB(0x00, 0x00, 0x00)
-#define FRAME_GREY RGB(0xB1, 0xB1, 0xB1)
+#define FRAME_GREY  RGB(0xB1, 0xB1, 0xB1)
 #define FRAME_WHITE RGB(0xFF, 0xFF, 0xFF)
 
 // The keypad's sunken bevel round the display, in its fixed client pixels,
 // each line from where the keypad starts it to where it ends it.
+// clang-format off
 static const struct {
     int fromx, fromy, tox, toy;
     COLORREF colour;
@@ -43,6 +36,7 @@ static const struct {
     {60, 5, 245, 5, FRAME_BLACK},   {60, 31, 60, 5, FRAME_BLACK},
     {245, 31, 245, 5, FRAME_WHITE}, {60, 31, 245, 31, FRAME_WHITE},
 };
+// clang-format on
 
 static void openrequired(HWND dialog)
 {
@@ -100,12 +94,8 @@ INT_PTR CALLBACK requiredproc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
 {
     (void)lParam;
     switch (message) {
-    case WM_INITDIALOG:
-        openrequired(dialog);
-        return FALSE;
-    case WM_PAINT:
-        paintrequired(dialog);
-        return FALSE;
+    case WM_INITDIALOG: openrequired(dialog); return FALSE;
+    case WM_PAINT: paintrequired(dialog); return FALSE;
     case WM_COMMAND: {
         char digit = digitof(LOWORD(wParam));
         if (digit != '\0') {
@@ -129,7 +119,9 @@ int framedrawn(HWND dialog, char *seen, int size)
         int x, y;
         COLORREF colour;
     } probes[] = {
-        {150, 5, FRAME_BLACK}, {150, 6, FRAME_BLACK}, {244, 15, FRAME_GREY},
+        {150, 5, FRAME_BLACK},
+        {150, 6, FRAME_BLACK},
+        {244, 15, FRAME_GREY},
         {245, 15, FRAME_WHITE},
     };
     HDC dc = GetDC(dialog);

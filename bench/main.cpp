@@ -147,9 +147,10 @@ int main(int argc, char **argv)
 {
     static Arguments a;
     if (!parse(&a, argc, argv)) {
-        fprintf(stderr, "usage: keyvane-bench [--samples N] [--calls N] [--opens N] "
-                        "[--presses N] [--control] [--plugin FILE] [--baseline FILE] "
-                        "[--minimal FILE]\n(samples 1..%d, opens 0..%d, presses 0..%d)\n",
+        fprintf(stderr,
+                "usage: keyvane-bench [--samples N] [--calls N] [--opens N] "
+                "[--presses N] [--control] [--plugin FILE] [--baseline FILE] "
+                "[--minimal FILE]\n(samples 1..%d, opens 0..%d, presses 0..%d)\n",
                 MAX_SAMPLES, MAX_SAMPLES, MAX_SAMPLES);
         return 2;
     }

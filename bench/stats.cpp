@@ -178,8 +178,8 @@ static void printrow(Table *table, const Row *row)
     } else {
         snprintf(goal, sizeof goal, "(why)");
     }
-    printf("%-52s %-4s %5d %10.1f %10.1f %7.3f  %-13s %6.3f  %-13s %s\n", row->name, row->unit,
-           s.n, s.a, s.b, s.ratio, interval, (s.high - s.low) / 2, spread, goal);
+    printf("%-52s %-4s %5d %10.1f %10.1f %7.3f  %-13s %6.3f  %-13s %s\n", row->name, row->unit, s.n,
+           s.a, s.b, s.ratio, interval, (s.high - s.low) / 2, spread, goal);
 }
 
 void printtable(Table *table)

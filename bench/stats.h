@@ -54,10 +54,10 @@ double quantile(double *v, int n, double q);
 // A row's figures.
 struct Summary {
     int n;
-    double a, b;              // the medians of each side
-    double ratio;             // the median of the paired ratios a/b
-    double q1, q3;            // their quartiles
-    double low, high;         // the 95% interval of that median
+    double a, b;      // the medians of each side
+    double ratio;     // the median of the paired ratios a/b
+    double q1, q3;    // their quartiles
+    double low, high; // the 95% interval of that median
 };
 
 // The 95% percentile interval of the median of v[0..n), from

@@ -8,7 +8,7 @@
 
 #if defined(_WIN32)
 #define FMX_STDCALL __stdcall
-#define FMX_CDECL __cdecl
+#define FMX_CDECL   __cdecl
 #else
 #define FMX_STDCALL
 #define FMX_CDECL
@@ -22,10 +22,7 @@ typedef void(FMX_STDCALL *FMSetHandleSizeProc)(FMHandle handle, int32_t size);
 typedef int32_t(FMX_STDCALL *FMGetHandleSizeProc)(FMHandle handle);
 typedef int16_t(FMX_STDCALL *FMLastMemoryErrorProc)(void);
 
-enum {
-    kFMCallInit = 0,
-    kFMCallExternal = 3
-};
+enum { kFMCallInit = 0, kFMCallExternal = 3 };
 
 // Only the named fields are read or written; the filler keeps the 32-bit
 // offsets the host lays them out at.

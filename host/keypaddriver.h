@@ -51,12 +51,12 @@ enum {
 
 // How the keypad of a driven call ended.
 enum KeypadEnding {
-    KEYPAD_NEVER_SHOWN,     // the call returned without the keypad standing painted
-    KEYPAD_ENDED_BY_SCRIPT, // the script's own keys ended it, on its last step
-    KEYPAD_ENDED_MIDWAY,    // it ended while the script still asked for steps
-                            // (a person's click, or a step that ended it early)
-    KEYPAD_ENDED_BY_ESC,    // the script left it open; the driver's ESC ended it
-    KEYPAD_ENDED_BY_FORCE,  // ESC left it open too; the driver ended the dialog
+    KEYPAD_NEVER_SHOWN,      // the call returned without the keypad standing painted
+    KEYPAD_ENDED_BY_SCRIPT,  // the script's own keys ended it, on its last step
+    KEYPAD_ENDED_MIDWAY,     // it ended while the script still asked for steps
+                             // (a person's click, or a step that ended it early)
+    KEYPAD_ENDED_BY_ESC,     // the script left it open; the driver's ESC ended it
+    KEYPAD_ENDED_BY_FORCE,   // ESC left it open too; the driver ended the dialog
     KEYPAD_ENDED_BY_WATCHDOG // the time limit passed with the keypad still open
 };
 
@@ -65,13 +65,13 @@ const char *keypadendingtext(KeypadEnding ending);
 
 // What the driver saw of one call.
 struct KeypadRun {
-    HWND keypad;     // the first dialog created during the call
-    int windows;     // windows created during the call, nested calls included
-    int dialogs;     // dialogs created during the call, nested calls included
-    int opened;      // the keypad's WM_INITDIALOG was handled
+    HWND keypad;                         // the first dialog created during the call
+    int windows;                         // windows created during the call, nested calls included
+    int dialogs;                         // dialogs created during the call, nested calls included
+    int opened;                          // the keypad's WM_INITDIALOG was handled
     char openedtitle[KEYPAD_TITLE_SIZE]; // its title as the opening left it
-    int painted;     // it stood on the screen painted whole
-    int steps;       // script steps run
+    int painted;                         // it stood on the screen painted whole
+    int steps;                           // script steps run
     KeypadEnding ending;
 };
 

@@ -5,11 +5,11 @@
 #include "resource.h"
 
 const KeypadKey keypadkeys[KEYPAD_KEY_COUNT] = {
-    {'0', "0", IDC_KEY0},       {'1', "1", IDC_KEY1},       {'2', "2", IDC_KEY2},
-    {'3', "3", IDC_KEY3},       {'4', "4", IDC_KEY4},       {'5', "5", IDC_KEY5},
-    {'6', "6", IDC_KEY6},       {'7', "7", IDC_KEY7},       {'8', "8", IDC_KEY8},
-    {'9', "9", IDC_KEY9},       {'.', ".", IDC_KEYPOINT},   {'<', "<-", IDC_KEYBACK},
-    {'+', "+", IDC_KEYPLUS},    {'-', "-", IDC_KEYMINUS},   {'K', "OK", IDC_KEYOK},
+    {'0', "0", IDC_KEY0},     {'1', "1", IDC_KEY1},     {'2', "2", IDC_KEY2},
+    {'3', "3", IDC_KEY3},     {'4', "4", IDC_KEY4},     {'5', "5", IDC_KEY5},
+    {'6', "6", IDC_KEY6},     {'7', "7", IDC_KEY7},     {'8', "8", IDC_KEY8},
+    {'9', "9", IDC_KEY9},     {'.', ".", IDC_KEYPOINT}, {'<', "<-", IDC_KEYBACK},
+    {'+', "+", IDC_KEYPLUS},  {'-', "-", IDC_KEYMINUS}, {'K', "OK", IDC_KEYOK},
     {'E', "ESC", IDC_KEYESC},
 };
 

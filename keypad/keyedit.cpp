@@ -107,10 +107,8 @@ int applykey(unsigned short id, char shown[KEY_SHOWN_SIZE])
         showvalue(shown);
         return KEY_SHOWS;
     }
-    case IDC_KEYPLUS:
-        return applysign('+', '-', myplus, sizeof myplus, shown);
-    case IDC_KEYMINUS:
-        return applysign('-', '+', myminus, sizeof myminus, shown);
+    case IDC_KEYPLUS: return applysign('+', '-', myplus, sizeof myplus, shown);
+    case IDC_KEYMINUS: return applysign('-', '+', myminus, sizeof myminus, shown);
     case IDC_KEYOK: {
         size_t n = valuelength();
         memcpy(mystore, thevalue, n);
@@ -122,8 +120,7 @@ int applykey(unsigned short id, char shown[KEY_SHOWN_SIZE])
         memset(mystore, 0, sizeof mystore);
         shown[0] = '\0';
         return KEY_SHOWS | KEY_ENDS;
-    default:
-        return 0;
+    default: return 0;
     }
 }
 
@@ -133,15 +130,11 @@ int keyroute(unsigned short id)
         return ROUTE_KEY | ROUTE_READS | ROUTE_REFOCUS;
     switch (id) {
     case IDC_KEYPOINT:
-    case IDC_KEYBACK:
-        return ROUTE_KEY | ROUTE_READS | ROUTE_REFOCUS;
+    case IDC_KEYBACK: return ROUTE_KEY | ROUTE_READS | ROUTE_REFOCUS;
     case IDC_KEYPLUS:
     case IDC_KEYMINUS:
-    case IDC_KEYOK:
-        return ROUTE_KEY | ROUTE_READS | ROUTE_ANSWERS;
-    case IDC_KEYESC:
-        return ROUTE_KEY;
-    default:
-        return 0;
+    case IDC_KEYOK: return ROUTE_KEY | ROUTE_READS | ROUTE_ANSWERS;
+    case IDC_KEYESC: return ROUTE_KEY;
+    default: return 0;
     }
 }

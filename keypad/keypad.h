@@ -13,10 +13,10 @@ enum {
 
 // How the dialog procedure handles a command id; 0 for ids no key carries.
 enum {
-    ROUTE_KEY = 1,      // a key of the keypad
-    ROUTE_READS = 2,    // the display is read into thevalue first
-    ROUTE_REFOCUS = 4,  // the focus goes back to the focus holder after it
-    ROUTE_ANSWERS = 8   // the procedure answers TRUE
+    ROUTE_KEY = 1,     // a key of the keypad
+    ROUTE_READS = 2,   // the display is read into thevalue first
+    ROUTE_REFOCUS = 4, // the focus goes back to the focus holder after it
+    ROUTE_ANSWERS = 8  // the procedure answers TRUE
 };
 
 // Big enough for a sign in front of the longest working text.

@@ -30,19 +30,19 @@ void DrawShape(HDC hdc, int left, int top, int right, int bottom, int shape, int
         SetBkMode(hdc, OPAQUE);
         Rectangle(hdc, left, top, right, bottom);
         break;
-    default:
-        break;
+    default: break;
     }
     SelectObject(hdc, previous);
     DeleteObject(pen);
 }
 
 #define FRAME_BLACK 0x000000UL
-#define FRAME_GREY 0xB1B1B1UL
+#define FRAME_GREY  0xB1B1B1UL
 #define FRAME_WHITE 0xFFFFFFUL
 
 // The sunken bevel round the display, in fixed client pixels: an inner and
 // an outer rectangle, dark above and to the left, light below and right.
+// clang-format off
 static const struct {
     int left, top, right, bottom, direction;
     unsigned long colour;
@@ -56,6 +56,7 @@ static const struct {
     {245, 5, 245, 31, 1, FRAME_WHITE},
     {60, 31, 245, 31, 0, FRAME_WHITE},
 };
+// clang-format on
 
 void paintkeypad(HWND hDlg)
 {

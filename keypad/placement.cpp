@@ -66,8 +66,8 @@ void reachkeypad(const PadRect *window, const PadRect *client, const PadRect *ke
     if (onscreen(x, wrapsub(keys->left, left), wrapsub(keys->right, left), screen[0], screen[2]) &&
         onscreen(y, wrapsub(keys->top, top), wrapsub(keys->bottom, top), screen[1], screen[3]))
         return;
-    *placex = reach(x, wrapsub(client->left, left), wrapsub(client->right, left), screen[0],
-                    screen[2]);
-    *placey = reach(y, wrapsub(client->top, top), wrapsub(client->bottom, top), screen[1],
-                    screen[3]);
+    *placex =
+        reach(x, wrapsub(client->left, left), wrapsub(client->right, left), screen[0], screen[2]);
+    *placey =
+        reach(y, wrapsub(client->top, top), wrapsub(client->bottom, top), screen[1], screen[3]);
 }

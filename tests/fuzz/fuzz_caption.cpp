@@ -23,14 +23,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                    "thecaption: expected the %d bytes \"%s\"", (int)reported,
                    printable(parameter.substr(0, n)).c_str());
         for (size_t i = n; i < sizeof thecaption; i++) {
-            FUZZ_CHECK(thecaption[i] == '\0', "thecaption[%zu] behind %d bytes: expected 0, got "
-                       "0x%02X", i, (int)reported, (unsigned char)thecaption[i]);
+            FUZZ_CHECK(thecaption[i] == '\0',
+                       "thecaption[%zu] behind %d bytes: expected 0, got "
+                       "0x%02X",
+                       i, (int)reported, (unsigned char)thecaption[i]);
         }
         std::string echo = parameter.substr(0, n);
         echo = echo.substr(0, echo.find('\0'));
         std::string want = fail ? "HOST" : echo;
-        FUZZ_CHECK(answer == want, "echo of %d bytes: expected \"%s\", got \"%s\"",
-                   (int)reported, printable(want).c_str(), printable(answer).c_str());
+        FUZZ_CHECK(answer == want, "echo of %d bytes: expected \"%s\", got \"%s\"", (int)reported,
+                   printable(want).c_str(), printable(answer).c_str());
         FUZZ_CHECK(hostcounts.setHandleSize == 1 && hostcounts.lastSetSize == (int32_t)echo.size(),
                    "expected one resize to %zu, got %d resizes, the last to %d", echo.size(),
                    hostcounts.setHandleSize, (int)hostcounts.lastSetSize);
@@ -38,8 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FUZZ_CHECK(memcmp(before, thecaption, sizeof before) == 0,
                    "reported size %d: the caption must keep its earlier bytes", (int)reported);
         const char *marker = fail ? "HOST" : "$$002$$";
-        FUZZ_CHECK(answer == marker, "reported size %d: expected \"%s\", got \"%s\"",
-                   (int)reported, marker, printable(answer).c_str());
+        FUZZ_CHECK(answer == marker, "reported size %d: expected \"%s\", got \"%s\"", (int)reported,
+                   marker, printable(answer).c_str());
     }
     // Whatever came before: at most 256 bytes of text, zero bytes behind it.
     FUZZ_CHECK(strnlen(thecaption, sizeof thecaption) <= 256, "caption of %zu bytes",

@@ -36,8 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     hostfailresize = 0;
     PluginState after = pluginstate();
     std::string answer = content(r);
-    int callbacks = hostcounts.setHandleSize + hostcounts.getHandleSize +
-                    hostcounts.lastMemoryError;
+    int callbacks =
+        hostcounts.setHandleSize + hostcounts.getHandleSize + hostcounts.lastMemoryError;
 
     FUZZ_CHECK(gFMExternCallPtr == &record, "kind %u: gFMExternCallPtr is not the record", kind);
     if (kind == kFMCallInit) {

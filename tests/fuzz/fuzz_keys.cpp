@@ -10,10 +10,10 @@
 
 #include <vector>
 
-static const unsigned short kKeys[16] = {
-    IDC_KEY0, IDC_KEY1, IDC_KEY2, IDC_KEY3, IDC_KEY4, IDC_KEY5, IDC_KEY6, IDC_KEY7,
-    IDC_KEY8, IDC_KEY9, IDC_KEYPOINT, IDC_KEYBACK, IDC_KEYPLUS, IDC_KEYMINUS, IDC_KEYOK,
-    IDC_KEYESC};
+static const unsigned short kKeys[16] = {IDC_KEY0,    IDC_KEY1,     IDC_KEY2,     IDC_KEY3,
+                                         IDC_KEY4,    IDC_KEY5,     IDC_KEY6,     IDC_KEY7,
+                                         IDC_KEY8,    IDC_KEY9,     IDC_KEYPOINT, IDC_KEYBACK,
+                                         IDC_KEYPLUS, IDC_KEYMINUS, IDC_KEYOK,    IDC_KEYESC};
 
 static char digitof(unsigned short id)
 {
@@ -64,10 +64,8 @@ static Expected model(unsigned short id, const std::string &t)
         return {true, sign + t, t, false};
     }
     case IDC_KEYOK:
-    case IDC_KEYESC:
-        return {true, "", t, true};
-    default:
-        return {false, "", t, false};
+    case IDC_KEYESC: return {true, "", t, true};
+    default: return {false, "", t, false};
     }
 }
 
@@ -99,12 +97,12 @@ static void checkentry(const std::string &display)
     for (size_t i = 0; i < display.size(); i++) {
         char c = display[i];
         FUZZ_CHECK((c >= '0' && c <= '9') || c == '.' || c == '+' || c == '-',
-                   "display \"%s\" holds byte 0x%02X after keys %s",
-                   printable(display).c_str(), (unsigned char)c, history().c_str());
+                   "display \"%s\" holds byte 0x%02X after keys %s", printable(display).c_str(),
+                   (unsigned char)c, history().c_str());
         if (c == '+' || c == '-') {
             signs++;
-            FUZZ_CHECK(i == 0, "sign at %zu in \"%s\" after keys %s", i,
-                       printable(display).c_str(), history().c_str());
+            FUZZ_CHECK(i == 0, "sign at %zu in \"%s\" after keys %s", i, printable(display).c_str(),
+                       history().c_str());
         }
         if (c == '.')
             points++;
@@ -152,8 +150,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             PluginState before = pluginstate();
             int r = applykey(id, shown);
             std::string d = statedifference(before, pluginstate());
-            FUZZ_CHECK(r == 0 && d.empty(), "id %u carries no key: expected result 0 and no "
-                       "change, got %d %s", id, r, d.c_str());
+            FUZZ_CHECK(r == 0 && d.empty(),
+                       "id %u carries no key: expected result 0 and no "
+                       "change, got %d %s",
+                       id, r, d.c_str());
             continue;
         }
 
@@ -183,8 +183,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FUZZ_CHECK(((r & KEY_ENDS) != 0) == want.ends, "key %u: expected the dialog %s", id,
                    want.ends ? "to end" : "to go on");
         std::string value(thevalue, strnlen(thevalue, sizeof thevalue));
-        FUZZ_CHECK(value == want.value, "key %u on \"%s\": expected thevalue \"%s\", got "
-                   "\"%s\"", id, printable(t).c_str(), printable(want.value).c_str(),
+        FUZZ_CHECK(value == want.value,
+                   "key %u on \"%s\": expected thevalue \"%s\", got "
+                   "\"%s\"",
+                   id, printable(t).c_str(), printable(want.value).c_str(),
                    printable(value).c_str());
         checkentry(display);
 

@@ -10,8 +10,8 @@ static int32_t referencenumber(const std::string &bytes)
 {
     size_t i = 0;
     size_t n = bytes.size();
-    while (i < n && (bytes[i] == ' ' || bytes[i] == '\t' || bytes[i] == '\n' ||
-                     bytes[i] == '\v' || bytes[i] == '\f' || bytes[i] == '\r'))
+    while (i < n && (bytes[i] == ' ' || bytes[i] == '\t' || bytes[i] == '\n' || bytes[i] == '\v' ||
+                     bytes[i] == '\f' || bytes[i] == '\r'))
         i++;
     bool negative = false;
     if (i < n && (bytes[i] == '+' || bytes[i] == '-'))
@@ -48,8 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     std::string text = uptonul(std::string((const char *)data, size));
     int32_t got = texttonumber(text.c_str());
     int32_t want = referencenumber(text);
-    FUZZ_CHECK(got == want, "texttonumber(\"%s\"): expected %d, got %d",
-               printable(text).c_str(), (int)want, (int)got);
+    FUZZ_CHECK(got == want, "texttonumber(\"%s\"): expected %d, got %d", printable(text).c_str(),
+               (int)want, (int)got);
 
     int32_t reported = reportedsize(mode, raw, (int32_t)parameter.size());
     // A pending position, which every call must replace or cancel.
@@ -68,14 +68,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                    (int)referencenumber(ytext), (int)xcoord, (int)ycoord);
         FUZZ_CHECK(answer == "HOST" && hostcounts.setHandleSize == 0,
                    "accepted parameter: expected the result untouched, got \"%s\" after %d "
-                   "resizes", printable(answer).c_str(), hostcounts.setHandleSize);
+                   "resizes",
+                   printable(answer).c_str(), hostcounts.setHandleSize);
     } else {
-        FUZZ_CHECK(xcoord == -1 && ycoord == -1,
-                   "reported size %d: expected -1|-1, got %d|%d", (int)reported, (int)xcoord,
-                   (int)ycoord);
+        FUZZ_CHECK(xcoord == -1 && ycoord == -1, "reported size %d: expected -1|-1, got %d|%d",
+                   (int)reported, (int)xcoord, (int)ycoord);
         const char *marker = fail ? "HOST" : "$$001$$";
-        FUZZ_CHECK(answer == marker, "reported size %d: expected \"%s\", got \"%s\"",
-                   (int)reported, marker, printable(answer).c_str());
+        FUZZ_CHECK(answer == marker, "reported size %d: expected \"%s\", got \"%s\"", (int)reported,
+                   marker, printable(answer).c_str());
     }
     hostfreeall();
     return 0;

@@ -12,14 +12,14 @@
 
 #include "pluginstate.h"
 
-#define FUZZ_CHECK(cond, ...)                                                                   \
-    do {                                                                                        \
-        if (!(cond)) {                                                                          \
-            fprintf(stderr, "%s:%d: check failed: %s\n  ", __FILE__, __LINE__, #cond);          \
-            fprintf(stderr, __VA_ARGS__);                                                       \
-            fprintf(stderr, "\n");                                                              \
-            abort();                                                                            \
-        }                                                                                       \
+#define FUZZ_CHECK(cond, ...)                                                                      \
+    do {                                                                                           \
+        if (!(cond)) {                                                                             \
+            fprintf(stderr, "%s:%d: check failed: %s\n  ", __FILE__, __LINE__, #cond);             \
+            fprintf(stderr, __VA_ARGS__);                                                          \
+            fprintf(stderr, "\n");                                                                 \
+            abort();                                                                               \
+        }                                                                                          \
     } while (0)
 
 // Reads the input front to back; past its end every read gives zeros.
@@ -29,10 +29,7 @@ struct FuzzInput {
     size_t at;
 
     size_t left() const { return size - at; }
-    uint8_t byte()
-    {
-        return at < size ? data[at++] : 0;
-    }
+    uint8_t byte() { return at < size ? data[at++] : 0; }
     uint32_t word()
     {
         uint32_t v = 0;
@@ -55,13 +52,11 @@ inline int32_t reportedsize(uint8_t mode, uint32_t raw, int32_t actual)
 {
     switch (mode & 3) {
     case 0:
-    case 1:
-        return actual;
-    case 2:
-        return actual == 0 ? 0 : (int32_t)(raw % (uint32_t)(actual + 1));
+    case 1: return actual;
+    case 2: return actual == 0 ? 0 : (int32_t)(raw % (uint32_t)(actual + 1));
     default:
         if (raw & 1)
-            return (int32_t)(raw | 0x80000000u); // negative
+            return (int32_t)(raw | 0x80000000u);          // negative
         return (int32_t)(257 + (raw >> 1) % 0x7FFFFEFFu); // 257 .. INT32_MAX
     }
 }
@@ -70,8 +65,8 @@ inline int32_t reportedsize(uint8_t mode, uint32_t raw, int32_t actual)
 // it: the parameter bytes with the size the host reports for them, a result
 // that starts as "HOST", and a resize that fails when asked. Gives what the
 // result holds afterwards; the call counts are left in hostcounts.
-inline std::string fuzzrequest(uint32_t functionId, const std::string &parameter,
-                               int32_t reported, int failresize)
+inline std::string fuzzrequest(uint32_t functionId, const std::string &parameter, int32_t reported,
+                               int failresize)
 {
     hostresetcounts();
     return request(functionId, parameter, forcedsize(reported), failresize);

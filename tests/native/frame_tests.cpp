@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "pluginstate.h"
 #include "plugin.h"
+#include "pluginstate.h"
 #include "position.h"
 
 namespace {
@@ -61,16 +61,25 @@ TEST(TextToNumber, ConvertsTheLeadingDecimalNumberWithClamping)
         {"-99999999999999999999", INT32_MIN},
         {"00000000000000000000000000000012", 12},
         {"\x80 5", 0}, // bytes above 0x7F are no white space
-        {"\xA0" "5", 0},
-        {"\x85" "5", 0},
-        {"\x1C" "5", 0},
-        {"\x08" "5", 0},
-        {"\x0E" "5", 0},
+        {"\xA0"
+         "5",
+         0},
+        {"\x85"
+         "5",
+         0},
+        {"\x1C"
+         "5",
+         0},
+        {"\x08"
+         "5",
+         0},
+        {"\x0E"
+         "5",
+         0},
         {"\xB2", 0}, // a superscript two in the ANSI code page is no digit
     };
     for (const NumberCase &c : cases) {
-        EXPECT_EQ(c.value, texttonumber(c.text)) << "texttonumber(\"" << printable(c.text)
-                                                  << "\")";
+        EXPECT_EQ(c.value, texttonumber(c.text)) << "texttonumber(\"" << printable(c.text) << "\")";
     }
 }
 
@@ -78,6 +87,8 @@ TEST(TextToNumber, ConvertsTheLeadingDecimalNumberWithClamping)
 
 TEST_F(FrameTest, PositionTextSetsBothCoordinates)
 {
+    // The formatter's table aligner fails on this table.
+    // clang-format off
     struct PositionCase {
         std::string text;
         int32_t x, y;
@@ -106,6 +117,7 @@ TEST_F(FrameTest, PositionTextSetsBothCoordinates)
         {std::string(251, ' ') + "77|8", 77, 8},               // 255 bytes
         {std::string(254, '0') + "9", 9, 0},                   // 255 bytes, no bar
     };
+    // clang-format on
     for (const PositionCase &c : cases) {
         SCOPED_TRACE("parameter \"" + printable(c.text) + "\" (" + std::to_string(c.text.size()) +
                      " bytes)");
@@ -140,15 +152,17 @@ TEST_F(FrameTest, PositionReadsOnlyTheReportedBytes)
 // the block behind the handle is empty, so a read would be caught.
 TEST_F(FrameTest, PositionRefusesLongOrNegativeSizesWithoutReading)
 {
+    // clang-format off
     struct RefusedCase {
         int32_t reported;
         int fail;
         const char *answer;
     } cases[] = {
-        {256, 0, "$$001$$"},       {257, 0, "$$001$$"},    {INT32_MAX, 0, "$$001$$"},
-        {-1, 0, "$$001$$"},        {-255, 0, "$$001$$"},   {INT32_MIN, 0, "$$001$$"},
-        {256, 1, "HOST"},          {-1, 1, "HOST"},
+        {256, 0, "$$001$$"}, {257, 0, "$$001$$"},  {INT32_MAX, 0, "$$001$$"},
+        {-1, 0, "$$001$$"},  {-255, 0, "$$001$$"}, {INT32_MIN, 0, "$$001$$"},
+        {256, 1, "HOST"},    {-1, 1, "HOST"},
     };
+    // clang-format on
     for (const RefusedCase &c : cases) {
         SCOPED_TRACE("reported size " + std::to_string(c.reported) +
                      (c.fail ? ", resize fails" : ""));
@@ -206,7 +220,10 @@ TEST_F(FrameTest, CaptionIsStoredAndEchoedUpToItsFirstZeroByte)
         {std::string(255, 'c'), std::string(255, 'c')},
         {std::string("ab\0cd", 5), "ab"},
         {std::string("\0tail", 5), ""},
-        {"\xE9t\xE9 \xA3" "5", "\xE9t\xE9 \xA3" "5"},
+        {"\xE9t\xE9 \xA3"
+         "5",
+         "\xE9t\xE9 \xA3"
+         "5"},
     };
     for (const CaptionCase &c : cases) {
         SCOPED_TRACE("parameter \"" + printable(c.parameter) + "\" (" +
@@ -309,8 +326,8 @@ TEST_F(FrameTest, InitialiseResetsPositionAndSignsAndKeepsTheTexts)
         memcpy(expected.myplus, myplus, sizeof myplus);
         memcpy(expected.myminus, myminus, sizeof myminus);
         EXPECT_EQ("", statedifference(expected, pluginstate())) << "shared state";
-        EXPECT_EQ(0, hostcounts.setHandleSize + hostcounts.getHandleSize +
-                         hostcounts.lastMemoryError)
+        EXPECT_EQ(0,
+                  hostcounts.setHandleSize + hostcounts.getHandleSize + hostcounts.lastMemoryError)
             << "callbacks called by the initialise request";
     }
 }
@@ -336,8 +353,9 @@ TEST_F(FrameTest, OnlyFunctionTwoReachesDisplayWithItsHandles)
 
 TEST_F(FrameTest, UnknownFunctionIndexesDoNothing)
 {
-    const uint32_t ids[] = {1, 5, 6, 7, 144, 146, 0x100, 0x102, 0x10002, 0x7FFFFFFF, 0x80000000,
-                            0x80000002, 0xFFFFFFFE, 0xFFFFFFFF};
+    const uint32_t ids[] = {1,          5,          6,          7,         144,
+                            146,        0x100,      0x102,      0x10002,   0x7FFFFFFF,
+                            0x80000000, 0x80000002, 0xFFFFFFFE, 0xFFFFFFFF};
     memcpy(thecaption, "caption", 8);
     for (uint32_t id : ids) {
         FMHandle p = newtext("120|80");
@@ -354,8 +372,8 @@ TEST_F(FrameTest, UnknownFunctionIndexesDoNothing)
         EXPECT_EQ(0, memcmp(&sent, &record, sizeof record)) << "record, function " << id;
         EXPECT_EQ("HOST", content(r)) << "result, function " << id;
         EXPECT_EQ(0, displaycalls.count) << "Display calls, function " << id;
-        EXPECT_EQ(0, hostcounts.setHandleSize + hostcounts.getHandleSize +
-                         hostcounts.lastMemoryError)
+        EXPECT_EQ(0,
+                  hostcounts.setHandleSize + hostcounts.getHandleSize + hostcounts.lastMemoryError)
             << "callbacks, function " << id;
         hostfreehandle(p);
         hostfreehandle(r);

@@ -26,12 +26,9 @@ const HandleAllocation kAllocations[] = {kAllocGuarded, kAllocExact, kAllocFixed
 const char *allocationname(HandleAllocation how)
 {
     switch (how) {
-    case kAllocGuarded:
-        return "guarded";
-    case kAllocExact:
-        return "exact";
-    case kAllocFixed:
-        return "fixed";
+    case kAllocGuarded: return "guarded";
+    case kAllocExact: return "exact";
+    case kAllocFixed: return "fixed";
     }
     return "?";
 }
@@ -112,8 +109,8 @@ TEST_F(HostTest, ResizeKeepsWhatFitsAndMovesUnlessFixed)
 TEST_F(HostTest, FixedHandlesRefuseToGrowPastTheirCapacity)
 {
     hostallocation(kAllocFixed);
-    EXPECT_EQ(nullptr, hostnewhandle(std::string(kFixedCapacity + 1, 'z').data(),
-                                     kFixedCapacity + 1));
+    EXPECT_EQ(nullptr,
+              hostnewhandle(std::string(kFixedCapacity + 1, 'z').data(), kFixedCapacity + 1));
     FMHandle h = newtext("HOST");
     EXPECT_EQ(0, hostresize(h, kFixedCapacity + 1));
     EXPECT_EQ("HOST", content(h)) << "the handle as it was";
@@ -126,7 +123,7 @@ TEST_F(HostTest, FixedHandlesRefuseToGrowPastTheirCapacity)
 
 TEST_F(HostTest, ForcedSizesAreReportedAndTheDataKeepsItsOwn)
 {
-    const SizeReport reports[] = {forcedsize(-1), forcedsize(INT32_MIN), forcedsize(0),
+    const SizeReport reports[] = {forcedsize(-1),  forcedsize(INT32_MIN), forcedsize(0),
                                   forcedsize(257), forcedsize(INT32_MAX), kRealSize};
     for (const SizeReport &r : reports) {
         FMHandle h = newtext("abc");

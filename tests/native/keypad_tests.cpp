@@ -7,17 +7,17 @@
 
 #include <gtest/gtest.h>
 
-#include "pluginstate.h"
 #include "keypad.h"
 #include "plugin.h"
+#include "pluginstate.h"
 #include "resource.h"
 
 namespace {
 
-const unsigned short kKeys[] = {
-    IDC_KEY0, IDC_KEY1, IDC_KEY2, IDC_KEY3, IDC_KEY4, IDC_KEY5, IDC_KEY6, IDC_KEY7,
-    IDC_KEY8, IDC_KEY9, IDC_KEYPOINT, IDC_KEYBACK, IDC_KEYPLUS, IDC_KEYMINUS, IDC_KEYOK,
-    IDC_KEYESC};
+const unsigned short kKeys[] = {IDC_KEY0,    IDC_KEY1,     IDC_KEY2,     IDC_KEY3,
+                                IDC_KEY4,    IDC_KEY5,     IDC_KEY6,     IDC_KEY7,
+                                IDC_KEY8,    IDC_KEY9,     IDC_KEYPOINT, IDC_KEYBACK,
+                                IDC_KEYPLUS, IDC_KEYMINUS, IDC_KEYOK,    IDC_KEYESC};
 
 bool iskey(unsigned id)
 {
@@ -114,26 +114,21 @@ TEST_F(KeypadTest, EachKeyEditsTheWorkingTextByItsRule)
         int r = applykey(c.key, shown);
 
         if (c.shown) {
-            ASSERT_TRUE(r & KEY_SHOWS) << "expected the display to show \"" << c.shown
-                                       << "\", got no text to show";
+            ASSERT_TRUE(r & KEY_SHOWS)
+                << "expected the display to show \"" << c.shown << "\", got no text to show";
             ASSERT_NE(memchr(shown, '\0', sizeof shown), nullptr)
                 << "text to show has no terminator";
             EXPECT_STREQ(c.shown, shown) << "shown text";
         } else {
             EXPECT_FALSE(r & KEY_SHOWS) << "expected no text to show, got \""
-                                        << std::string(shown, strnlen(shown, sizeof shown))
-                                        << "\"";
+                                        << std::string(shown, strnlen(shown, sizeof shown)) << "\"";
         }
         EXPECT_EQ(c.ends, (r & KEY_ENDS) != 0) << "dialog ends";
         EXPECT_STREQ(c.value, thevalue) << "thevalue afterwards";
 
         switch (c.store) {
-        case STORE_KEPT:
-            EXPECT_STREQ(kStoreMark, mystore) << "mystore must be left alone";
-            break;
-        case STORE_TEXT:
-            EXPECT_STREQ(c.stored, mystore) << "committed text in mystore";
-            break;
+        case STORE_KEPT: EXPECT_STREQ(kStoreMark, mystore) << "mystore must be left alone"; break;
+        case STORE_TEXT: EXPECT_STREQ(c.stored, mystore) << "committed text in mystore"; break;
         case STORE_ZEROED:
             for (size_t i = 0; i < sizeof mystore; i++) {
                 ASSERT_EQ(0, mystore[i]) << "mystore[" << i << "] after ESC";
@@ -257,6 +252,7 @@ TEST_F(KeypadTest, EveryIdIsRoutedAsItsKeyRequires)
 {
     const int digit = ROUTE_KEY | ROUTE_READS | ROUTE_REFOCUS;
     const int sign = ROUTE_KEY | ROUTE_READS | ROUTE_ANSWERS;
+    // clang-format off
     struct Route {
         unsigned short id;
         int flags;
@@ -278,6 +274,7 @@ TEST_F(KeypadTest, EveryIdIsRoutedAsItsKeyRequires)
         {IDC_KEYOK, sign},
         {IDC_KEYESC, ROUTE_KEY},
     };
+    // clang-format on
     for (const Route &r : routes) {
         EXPECT_EQ(r.flags, keyroute(r.id)) << "route flags of id " << r.id;
     }
@@ -315,6 +312,7 @@ void centred(const PadRect &p, const PadRect &d, int32_t *x, int32_t *y)
 
 TEST(Placement, KeypadIsCentredUnlessBothCoordinatesAreSet)
 {
+    // clang-format off
     struct PlaceCase {
         PadRect reference, keypad;
         int32_t x, y;
@@ -333,6 +331,7 @@ TEST(Placement, KeypadIsCentredUnlessBothCoordinatesAreSet)
         {{0, 0, 1024, 768}, {0, 0, 300, 400}, INT32_MIN, INT32_MAX, INT32_MIN, INT32_MAX, 1},
         {{0, 0, 1024, 768}, {0, 0, 300, 400}, -2, -1, 362, 184, 0},
     };
+    // clang-format on
     for (const PlaceCase &c : cases) {
         int32_t x = 12345, y = 12345;
         int used = placekeypad(&c.reference, &c.keypad, c.x, c.y, &x, &y);

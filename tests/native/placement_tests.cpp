@@ -71,16 +71,31 @@ const ReachCase cases[] = {
     {"screen as wide as the keys, a key off", {0, 0, 250, 1024}, -11, 80, -3, 80},
     {"screen of no size", {0, 0, 0, 0}, 120, 80, -3, -22},
     // Screens at the ends of the 32-bit range.
-    {"screen ending at x -1, y -1", {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}, 0, 0, -268,
-     -348},
-    {"screen ending past INT32_MAX", {INT32_MAX - 999, INT32_MAX - 999, 1000, 1000}, 0, 0,
-     INT32_MAX - 1002, INT32_MAX - 1021},
-    {"screen ending past INT32_MAX, off its end", {INT32_MAX - 999, INT32_MAX - 999, 1000, 1000},
-     INT32_MAX, INT32_MAX, INT32_MAX - 266, INT32_MAX - 346},
-    {"screen shorter than the client area at INT32_MIN", {INT32_MIN, INT32_MIN, 100, 100}, 0, 0,
-     INT32_MIN, INT32_MIN},
-    {"keys on a screen spanning the whole range", {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX},
-     -300, -400, -300, -400},
+    {"screen ending at x -1, y -1", {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}, 0, 0, -268, -348},
+    {"screen ending past INT32_MAX",
+     {INT32_MAX - 999, INT32_MAX - 999, 1000, 1000},
+     0,
+     0,
+     INT32_MAX - 1002,
+     INT32_MAX - 1021},
+    {"screen ending past INT32_MAX, off its end",
+     {INT32_MAX - 999, INT32_MAX - 999, 1000, 1000},
+     INT32_MAX,
+     INT32_MAX,
+     INT32_MAX - 266,
+     INT32_MAX - 346},
+    {"screen shorter than the client area at INT32_MIN",
+     {INT32_MIN, INT32_MIN, 100, 100},
+     0,
+     0,
+     INT32_MIN,
+     INT32_MIN},
+    {"keys on a screen spanning the whole range",
+     {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX},
+     -300,
+     -400,
+     -300,
+     -400},
 };
 
 TEST(Reach, OneShotPositionIsKeptOrMovedTheLeastDistanceOntoTheScreen)
@@ -111,10 +126,10 @@ TEST(Reach, WhereTheKeypadStandsBeforehandDoesNotMatter)
         for (const ReachCase &c : cases) {
             int32_t x = c.x, y = c.y;
             reachkeypad(&window, &client, &keys, c.screen, &x, &y);
-            EXPECT_EQ(c.placex, x) << c.what << ", keypad standing at " << corner[0] << ", "
-                                   << corner[1];
-            EXPECT_EQ(c.placey, y) << c.what << ", keypad standing at " << corner[0] << ", "
-                                   << corner[1];
+            EXPECT_EQ(c.placex, x)
+                << c.what << ", keypad standing at " << corner[0] << ", " << corner[1];
+            EXPECT_EQ(c.placey, y)
+                << c.what << ", keypad standing at " << corner[0] << ", " << corner[1];
         }
     }
 }
@@ -125,12 +140,12 @@ struct Axis {
     int64_t keysstart, keysend, clientstart, clientend, screenstart, screenend;
 };
 
-Axis axis(int64_t pos, int32_t window, int32_t clientstart, int32_t clientend,
-          int32_t keysstart, int32_t keysend, int32_t screenstart, int32_t screensize)
+Axis axis(int64_t pos, int32_t window, int32_t clientstart, int32_t clientend, int32_t keysstart,
+          int32_t keysend, int32_t screenstart, int32_t screensize)
 {
     int64_t d = pos - window;
-    return {keysstart + d, keysend + d, clientstart + d, clientend + d, screenstart,
-            (int64_t)screenstart + screensize};
+    return {keysstart + d, keysend + d, clientstart + d,
+            clientend + d, screenstart, (int64_t)screenstart + screensize};
 }
 
 // Over positions and screens at and near the 32-bit ends (where UBSan
@@ -140,8 +155,8 @@ Axis axis(int64_t pos, int32_t window, int32_t clientstart, int32_t clientend,
 // far as the nearer screen edge.
 TEST(Reach, EveryAnswerKeepsTheKeysReachable)
 {
-    const int32_t positions[] = {INT32_MIN, INT32_MIN + 1, -40000, -1, 0,  1,
-                                 1013,      1014,          40000,  INT32_MAX - 1, INT32_MAX};
+    const int32_t positions[] = {INT32_MIN, INT32_MIN + 1, -40000,        -1,       0, 1, 1013,
+                                 1014,      40000,         INT32_MAX - 1, INT32_MAX};
     const int32_t screens[][4] = {
         {0, 0, 1280, 1024},
         {-1920, -1080, 3200, 2104},
@@ -155,20 +170,18 @@ TEST(Reach, EveryAnswerKeepsTheKeysReachable)
             for (int32_t py : positions) {
                 int32_t x = px, y = py;
                 reachkeypad(&WINDOW, &CLIENT, &KEYS, screen, &x, &y);
-                Axis before[2] = {
-                    axis(px, WINDOW.left, CLIENT.left, CLIENT.right, KEYS.left, KEYS.right,
-                         screen[0], screen[2]),
-                    axis(py, WINDOW.top, CLIENT.top, CLIENT.bottom, KEYS.top, KEYS.bottom,
-                         screen[1], screen[3])};
-                Axis after[2] = {
-                    axis(x, WINDOW.left, CLIENT.left, CLIENT.right, KEYS.left, KEYS.right,
-                         screen[0], screen[2]),
-                    axis(y, WINDOW.top, CLIENT.top, CLIENT.bottom, KEYS.top, KEYS.bottom,
-                         screen[1], screen[3])};
+                Axis before[2] = {axis(px, WINDOW.left, CLIENT.left, CLIENT.right, KEYS.left,
+                                       KEYS.right, screen[0], screen[2]),
+                                  axis(py, WINDOW.top, CLIENT.top, CLIENT.bottom, KEYS.top,
+                                       KEYS.bottom, screen[1], screen[3])};
+                Axis after[2] = {axis(x, WINDOW.left, CLIENT.left, CLIENT.right, KEYS.left,
+                                      KEYS.right, screen[0], screen[2]),
+                                 axis(y, WINDOW.top, CLIENT.top, CLIENT.bottom, KEYS.top,
+                                      KEYS.bottom, screen[1], screen[3])};
                 bool keysshown = true;
                 for (const Axis &a : before)
-                    keysshown = keysshown && a.keysstart >= a.screenstart &&
-                                a.keysend <= a.screenend;
+                    keysshown =
+                        keysshown && a.keysstart >= a.screenstart && a.keysend <= a.screenend;
                 ::testing::Message where;
                 where << "position " << px << "|" << py << " on screen " << screen[0] << ", "
                       << screen[1] << ", " << screen[2] << " by " << screen[3] << ": got " << x

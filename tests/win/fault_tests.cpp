@@ -110,8 +110,7 @@ std::string firstdifference(const std::string &before, const std::string &after)
         if (before[i] != after[i]) {
             char text[96];
             snprintf(text, sizeof text, "byte %d of the record: 0x%02x became 0x%02x",
-                     (int)i - (int)kRecordBand, (unsigned char)before[i],
-                     (unsigned char)after[i]);
+                     (int)i - (int)kRecordBand, (unsigned char)before[i], (unsigned char)after[i]);
             return text;
         }
     }
@@ -122,8 +121,8 @@ std::string firstdifference(const std::string &before, const std::string &after)
 // Requests as the host makes them, and what it can see afterwards.
 
 struct Seen {
-    std::string answer; // the result handle's bytes
-    HostCounts counts;  // callbacks made during the call, nested ones included
+    std::string answer;       // the result handle's bytes
+    HostCounts counts;        // callbacks made during the call, nested ones included
     std::string recordchange; // "none" when the record and its band kept every byte
     bool parameterkept;
     int dialogs; // dialogs created during the call
@@ -207,8 +206,7 @@ public:
     }
 };
 
-testing::Environment *const environment =
-    testing::AddGlobalTestEnvironment(new KeypadEnvironment);
+testing::Environment *const environment = testing::AddGlobalTestEnvironment(new KeypadEnvironment);
 
 class Fault : public testing::Test {
 protected:
@@ -240,8 +238,8 @@ TEST_F(Fault, ParameterSizesOfEveryFunction)
         size_t real;
         SizeReport reported;
     };
-    const Size sizes[] = {{0, kRealSize},     {1, kRealSize},   {255, kRealSize},
-                          {256, kRealSize},   {257, kRealSize}, {1024, kRealSize},
+    const Size sizes[] = {{0, kRealSize},     {1, kRealSize},      {255, kRealSize},
+                          {256, kRealSize},   {257, kRealSize},    {1024, kRealSize},
                           {65536, kRealSize}, {0, forcedsize(-1)}, {0, forcedsize(INT32_MIN)}};
     const struct {
         FunctionIndex fn;
@@ -278,9 +276,7 @@ TEST_F(Fault, ParameterSizesOfEveryFunction)
                 expected = n >= 0 && n <= 255 ? "HOST" : "$$001$$";
                 writes = expected == "HOST" ? 0 : 1;
                 break;
-            case kFnSetCaption:
-                expected = n >= 0 && n <= 256 ? parameter : "$$002$$";
-                break;
+            case kFnSetCaption: expected = n >= 0 && n <= 256 ? parameter : "$$002$$"; break;
             }
 
             Keypad keypad; // no keys: the driver ends it with ESC once it shows
@@ -338,7 +334,8 @@ TEST_F(Fault, FailedResizeLeavesTheHostText)
         EXPECT_EQ("HOST", seen.answer)
             << "answer: expected the host's \"HOST\" (4 bytes), got " << quoted(seen.answer);
         EXPECT_EQ(c.writes, seen.counts.setHandleSize)
-            << "setHandleSize calls: expected " << c.writes << ", got " << seen.counts.setHandleSize;
+            << "setHandleSize calls: expected " << c.writes << ", got "
+            << seen.counts.setHandleSize;
         EXPECT_EQ(c.writes, seen.counts.lastMemoryError)
             << "lastMemoryError calls: expected " << c.writes << ", got "
             << seen.counts.lastMemoryError;
@@ -384,8 +381,8 @@ TEST_F(Fault, FailedResizeStillCancelsThePosition)
     Keypad placed;
     request(kFnNumpad, "", &placed);
     EXPECT_TRUE(placed.place.left == 300 && placed.place.top == 200)
-        << "keypad after an accepted position: expected at (300, 200), got ("
-        << placed.place.left << ", " << placed.place.top << ")";
+        << "keypad after an accepted position: expected at (300, 200), got (" << placed.place.left
+        << ", " << placed.place.top << ")";
 
     ASSERT_EQ("HOST", request(kFnPosition, "300|200").answer);
     hostfailresize = 1;
@@ -444,7 +441,8 @@ TEST_F(Fault, KeypadThatCannotOpenAnswersEmpty)
         HostCounts counts = hostcounts;
         std::string answer((const char *)*result, (size_t)hostsize(result));
         EXPECT_EQ("", answer) << "expected empty text, got " << quoted(answer);
-        EXPECT_EQ(1, counts.setHandleSize) << "expected one result written, got " << countstext(counts);
+        EXPECT_EQ(1, counts.setHandleSize)
+            << "expected one result written, got " << countstext(counts);
         EXPECT_FALSE(keypad.shown) << "a keypad showed from a module without its template";
         EXPECT_EQ(KEYPAD_NEVER_SHOWN, run.ending) << keypadendingtext(run.ending);
         hostfreehandle(param);
@@ -503,9 +501,8 @@ TEST_F(Fault, OverlongDisplayText)
         Keypad keypad;
         keypad.keys = a.keys;
         std::string answer = request(kFnNumpad, "", &keypad).answer;
-        EXPECT_EQ(a.expected, answer)
-            << "a sign key after the long texts: expected \"" << a.expected << "\", got "
-            << quoted(answer);
+        EXPECT_EQ(a.expected, answer) << "a sign key after the long texts: expected \""
+                                      << a.expected << "\", got " << quoted(answer);
         EXPECT_EQ("Long display", keypad.title)
             << "title after the long texts: expected \"Long display\", got \"" << keypad.title
             << "\"";
@@ -594,11 +591,11 @@ TEST_F(Fault, EveryFunctionIndex)
         ok &= seen.dialogs == 0;
         ok &= seen.recordchange == "none" && seen.parameterkept;
         if (!ok && ++failures <= 20) {
-            ADD_FAILURE() << "expected answer " << quoted(expected) << ", "
-                          << countstext(calls) << ", no dialog, record and parameter kept; got "
-                          << quoted(seen.answer) << ", " << countstext(seen.counts) << ", "
-                          << seen.dialogs << " dialog(s), record change " << seen.recordchange
-                          << ", parameter " << (seen.parameterkept ? "kept" : "written");
+            ADD_FAILURE() << "expected answer " << quoted(expected) << ", " << countstext(calls)
+                          << ", no dialog, record and parameter kept; got " << quoted(seen.answer)
+                          << ", " << countstext(seen.counts) << ", " << seen.dialogs
+                          << " dialog(s), record change " << seen.recordchange << ", parameter "
+                          << (seen.parameterkept ? "kept" : "written");
         }
     }
     EXPECT_EQ(0, failures) << "function indexes that misbehaved (the first 20 are listed)";
@@ -658,7 +655,8 @@ TEST_F(Fault, NestedRequestsWhileTheKeypadIsOpen)
     ASSERT_TRUE(outer.shown) << "the outer keypad did not show";
     EXPECT_EQ("Outer", outer.title);
     EXPECT_TRUE(inner.shown) << "the nested keypad did not show";
-    EXPECT_EQ("7.", innerAnswer) << "nested Kvan_Numpad: expected \"7.\", got " << quoted(innerAnswer);
+    EXPECT_EQ("7.", innerAnswer) << "nested Kvan_Numpad: expected \"7.\", got "
+                                 << quoted(innerAnswer);
     for (size_t i = 0; i < sizeof nested / sizeof nested[0] && i < answers.size(); i++)
         EXPECT_EQ(nested[i].expected, answers[i])
             << "nested " << nested[i].what << ": expected \"" << nested[i].expected << "\", got "
@@ -667,9 +665,9 @@ TEST_F(Fault, NestedRequestsWhileTheKeypadIsOpen)
     EXPECT_EQ("42", displayAfter)
         << "the outer display after the nested requests: expected \"42\", got \"" << displayAfter
         << "\"";
-    EXPECT_EQ("Nested", titleAfter)
-        << "the outer keypad's title after a nested caption and a paint: expected \"Nested\", got \""
-        << titleAfter << "\"";
+    EXPECT_EQ("Nested", titleAfter) << "the outer keypad's title after a nested caption and a "
+                                       "paint: expected \"Nested\", got \""
+                                    << titleAfter << "\"";
     EXPECT_EQ("-42.5", seen.answer)
         << "outer Kvan_Numpad: expected \"-42.5\", got " << quoted(seen.answer);
     EXPECT_EQ("none", seen.recordchange);

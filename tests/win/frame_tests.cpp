@@ -75,8 +75,8 @@ std::string changedbytes(const std::vector<unsigned char> &before, const unsigne
         if (before[i] == after[i])
             continue;
         char text[48];
-        snprintf(text, sizeof text, "%s%u: 0x%02x -> 0x%02x", out.empty() ? "" : ", ",
-                 (unsigned)i, before[i], after[i]);
+        snprintf(text, sizeof text, "%s%u: 0x%02x -> 0x%02x", out.empty() ? "" : ", ", (unsigned)i,
+                 before[i], after[i]);
         out += text;
     }
     return out;
@@ -200,8 +200,8 @@ TEST_F(FrameTest, KindsOtherThanInitialiseAndCallAreIgnored)
                 << "function index " << id << ": expected the record unchanged";
             expectnocallbacks("ignored kind");
             EXPECT_EQ("HOST", contents(result)) << "function index " << id << ": result handle";
-            EXPECT_EQ("1.03|x", contents(parameter)) << "function index " << id
-                                                     << ": parameter handle";
+            EXPECT_EQ("1.03|x", contents(parameter))
+                << "function index " << id << ": parameter handle";
         }
     }
 }
@@ -211,9 +211,9 @@ TEST_F(FrameTest, UnknownFunctionIndexesAreIgnored)
     // Beside the gaps and the signed range, indexes whose low byte or low
     // half names a function: a dispatcher that looked at fewer than 32 bits
     // would run Version or setcaption for them.
-    const uint32_t ids[] = {1,           5,          6,          100,        0x7FFFFFFFu,
+    const uint32_t ids[] = {1,           5,           6,           100,        0x7FFFFFFFu,
                             0x80000000u, 0xFFFFFFFFu, 0xFFFFFFFCu, 0x100u,     0x104u,
-                            0x10000u,    0x10004u,   0x01000000u, 0x80000004u};
+                            0x10000u,    0x10004u,    0x01000000u, 0x80000004u};
     FMHandle parameter = newhandle("caption");
     FMHandle result = newhandle("HOST");
     for (uint32_t id : ids) {

@@ -233,7 +233,8 @@ TEST_F(Keypad, OpensEmptyWithTheHiddenFocusHolderFocusedAndOwnedByTheActiveWindo
         },
         parameter);
     EXPECT_EQ(1, run.dialogs) << "dialogs created by one call";
-    EXPECT_EQ(KEYPAD_ENDED_BY_SCRIPT, run.ending) << keypadendingtext(run.ending) << ": OK did not end the keypad";
+    EXPECT_EQ(KEYPAD_ENDED_BY_SCRIPT, run.ending)
+        << keypadendingtext(run.ending) << ": OK did not end the keypad";
     EXPECT_EQ(0, answer.size) << "OK on the empty display: answer " << quoted(answer.bytes);
 }
 
@@ -249,6 +250,7 @@ struct EditCase {
     const char *shown;
     const char *answer;
 };
+// clang-format off
 const EditCase editcases[] = {
     {"", '7', "7", "7"},
     {"0", '0', "00", "00"},
@@ -279,6 +281,7 @@ const EditCase editcases[] = {
     {"12.5", 'E', "", ""},
     {"", 'E', "", ""},
 };
+// clang-format on
 
 bool endskeypad(char key)
 {
@@ -305,14 +308,15 @@ TEST_F(Keypad, KeysEditTheRealDisplay)
             HWND focus = GetFocus();
             bool sign = c.key == '+' || c.key == '-';
             HWND wanted = GetDlgItem(keypad, sign ? keypadkeyid(c.key) : IDC_FOCUSHOLDER);
-            EXPECT_EQ(wanted, focus) << "focus: expected control "
-                                     << (sign ? keypadkeyid(c.key) : IDC_FOCUSHOLDER) << ", got id "
-                                     << GetDlgCtrlID(focus);
+            EXPECT_EQ(wanted, focus)
+                << "focus: expected control " << (sign ? keypadkeyid(c.key) : IDC_FOCUSHOLDER)
+                << ", got id " << GetDlgCtrlID(focus);
             press(keypad, 'K');
             EXPECT_FALSE(IsWindowVisible(keypad)) << "OK did not end the keypad";
             return 0;
         });
-        EXPECT_EQ(KEYPAD_ENDED_BY_SCRIPT, run.ending) << keypadendingtext(run.ending) << ": the keypad had to be ended by the test";
+        EXPECT_EQ(KEYPAD_ENDED_BY_SCRIPT, run.ending)
+            << keypadendingtext(run.ending) << ": the keypad had to be ended by the test";
         EXPECT_EQ(std::string(c.answer), answer.bytes) << "answer: got " << quoted(answer.bytes);
         EXPECT_EQ((int32_t)strlen(c.answer), answer.size) << "result handle size";
     }
@@ -327,6 +331,7 @@ TEST_F(Keypad, TheWorkingTextHoldsAtMost255Characters)
         digits += "1234567890"[i % 10];
     const std::string first254 = digits.substr(0, 254);
     const std::string first253 = digits.substr(0, 253);
+    // clang-format off
     struct {
         char sign;
         std::string next;  // keys after the sign, OK included
@@ -340,6 +345,7 @@ TEST_F(Keypad, TheWorkingTextHoldsAtMost255Characters)
         {'-', "+K", "+" + first254, "+" + first254},
         {'+', "-K", "-" + first254, "-" + first254},
     };
+    // clang-format on
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string("255 digits, then '") + c.sign + "', then \"" + c.next + "\"");
         Answer answer = numpad([&](HWND keypad, int) {
@@ -352,8 +358,7 @@ TEST_F(Keypad, TheWorkingTextHoldsAtMost255Characters)
             EXPECT_EQ(digits, display(keypad))
                 << "\".\" on 255 characters: got " << quoted(display(keypad));
             EXPECT_EQ(GetDlgItem(keypad, IDC_FOCUSHOLDER), GetFocus())
-                << "focus after a \".\" that appended nothing: got id "
-                << GetDlgCtrlID(GetFocus());
+                << "focus after a \".\" that appended nothing: got id " << GetDlgCtrlID(GetFocus());
             press(keypad, c.sign);
             EXPECT_EQ(c.sign + digits, display(keypad))
                 << "the sign in front of 255 digits: got " << quoted(display(keypad));
@@ -362,7 +367,8 @@ TEST_F(Keypad, TheWorkingTextHoldsAtMost255Characters)
             press(keypad, c.next.back());
             return 0;
         });
-        EXPECT_EQ(KEYPAD_ENDED_BY_SCRIPT, run.ending) << keypadendingtext(run.ending) << ": OK did not end the keypad";
+        EXPECT_EQ(KEYPAD_ENDED_BY_SCRIPT, run.ending)
+            << keypadendingtext(run.ending) << ": OK did not end the keypad";
         EXPECT_EQ(c.answer, answer.bytes) << "answer: got " << quoted(answer.bytes);
         EXPECT_EQ((int32_t)c.answer.size(), answer.size) << "result handle size";
     }
@@ -377,7 +383,8 @@ TEST_F(Keypad, TheKeyboardNeitherEndsTheKeypadNorChangesTheEntry)
         HWND holder = GetDlgItem(keypad, IDC_FOCUSHOLDER);
         if (step == 0) {
             presskeys(keypad, "12");
-            EXPECT_EQ(holder, GetFocus()) << "focus before typing: got id " << GetDlgCtrlID(GetFocus());
+            EXPECT_EQ(holder, GetFocus())
+                << "focus before typing: got id " << GetDlgCtrlID(GetFocus());
             PostMessageA(holder, WM_KEYDOWN, VK_ESCAPE, 0x00010001);
             PostMessageA(holder, WM_KEYUP, VK_ESCAPE, (LPARAM)0xC0010001);
             PostMessageA(holder, WM_KEYDOWN, VK_RETURN, 0x001C0001);
@@ -390,7 +397,8 @@ TEST_F(Keypad, TheKeyboardNeitherEndsTheKeypadNorChangesTheEntry)
         press(keypad, 'K');
         return 0;
     });
-    EXPECT_EQ(KEYPAD_ENDED_BY_SCRIPT, run.ending) << keypadendingtext(run.ending) << ": OK did not end the keypad";
+    EXPECT_EQ(KEYPAD_ENDED_BY_SCRIPT, run.ending)
+        << keypadendingtext(run.ending) << ": OK did not end the keypad";
     EXPECT_EQ("12", answer.bytes) << "answer: got " << quoted(answer.bytes);
 }
 
@@ -493,7 +501,8 @@ TEST_F(Keypad, ParameterLengthDecidesWhetherTheKeypadOpens)
         Answer answer = numpad(
             [&](HWND keypad, int) {
                 ran = true;
-                EXPECT_EQ("", display(keypad)) << "display at opening: got " << quoted(display(keypad));
+                EXPECT_EQ("", display(keypad))
+                    << "display at opening: got " << quoted(display(keypad));
                 press(keypad, 'K');
                 return 0;
             },
@@ -529,7 +538,8 @@ TEST_F(Keypad, TheNextKeypadStartsEmptyAfterEveryEnding)
             return 0;
         });
         hostfailresize = 0;
-        EXPECT_EQ(KEYPAD_ENDED_BY_SCRIPT, run.ending) << keypadendingtext(run.ending) << ": the first keypad did not end on its last key";
+        EXPECT_EQ(KEYPAD_ENDED_BY_SCRIPT, run.ending)
+            << keypadendingtext(run.ending) << ": the first keypad did not end on its last key";
         EXPECT_EQ(c.answer, first.bytes) << "first answer: got " << quoted(first.bytes);
         std::string opened = "(not shown)";
         Answer next = numpad([&](HWND keypad, int) {
@@ -545,6 +555,7 @@ TEST_F(Keypad, TheNextKeypadStartsEmptyAfterEveryEnding)
 TEST_F(Keypad, OpensCentredOnTheDesktopOrAtTheOneShotPosition)
 {
     const LONG CENTRED = LONG_MIN;
+    // clang-format off
     struct {
         const char *position; // Kvan_Position's text, or none
         bool initafter;       // an initialise request after it
@@ -556,6 +567,7 @@ TEST_F(Keypad, OpensCentredOnTheDesktopOrAtTheOneShotPosition)
         {"-1|150", false, CENTRED, CENTRED},
         {"300|200", true, CENTRED, CENTRED},
     };
+    // clang-format on
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string("position ") + (c.position ? c.position : "(none)") +
                      (c.initafter ? ", then an initialise request" : ""));
@@ -624,6 +636,7 @@ TEST_F(Keypad, TitleIsTheStoredCaption)
 
 // The sunken frame round the display, in fixed client pixels.
 const COLORREF BLACK = 0x000000, GREY = 0xB1B1B1, WHITE = 0xFFFFFF;
+// clang-format off
 const struct {
     int x0, y0, x1, y1; // inclusive
     COLORREF colour;
@@ -632,6 +645,7 @@ const struct {
     {244, 7, 244, 30, GREY},  {61, 30, 244, 30, GREY}, {245, 6, 245, 31, WHITE},
     {60, 31, 245, 31, WHITE},
 };
+// clang-format on
 
 // The frame's colour at (x, y), or `background` where the frame leaves the
 // window's own background, (244, 6) and (245, 5) among them.

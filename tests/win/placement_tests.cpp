@@ -18,17 +18,17 @@
 
 namespace {
 
-const int KEYIDS[] = {IDC_KEY0, IDC_KEY1, IDC_KEY2, IDC_KEY3,     IDC_KEY4,    IDC_KEY5,
-                      IDC_KEY6, IDC_KEY7, IDC_KEY8, IDC_KEY9,     IDC_KEYPOINT, IDC_KEYBACK,
+const int KEYIDS[] = {IDC_KEY0,    IDC_KEY1,     IDC_KEY2,   IDC_KEY3, IDC_KEY4,     IDC_KEY5,
+                      IDC_KEY6,    IDC_KEY7,     IDC_KEY8,   IDC_KEY9, IDC_KEYPOINT, IDC_KEYBACK,
                       IDC_KEYPLUS, IDC_KEYMINUS, IDC_KEYESC, IDC_KEYOK};
 
 // The keypad as it stood once painted, in screen coordinates.
 struct Seen {
-    int shown;      // it stood painted at all
-    RECT window;    // its window
-    RECT client;    // its client area
-    RECT keys;      // the rectangle that bounds all its keys
-    int keycount;   // keys found
+    int shown;        // it stood painted at all
+    RECT window;      // its window
+    RECT client;      // its client area
+    RECT keys;        // the rectangle that bounds all its keys
+    int keycount;     // keys found
     int keysonscreen; // keys wholly on the virtual screen
 };
 
@@ -90,7 +90,7 @@ Seen openat(const char *position)
 
 // Where a coordinate of a case is taken from, along its axis.
 enum Anchor {
-    NUMBER,     // the offset itself
+    NUMBER,       // the offset itself
     CLIENT_START, // the client area starts where the screen does
     KEYS_START,   // the keys start where the screen does
     CLIENT_END,   // the client area ends where the screen does
@@ -140,10 +140,10 @@ TEST_F(Placement, OneShotPositionIsKeptWhereEveryKeyShowsElseMovedOntoTheScreen)
     ASSERT_EQ(16, centred.keycount) << "keys found";
     RECT screen = virtualscreen();
     const RECT &w = centred.window, &c = centred.client, &k = centred.keys;
-    Axis across = {c.left - w.left, c.right - w.left, k.left - w.left, k.right - w.left,
-                   screen.left, screen.right};
-    Axis down = {c.top - w.top, c.bottom - w.top, k.top - w.top, k.bottom - w.top,
-                 screen.top, screen.bottom};
+    Axis across = {c.left - w.left,  c.right - w.left, k.left - w.left,
+                   k.right - w.left, screen.left,      screen.right};
+    Axis down = {c.top - w.top,    c.bottom - w.top, k.top - w.top,
+                 k.bottom - w.top, screen.top,       screen.bottom};
     // The cases need margins round the keys, inside the client area.
     ASSERT_LT(across.clientstart, across.keysstart);
     ASSERT_GT(across.clientend, across.keysend);

@@ -144,8 +144,9 @@ struct StringEntry {
     const char *text;
 };
 const StringEntry kStrings[] = {
-    {128, "Keyvane"},      {129, " "},           {131, "KVQZ1nYYnnn"},     {144, "Kvan_Version"},
-    {146, "Kvan_Numpad"}, {147, "Kvan_Position"}, {148, "Kvan_SetCaption"},
+    {128, "Keyvane"},         {129, " "},           {131, "KVQZ1nYYnnn"},
+    {144, "Kvan_Version"},    {146, "Kvan_Numpad"}, {147, "Kvan_Position"},
+    {148, "Kvan_SetCaption"},
 };
 
 std::string expectedstring(unsigned id)
@@ -294,6 +295,7 @@ TEST_F(VersionBlock, StringValues)
         const char *key;
         const char *expected; // null: any non-empty text
     };
+    // clang-format off
     const Row rows[] = {
         {"CompanyName", nullptr},
         {"FileDescription", "Keyvane v1.03"},
@@ -305,6 +307,7 @@ TEST_F(VersionBlock, StringValues)
         {"ProductVersion", "1.03 03/10/09"},
         {"SpecialBuild", "FVFINAL"},
     };
+    // clang-format on
     for (const Row &row : rows) {
         std::string seen = text(row.key);
         if (row.expected) {
@@ -427,10 +430,9 @@ TEST(Resources, VersionResourceTree)
     EXPECT_EQ(std::vector<std::string>{"040904e4"}, childkeys(*strings)) << "string blocks";
     const VersionNode *table = child(*strings, "040904e4");
     ASSERT_NE(table, nullptr);
-    const std::vector<std::string> order = {"CompanyName",      "FileDescription", "FileVersion",
-                                            "InternalName",     "LegalCopyright",
-                                            "OriginalFilename", "ProductName",
-                                            "ProductVersion",   "SpecialBuild"};
+    const std::vector<std::string> order = {"CompanyName",  "FileDescription", "FileVersion",
+                                            "InternalName", "LegalCopyright",  "OriginalFilename",
+                                            "ProductName",  "ProductVersion",  "SpecialBuild"};
     EXPECT_EQ(order, childkeys(*table)) << "keys of the string block, in order";
 
     const VersionNode *vars = child(root, "VarFileInfo");
@@ -489,6 +491,7 @@ TEST(Resources, KeypadDialogTemplate)
     };
     const char *button = "#0x80", *edit = "#0x81", *statictext = "#0x82";
     const uint32_t key = 0x50010000;
+    // clang-format off
     const Control controls[] = {
         {101, statictext, "", 0x50020002, 32, 6, 88, 7},
         {1000, edit, "", 0x50810040, 0, 0, 0, 0},
@@ -510,6 +513,7 @@ TEST(Resources, KeypadDialogTemplate)
         {3002, button, "-", key, 112, 125, 35, 35},
         {3000, button, "OK", key, 4, 160, 143, 35},
     };
+    // clang-format on
     const size_t expectedcount = sizeof controls / sizeof controls[0];
     for (size_t i = 0; i < count && i < expectedcount; i++) {
         r.align4();
@@ -522,8 +526,8 @@ TEST(Resources, KeypadDialogTemplate)
         std::string caption = r.nameorordinal();
         unsigned extra = r.word();
         r.skip(extra);
-        ASSERT_FALSE(r.overrun) << "control " << i + 1 << " runs past the resource's "
-                                << r.b.size << " bytes";
+        ASSERT_FALSE(r.overrun) << "control " << i + 1 << " runs past the resource's " << r.b.size
+                                << " bytes";
         const Control &e = controls[i];
         EXPECT_EQ(describecontrol(e.id, e.cls, e.caption, e.style, 0, e.x, e.y, e.w, e.h, 0),
                   describecontrol(id, cls, caption, cstyle, cexstyle, cxpos, cypos, cw, ch, extra))

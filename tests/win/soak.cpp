@@ -229,8 +229,7 @@ public:
     void TearDown() override { ownerclose(); }
 };
 
-testing::Environment *const environment =
-    testing::AddGlobalTestEnvironment(new SoakEnvironment);
+testing::Environment *const environment = testing::AddGlobalTestEnvironment(new SoakEnvironment);
 
 // ---------------------------------------------------------------------------
 // Openings.
@@ -288,11 +287,12 @@ TEST(Soak, KeypadOpenings)
     Usage after = measure();
 
     char title[200];
-    snprintf(title, sizeof title,
-             "%d keypad openings, OK and ESC alternating (after %d warm-up openings): %.1f ms each, "
-             "%.1f ms from the call to the keypad standing painted",
-             kOpenings, kWarmOpenings, (double)elapsed / kOpenings,
-             paintedcount ? (double)paintedsum / paintedcount : 0.0);
+    snprintf(
+        title, sizeof title,
+        "%d keypad openings, OK and ESC alternating (after %d warm-up openings): %.1f ms each, "
+        "%.1f ms from the call to the keypad standing painted",
+        kOpenings, kWarmOpenings, (double)elapsed / kOpenings,
+        paintedcount ? (double)paintedsum / paintedcount : 0.0);
     printusage(title, before, after, kOpenings);
     EXPECT_EQ(0, wrong) << wrong << " openings answered wrongly; the first: " << firstwrong;
     expectnogrowth(before, after);
@@ -358,12 +358,12 @@ TEST(Soak, KeypadPaints)
              kPaints, kWarmPaints, (double)painttime / kPaints,
              painttime ? 1000.0 * kPaints / painttime : 0.0);
     printusage(title, paintbefore, paintafter, kPaints);
-    EXPECT_EQ(caption, painttitle) << "title after the paints: expected \"" << caption
-                                   << "\", got \"" << painttitle << "\"";
+    EXPECT_EQ(caption, painttitle)
+        << "title after the paints: expected \"" << caption << "\", got \"" << painttitle << "\"";
     for (const Pixel &p : framepixels) {
-        EXPECT_EQ(p.expected, p.seen) << "frame pixel (" << p.x << ", " << p.y
-                                      << ") after the paints: expected 0x" << std::hex
-                                      << p.expected << ", got 0x" << p.seen;
+        EXPECT_EQ(p.expected, p.seen)
+            << "frame pixel (" << p.x << ", " << p.y << ") after the paints: expected 0x"
+            << std::hex << p.expected << ", got 0x" << p.seen;
     }
     expectnogrowth(paintbefore, paintafter);
 }

@@ -27,8 +27,8 @@ struct ProjectVersion {
 ProjectVersion projectversion()
 {
     ProjectVersion v = {{0, 0, 0, 0}, ""};
-    int n = sscanf(KV_PROJECT_VERSION, "%u.%u.%u.%u", &v.part[0], &v.part[1], &v.part[2],
-                   &v.part[3]);
+    int n =
+        sscanf(KV_PROJECT_VERSION, "%u.%u.%u.%u", &v.part[0], &v.part[1], &v.part[2], &v.part[3]);
     EXPECT_EQ(4, n) << "project version \"" << KV_PROJECT_VERSION << "\": expected four numbers";
     char text[64];
     snprintf(text, sizeof text, "%u.%u%u", v.part[0], v.part[1], v.part[2]);
