@@ -2,7 +2,8 @@
 # Sets up what is missing, builds the plug-in and the benchmark, and prints
 # one table: each figure of the plug-in beside its baseline from the same
 # run, their ratio and its spread. Arguments go to the benchmark, e.g.
-#   scripts/bench.sh --samples 201 --opens 101
+#   scripts/bench.sh --samples 201 --opens 300
+# (by default the keypad rows take rounds until their intervals are narrow).
 # Under wine on a virtual X server, in the build's own prefix.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"

@@ -10,6 +10,7 @@ packages=(
     wine wine32:i386 xvfb xauth                      # running Windows programs headless
     xdotool                                          # real mouse and key input in the person test
     clang lld libclang-rt-14-dev                     # fuzzing and the second compiler
+    clang-format                                     # the sources' one style
     imagemagick                                      # the demo's screenshot as PNG
     zip unzip                                        # the release package
     osslsigncode openssl                             # signing it, and its test

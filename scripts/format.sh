@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Formats every C++ source of the tree in the style of .clang-format, or,
+# with --check, changes nothing and fails naming each file that is not
+# formatted.
+#   scripts/format.sh [--check]
+set -euo pipefail
+source "$(dirname "$0")/lib.sh"
+cd "$KV_ROOT"
+if git rev-parse --git-dir >/dev/null 2>&1; then
+    mapfile -t files < <(git ls-files '*.cpp' '*.h')
+else
+    mapfile -t files < <(find frame functions keypad resources host bench tests \
+        -name '*.cpp' -o -name '*.h' | sort)
+fi
+if [ "${1:-}" != "--check" ]; then
+    clang-format -i "${files[@]}"
+    exit 0
+fi
+unformatted=()
+for f in "${files[@]}"; do
+    clang-format --dry-run --Werror "$f" >/dev/null 2>&1 || unformatted+=("$f")
+done
+if [ ${#unformatted[@]} -gt 0 ]; then
+    echo "not formatted (scripts/format.sh mends them):"
+    printf '  %s\n' "${unformatted[@]}"
+    exit 1
+fi
+echo "ok   ${#files[@]} sources formatted"
