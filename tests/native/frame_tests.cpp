@@ -393,7 +393,7 @@ TEST_F(FrameTest, OtherRequestKindsChangeNothingButTheRecordPointer)
     for (unsigned kind = 0; kind <= 255; kind++) {
         if (kind == kFMCallInit || kind == kFMCallExternal)
             continue;
-        for (uint32_t id : {0u, 2u, 3u, 4u}) {
+        for (uint32_t id : {kFnVersion, kFnNumpad, kFnPosition, kFnSetCaption}) {
             FMExternCallStruct record;
             hostrecord(&record, (unsigned char)kind, id, p, (intptr_t)r);
             FMExternCallStruct sent = record;
