@@ -56,7 +56,9 @@ extern "C" void FMX_CDECL FMExternCallProc(FMExternCallStruct *pb)
     FMHandle param = pb->parameterHandle;
     FMHandle result = (FMHandle)pb->result;
     switch (pb->functionId) {
-    case kFnVersion: answer(pb, result, KV_VERSION_TEXT, sizeof KV_VERSION_TEXT - 1); break;
+    case kFnVersion:
+        answer(pb, result, KV_VERSION_TEXT, sizeof KV_VERSION_TEXT - 1);
+        break;
     case kFnPosition: { // the text copied and terminated, split at the first bar
         baselinex = baseliney = -1;
         int32_t n = pb->getHandleSize(param);
@@ -85,6 +87,7 @@ extern "C" void FMX_CDECL FMExternCallProc(FMExternCallStruct *pb)
         answer(pb, result, caption, (int32_t)strlen(caption));
         break;
     }
-    default: break;
+    default:
+        break;
     }
 }

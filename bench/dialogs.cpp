@@ -8,12 +8,20 @@
 INT_PTR CALLBACK bareproc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-    case WM_INITDIALOG: SetWindowLongPtrA(dialog, DWLP_USER, lParam); return TRUE;
-    case WM_PAINT: (*(int *)GetWindowLongPtrA(dialog, DWLP_USER))++; return FALSE;
+    case WM_INITDIALOG:
+        SetWindowLongPtrA(dialog, DWLP_USER, lParam);
+        return TRUE;
+    case WM_PAINT:
+        (*(int *)GetWindowLongPtrA(dialog, DWLP_USER))++;
+        return FALSE;
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
-        case IDC_KEYESC: EndDialog(dialog, 1); return TRUE;
-        case IDC_KEY7: SetDlgItemTextA(dialog, IDC_DISPLAY, "12.57"); return TRUE;
+        case IDC_KEYESC:
+            EndDialog(dialog, 1);
+            return TRUE;
+        case IDC_KEY7:
+            SetDlgItemTextA(dialog, IDC_DISPLAY, "12.57");
+            return TRUE;
         }
         return FALSE;
     }
@@ -94,8 +102,12 @@ INT_PTR CALLBACK requiredproc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
 {
     (void)lParam;
     switch (message) {
-    case WM_INITDIALOG: openrequired(dialog); return FALSE;
-    case WM_PAINT: paintrequired(dialog); return FALSE;
+    case WM_INITDIALOG:
+        openrequired(dialog);
+        return FALSE;
+    case WM_PAINT:
+        paintrequired(dialog);
+        return FALSE;
     case WM_COMMAND: {
         char digit = digitof(LOWORD(wParam));
         if (digit != '\0') {

@@ -7,11 +7,20 @@
 static inline void callfunction(uint32_t functionId, FMHandle parameter, FMHandle result)
 {
     switch (functionId) {
-    case kFnVersion: Version(result); break;
-    case kFnNumpad: Display(parameter, result); break;
-    case kFnPosition: positionit(parameter, result); break;
-    case kFnSetCaption: setcaption(parameter, result); break;
-    default: break;
+    case kFnVersion:
+        Version(result);
+        break;
+    case kFnNumpad:
+        Display(parameter, result);
+        break;
+    case kFnPosition:
+        positionit(parameter, result);
+        break;
+    case kFnSetCaption:
+        setcaption(parameter, result);
+        break;
+    default:
+        break;
     }
 }
 
@@ -19,11 +28,14 @@ extern "C" void FMX_CDECL FMExternCallProc(FMExternCallStruct *pb)
 {
     gFMExternCallPtr = pb;
     switch (pb->callKind) {
-    case kFMCallInit: pb->result = initplugin(pb->hostVersion); break;
+    case kFMCallInit:
+        pb->result = initplugin(pb->hostVersion);
+        break;
     case kFMCallExternal:
         callfunction(pb->functionId, pb->parameterHandle, (FMHandle)pb->result);
         break;
-    default: break;
+    default:
+        break;
     }
 }
 

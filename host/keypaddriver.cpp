@@ -217,12 +217,18 @@ void keypaddriverecord(KeypadRun *run, const KeypadScript *script, FMExternCallS
 const char *keypadendingtext(KeypadEnding ending)
 {
     switch (ending) {
-    case KEYPAD_NEVER_SHOWN: return "the keypad never stood painted";
-    case KEYPAD_ENDED_BY_SCRIPT: return "the script's last step ended the keypad";
-    case KEYPAD_ENDED_MIDWAY: return "the keypad ended while its script still ran";
-    case KEYPAD_ENDED_BY_ESC: return "the script left the keypad open; ESC ended it";
-    case KEYPAD_ENDED_BY_FORCE: return "ESC left the keypad open; EndDialog ended it";
-    case KEYPAD_ENDED_BY_WATCHDOG: return "the watchdog ended the keypad";
+    case KEYPAD_NEVER_SHOWN:
+        return "the keypad never stood painted";
+    case KEYPAD_ENDED_BY_SCRIPT:
+        return "the script's last step ended the keypad";
+    case KEYPAD_ENDED_MIDWAY:
+        return "the keypad ended while its script still ran";
+    case KEYPAD_ENDED_BY_ESC:
+        return "the script left the keypad open; ESC ended it";
+    case KEYPAD_ENDED_BY_FORCE:
+        return "ESC left the keypad open; EndDialog ended it";
+    case KEYPAD_ENDED_BY_WATCHDOG:
+        return "the watchdog ended the keypad";
     }
     return "?";
 }

@@ -29,6 +29,7 @@ static size_t valuelength(void)
 
 static char keydigit(unsigned short id)
 {
+    // clang-format off
     switch (id) {
     case IDC_KEY0: return '0';
     case IDC_KEY1: return '1';
@@ -42,6 +43,7 @@ static char keydigit(unsigned short id)
     case IDC_KEY9: return '9';
     default: return '\0';
     }
+    // clang-format on
 }
 
 // Appends one character when thevalue has room for it and its terminator;
@@ -107,8 +109,10 @@ int applykey(unsigned short id, char shown[KEY_SHOWN_SIZE])
         showvalue(shown);
         return KEY_SHOWS;
     }
-    case IDC_KEYPLUS: return applysign('+', '-', myplus, sizeof myplus, shown);
-    case IDC_KEYMINUS: return applysign('-', '+', myminus, sizeof myminus, shown);
+    case IDC_KEYPLUS:
+        return applysign('+', '-', myplus, sizeof myplus, shown);
+    case IDC_KEYMINUS:
+        return applysign('-', '+', myminus, sizeof myminus, shown);
     case IDC_KEYOK: {
         size_t n = valuelength();
         memcpy(mystore, thevalue, n);
@@ -120,7 +124,8 @@ int applykey(unsigned short id, char shown[KEY_SHOWN_SIZE])
         memset(mystore, 0, sizeof mystore);
         shown[0] = '\0';
         return KEY_SHOWS | KEY_ENDS;
-    default: return 0;
+    default:
+        return 0;
     }
 }
 
@@ -130,11 +135,15 @@ int keyroute(unsigned short id)
         return ROUTE_KEY | ROUTE_READS | ROUTE_REFOCUS;
     switch (id) {
     case IDC_KEYPOINT:
-    case IDC_KEYBACK: return ROUTE_KEY | ROUTE_READS | ROUTE_REFOCUS;
+    case IDC_KEYBACK:
+        return ROUTE_KEY | ROUTE_READS | ROUTE_REFOCUS;
     case IDC_KEYPLUS:
     case IDC_KEYMINUS:
-    case IDC_KEYOK: return ROUTE_KEY | ROUTE_READS | ROUTE_ANSWERS;
-    case IDC_KEYESC: return ROUTE_KEY;
-    default: return 0;
+    case IDC_KEYOK:
+        return ROUTE_KEY | ROUTE_READS | ROUTE_ANSWERS;
+    case IDC_KEYESC:
+        return ROUTE_KEY;
+    default:
+        return 0;
     }
 }

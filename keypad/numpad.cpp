@@ -80,9 +80,14 @@ INT_PTR CALLBACK NumPadProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM lPara
 {
     (void)lParam;
     switch (message) {
-    case WM_INITDIALOG: openkeypad(hDlg); return FALSE;
-    case WM_PAINT: paintkeypad(hDlg); return FALSE;
-    case WM_COMMAND: return presskey(hDlg, LOWORD(wParam));
+    case WM_INITDIALOG:
+        openkeypad(hDlg);
+        return FALSE;
+    case WM_PAINT:
+        paintkeypad(hDlg);
+        return FALSE;
+    case WM_COMMAND:
+        return presskey(hDlg, LOWORD(wParam));
     }
     return FALSE;
 }

@@ -30,7 +30,8 @@ void DrawShape(HDC hdc, int left, int top, int right, int bottom, int shape, int
         SetBkMode(hdc, OPAQUE);
         Rectangle(hdc, left, top, right, bottom);
         break;
-    default: break;
+    default:
+        break;
     }
     SelectObject(hdc, previous);
     DeleteObject(pen);

@@ -30,12 +30,18 @@ int placekeypad(const PadRect *reference, const PadRect *keypad, int32_t x, int3
     return 0;
 }
 
+#if defined(_MSC_VER)
+#define KV_NOINLINE __declspec(noinline)
+#else
+#define KV_NOINLINE __attribute__((noinline))
+#endif
+
 // Along one axis: start and end are a span of the keypad, measured from
 // its corner; pos is where the corner would go. The arithmetic is 64-bit,
 // where any sum or difference of two 32-bit numbers fits. (Not inlined:
 // each is called twice, and one copy is the smaller plug-in.)
-__attribute__((noinline)) static int onscreen(int32_t pos, int32_t start, int32_t end,
-                                              int32_t screenstart, int32_t screensize)
+KV_NOINLINE static int onscreen(int32_t pos, int32_t start, int32_t end, int32_t screenstart,
+                                int32_t screensize)
 {
     return (int64_t)pos + start >= screenstart &&
            (int64_t)pos + end <= (int64_t)screenstart + screensize;
@@ -45,8 +51,8 @@ __attribute__((noinline)) static int onscreen(int32_t pos, int32_t start, int32_
 // or the span's start to the screen's when the span is longer. A corner
 // beyond 32 bits (only a screen at the very end of the range, shorter than
 // the client area, asks for one) stops at the end of the range.
-__attribute__((noinline)) static int32_t reach(int32_t pos, int32_t start, int32_t end,
-                                               int32_t screenstart, int32_t screensize)
+KV_NOINLINE static int32_t reach(int32_t pos, int32_t start, int32_t end, int32_t screenstart,
+                                 int32_t screensize)
 {
     int64_t at = (int64_t)pos + start;
     int64_t last = (int64_t)screenstart + screensize - ((int64_t)end - start);

@@ -64,8 +64,10 @@ static Expected model(unsigned short id, const std::string &t)
         return {true, sign + t, t, false};
     }
     case IDC_KEYOK:
-    case IDC_KEYESC: return {true, "", t, true};
-    default: return {false, "", t, false};
+    case IDC_KEYESC:
+        return {true, "", t, true};
+    default:
+        return {false, "", t, false};
     }
 }
 

@@ -52,8 +52,10 @@ inline int32_t reportedsize(uint8_t mode, uint32_t raw, int32_t actual)
 {
     switch (mode & 3) {
     case 0:
-    case 1: return actual;
-    case 2: return actual == 0 ? 0 : (int32_t)(raw % (uint32_t)(actual + 1));
+    case 1:
+        return actual;
+    case 2:
+        return actual == 0 ? 0 : (int32_t)(raw % (uint32_t)(actual + 1));
     default:
         if (raw & 1)
             return (int32_t)(raw | 0x80000000u);          // negative

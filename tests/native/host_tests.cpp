@@ -26,9 +26,12 @@ const HandleAllocation kAllocations[] = {kAllocGuarded, kAllocExact, kAllocFixed
 const char *allocationname(HandleAllocation how)
 {
     switch (how) {
-    case kAllocGuarded: return "guarded";
-    case kAllocExact: return "exact";
-    case kAllocFixed: return "fixed";
+    case kAllocGuarded:
+        return "guarded";
+    case kAllocExact:
+        return "exact";
+    case kAllocFixed:
+        return "fixed";
     }
     return "?";
 }

@@ -127,8 +127,12 @@ TEST_F(KeypadTest, EachKeyEditsTheWorkingTextByItsRule)
         EXPECT_STREQ(c.value, thevalue) << "thevalue afterwards";
 
         switch (c.store) {
-        case STORE_KEPT: EXPECT_STREQ(kStoreMark, mystore) << "mystore must be left alone"; break;
-        case STORE_TEXT: EXPECT_STREQ(c.stored, mystore) << "committed text in mystore"; break;
+        case STORE_KEPT:
+            EXPECT_STREQ(kStoreMark, mystore) << "mystore must be left alone";
+            break;
+        case STORE_TEXT:
+            EXPECT_STREQ(c.stored, mystore) << "committed text in mystore";
+            break;
         case STORE_ZEROED:
             for (size_t i = 0; i < sizeof mystore; i++) {
                 ASSERT_EQ(0, mystore[i]) << "mystore[" << i << "] after ESC";

@@ -276,7 +276,9 @@ TEST_F(Fault, ParameterSizesOfEveryFunction)
                 expected = n >= 0 && n <= 255 ? "HOST" : "$$001$$";
                 writes = expected == "HOST" ? 0 : 1;
                 break;
-            case kFnSetCaption: expected = n >= 0 && n <= 256 ? parameter : "$$002$$"; break;
+            case kFnSetCaption:
+                expected = n >= 0 && n <= 256 ? parameter : "$$002$$";
+                break;
             }
 
             Keypad keypad; // no keys: the driver ends it with ESC once it shows

@@ -109,11 +109,16 @@ struct Axis {
 long coordinate(const Axis &a, Anchor anchor, long offset)
 {
     switch (anchor) {
-    case CLIENT_START: return a.screenstart - a.clientstart + offset;
-    case KEYS_START: return a.screenstart - a.keysstart + offset;
-    case CLIENT_END: return a.screenend - a.clientend + offset;
-    case KEYS_END: return a.screenend - a.keysend + offset;
-    default: return offset;
+    case CLIENT_START:
+        return a.screenstart - a.clientstart + offset;
+    case KEYS_START:
+        return a.screenstart - a.keysstart + offset;
+    case CLIENT_END:
+        return a.screenend - a.clientend + offset;
+    case KEYS_END:
+        return a.screenend - a.keysend + offset;
+    default:
+        return offset;
     }
 }
 
