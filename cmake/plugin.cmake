@@ -39,7 +39,10 @@ else()
     -Wl,--dynamicbase -Wl,--nxcompat -Wl,--no-seh
     -Wl,--subsystem,windows:4.0 -Wl,--major-os-version,4 -Wl,--minor-os-version,0
     # No time stamp in the header or the export directory.
-    -Wl,--no-insert-timestamp)
+    -Wl,--no-insert-timestamp
+    # Nothing here would apply a pseudo-relocation (there is no C run-time
+    # start-up): a data import the code did not declare fails the link.
+    -Wl,--disable-auto-import -Wl,--disable-runtime-pseudo-reloc)
   if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     # lld's GNU-style driver ignores the image version CMake gives it from
     # the VERSION property; its COFF linker takes it directly.

@@ -40,16 +40,27 @@ struct PadRect {
 int placekeypad(const PadRect *reference, const PadRect *keypad, int32_t x, int32_t y,
                 int32_t *placex, int32_t *placey);
 
+// Where a person can reach the keypad's keys, as the platform tells it, best
+// first: the work area of the keypad's monitor (that monitor less the
+// taskbar and docked bars), the primary monitor's work area, the primary
+// screen. An area of no size is one the platform did not give.
+enum { kAreaMonitor, kAreaPrimary, kAreaScreen, kAreaCount };
+
+// The keypad's window rectangle with its corner at (x, y), the window's
+// size kept, clamped to the 32-bit range: what the platform is asked which
+// monitor the keypad would stand on.
+void keypadat(const PadRect *window, int32_t x, int32_t y, PadRect *at);
+
 // Keeps a one-shot position from hiding the keypad. window, client and keys
 // are the keypad's window, its client area and the rectangle that bounds
-// all its keys, in screen coordinates where the keypad stands now; screen
-// is the virtual screen's left, top, width and height. *placex, *placey
-// come in as the one-shot position of the window's top-left corner and stay
-// as they are when every key would be on the screen there. Otherwise the
-// keypad moves the least distance that puts its whole client area on the
-// screen; along an axis where the screen is shorter than the client area,
-// the client area starts where the screen does.
+// all its keys, in screen coordinates where the keypad stands now; the area
+// used is the first of areas that has a size. *placex, *placey come in as
+// the one-shot position of the window's top-left corner and stay as they
+// are when every key would lie in that area there, or when no area has a
+// size. Otherwise the keypad moves the least distance that puts its whole
+// client area in the area; along an axis where the area is shorter than
+// the client area, the client area starts where the area does.
 void reachkeypad(const PadRect *window, const PadRect *client, const PadRect *keys,
-                 const int32_t screen[4], int32_t *placex, int32_t *placey);
+                 const PadRect areas[kAreaCount], int32_t *placex, int32_t *placey);
 
 #endif

@@ -6,25 +6,56 @@
 #include "plugin.h"
 #include "resource.h"
 
+// The monitor functions are looked up when needed: Windows 95 and NT 4.0
+// have neither, and a library that imports a missing function does not
+// load at all.
+typedef HMONITOR(WINAPI *MonitorFromRectProc)(LPCRECT, DWORD);
+typedef BOOL(WINAPI *GetMonitorInfoProc)(HMONITOR, LPMONITORINFO);
+
+// The work area of the monitor that the keypad's window overlaps most at
+// *at, or of the nearest one; left as it is where the platform has no
+// monitor functions.
+static void monitorworkarea(const PadRect *at, PadRect *area)
+{
+    HMODULE user = GetModuleHandleA("USER32");
+    // Through void *: a FARPROC is the platform's generic function pointer.
+    MonitorFromRectProc monitorfromrect =
+        (MonitorFromRectProc)(void *)GetProcAddress(user, "MonitorFromRect");
+    GetMonitorInfoProc getmonitorinfo =
+        (GetMonitorInfoProc)(void *)GetProcAddress(user, "GetMonitorInfoA");
+    if (monitorfromrect == NULL || getmonitorinfo == NULL)
+        return;
+    MONITORINFO info;
+    info.cbSize = sizeof info;
+    HMONITOR monitor = monitorfromrect((const RECT *)at, MONITOR_DEFAULTTONEAREST);
+    if (monitor != NULL && getmonitorinfo(monitor, &info))
+        memcpy(area, &info.rcWork, sizeof *area);
+}
+
 // A one-shot position may have been made for another screen: unless every
-// key would show there, the keypad is moved onto the virtual screen, which
-// spans all monitors.
+// key would lie in the work area of the monitor the keypad would stand on,
+// the keypad is moved into that work area.
 static void keepreachable(HWND hDlg, const PadRect *window, int32_t *x, int32_t *y)
 {
     // A PadRect is laid out as a RECT, so the platform fills them itself.
-    PadRect client, keys;
-    GetClientRect(hDlg, (RECT *)&client);
-    MapWindowPoints(hDlg, NULL, (POINT *)&client, 2);
+    // All start zeroed, so that a control that cannot be found leaves
+    // nothing undefined.
+    struct {
+        PadRect client, keys, seven, at, areas[kAreaCount];
+    } r = {};
+    GetClientRect(hDlg, (RECT *)&r.client);
+    MapWindowPoints(hDlg, NULL, (POINT *)&r.client, 2);
     // OK runs below the grid across its full width, and the top row starts
     // with "7": together they bound every key.
-    RECT seven;
-    GetWindowRect(GetDlgItem(hDlg, IDC_KEYOK), (RECT *)&keys);
-    GetWindowRect(GetDlgItem(hDlg, IDC_KEY7), &seven);
-    keys.top = seven.top;
-    int32_t screen[4];
-    for (int i = 0; i < 4; i++)
-        screen[i] = GetSystemMetrics(SM_XVIRTUALSCREEN + i);
-    reachkeypad(window, &client, &keys, screen, x, y);
+    GetWindowRect(GetDlgItem(hDlg, IDC_KEYOK), (RECT *)&r.keys);
+    GetWindowRect(GetDlgItem(hDlg, IDC_KEY7), (RECT *)&r.seven);
+    r.keys.top = r.seven.top;
+    keypadat(window, *x, *y, &r.at);
+    monitorworkarea(&r.at, &r.areas[kAreaMonitor]);
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &r.areas[kAreaPrimary], 0);
+    r.areas[kAreaScreen].right = GetSystemMetrics(SM_CXSCREEN);
+    r.areas[kAreaScreen].bottom = GetSystemMetrics(SM_CYSCREEN);
+    reachkeypad(window, &r.client, &r.keys, r.areas, x, y);
 }
 
 static void openkeypad(HWND hDlg)
@@ -41,11 +72,9 @@ static void openkeypad(HWND hDlg)
     HWND reference = GetParent(hDlg);
     if (reference == NULL)
         reference = GetDesktopWindow();
-    RECT p, d;
-    GetWindowRect(reference, &p);
-    GetWindowRect(hDlg, &d);
-    PadRect pr = {p.left, p.top, p.right, p.bottom};
-    PadRect dr = {d.left, d.top, d.right, d.bottom};
+    PadRect pr = {}, dr = {};
+    GetWindowRect(reference, (RECT *)&pr);
+    GetWindowRect(hDlg, (RECT *)&dr);
     int32_t x, y;
     int used = placekeypad(&pr, &dr, xcoord, ycoord, &x, &y);
     if (used)

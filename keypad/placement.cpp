@@ -36,44 +36,72 @@ int placekeypad(const PadRect *reference, const PadRect *keypad, int32_t x, int3
 #define KV_NOINLINE __attribute__((noinline))
 #endif
 
-// Along one axis: start and end are a span of the keypad, measured from
-// its corner; pos is where the corner would go. The arithmetic is 64-bit,
-// where any sum or difference of two 32-bit numbers fits. (Not inlined:
-// each is called twice, and one copy is the smaller plug-in.)
-KV_NOINLINE static int onscreen(int32_t pos, int32_t start, int32_t end, int32_t screenstart,
-                                int32_t screensize)
+static int32_t clamp32(int64_t v)
 {
-    return (int64_t)pos + start >= screenstart &&
-           (int64_t)pos + end <= (int64_t)screenstart + screensize;
+    return v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : (int32_t)v;
 }
 
-// Where the corner goes for the span to lie on the screen: the least move,
-// or the span's start to the screen's when the span is longer. A corner
-// beyond 32 bits (only a screen at the very end of the range, shorter than
+// a + b, held at the end of the 32-bit range that it would pass.
+KV_NOINLINE static int32_t holdadd(int32_t a, int32_t b)
+{
+    int32_t sum = wrapadd(a, b);
+    // It passed an end when it moved the other way from b's sign.
+    if ((sum < a) != (b < 0))
+        return b < 0 ? INT32_MIN : INT32_MAX;
+    return sum;
+}
+
+void keypadat(const PadRect *window, int32_t x, int32_t y, PadRect *at)
+{
+    at->left = x;
+    at->top = y;
+    at->right = holdadd(x, wrapsub(window->right, window->left));
+    at->bottom = holdadd(y, wrapsub(window->bottom, window->top));
+}
+
+// Along one axis: start and end are a span of the keypad, measured from
+// its corner; pos is where the corner would go; the area runs from
+// areastart to areaend. The arithmetic is 64-bit, where any sum or
+// difference of two 32-bit numbers fits. (Not inlined: each is called
+// twice, and one copy is the smaller plug-in.)
+KV_NOINLINE static int inside(int32_t pos, int32_t start, int32_t end, int32_t areastart,
+                              int32_t areaend)
+{
+    return (int64_t)pos + start >= areastart && (int64_t)pos + end <= areaend;
+}
+
+// Where the corner goes for the span to lie in the area: the least move,
+// or the span's start to the area's when the span is longer. A corner
+// beyond 32 bits (only an area at the very end of the range, shorter than
 // the client area, asks for one) stops at the end of the range.
-KV_NOINLINE static int32_t reach(int32_t pos, int32_t start, int32_t end, int32_t screenstart,
-                                 int32_t screensize)
+KV_NOINLINE static int32_t reach(int32_t pos, int32_t start, int32_t end, int32_t areastart,
+                                 int32_t areaend)
 {
     int64_t at = (int64_t)pos + start;
-    int64_t last = (int64_t)screenstart + screensize - ((int64_t)end - start);
+    int64_t last = (int64_t)areaend - ((int64_t)end - start);
     if (at > last)
         at = last;
-    if (at < screenstart)
-        at = screenstart;
-    at -= start;
-    return at < INT32_MIN ? INT32_MIN : at > INT32_MAX ? INT32_MAX : (int32_t)at;
+    if (at < areastart)
+        at = areastart;
+    return clamp32(at - start);
 }
 
 void reachkeypad(const PadRect *window, const PadRect *client, const PadRect *keys,
-                 const int32_t screen[4], int32_t *placex, int32_t *placey)
+                 const PadRect areas[kAreaCount], int32_t *placex, int32_t *placey)
 {
+    // The first area the platform gave, best first; with none the position
+    // stays as it is.
+    const PadRect *area = areas;
+    while (area->right <= area->left || area->bottom <= area->top)
+        if (++area == areas + kAreaCount)
+            return;
     // Offsets from the window's corner, as small as a window's size.
     int32_t x = *placex, y = *placey, left = window->left, top = window->top;
-    if (onscreen(x, wrapsub(keys->left, left), wrapsub(keys->right, left), screen[0], screen[2]) &&
-        onscreen(y, wrapsub(keys->top, top), wrapsub(keys->bottom, top), screen[1], screen[3]))
+    if (inside(x, wrapsub(keys->left, left), wrapsub(keys->right, left), area->left, area->right) &&
+        inside(y, wrapsub(keys->top, top), wrapsub(keys->bottom, top), area->top, area->bottom))
         return;
-    *placex =
-        reach(x, wrapsub(client->left, left), wrapsub(client->right, left), screen[0], screen[2]);
+    *placex = reach(x, wrapsub(client->left, left), wrapsub(client->right, left), area->left,
+                    area->right);
     *placey =
-        reach(y, wrapsub(client->top, top), wrapsub(client->bottom, top), screen[1], screen[3]);
+        reach(y, wrapsub(client->top, top), wrapsub(client->bottom, top), area->top, area->bottom);
 }

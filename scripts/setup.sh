@@ -9,6 +9,8 @@ packages=(
     googletest                                       # GoogleTest sources, built per target
     wine wine32:i386 xvfb xauth                      # running Windows programs headless
     xdotool                                          # real mouse and key input in the person test
+    xserver-xorg-core xserver-xorg-video-dummy x11-utils  # an X server with two monitors
+    libxinerama1:i386 libxrandr2:i386                # wine's view of those monitors
     clang lld libclang-rt-14-dev                     # fuzzing and the second compiler
     clang-format                                     # the sources' one style
     imagemagick                                      # the demo's screenshot as PNG

@@ -1,13 +1,15 @@
-// Where a one-shot position leaves the keypad: kept when every key is on
-// the screen, else moved the least distance that puts the client area on
-// the virtual screen. The keypad's geometry is wine's: a 270 by 350 window
-// whose client area starts 3 right of and 22 below its corner and whose
-// keys start 10 right of and 53 below it.
+// Where a one-shot position leaves the keypad: kept when every key lies in
+// the work area of the monitor it would stand on, else moved the least
+// distance that puts the client area in that work area. The keypad's
+// geometry is wine's: a 270 by 350 window whose client area starts 3 right
+// of and 22 below its corner and whose keys start 10 right of and 53 below
+// it.
 #include <stdint.h>
 
 #include <gtest/gtest.h>
 
 #include "keypad.h"
+#include "monitors.h"
 
 namespace {
 
@@ -24,16 +26,24 @@ PadRect shifted(const PadRect &r, int64_t left, int64_t top)
             (int32_t)(r.bottom + dy)};
 }
 
-struct ReachCase {
+// Only the first area the platform gave counts.
+void reachin(const PadRect &area, int32_t *x, int32_t *y, const PadRect &window = WINDOW,
+             const PadRect &client = CLIENT, const PadRect &keys = KEYS)
+{
+    PadRect areas[kAreaCount] = {area, {0, 0, 1280, 1024}, {0, 0, 1280, 1024}};
+    reachkeypad(&window, &client, &keys, areas, x, y);
+}
+
+struct AreaCase {
     const char *what;
-    int32_t screen[4]; // left, top, width, height
-    int32_t x, y;      // the one-shot position
+    PadRect area; // left, top, right, bottom
+    int32_t x, y; // the one-shot position
     int32_t placex, placey;
 };
 
-// On a 1280 by 1024 screen the corner goes to -3 or 1013 across (client
-// area on the left or right edge) and -22 or 677 down (top or bottom edge).
-const ReachCase cases[] = {
+// In a 1280 by 1024 area the corner goes to -3 or 1013 across (client area
+// on the left or right edge) and -22 or 677 down (top or bottom edge).
+const AreaCase areacases[] = {
     {"inside", {0, 0, 1280, 1024}, 120, 80, 120, 80},
     {"title bar and border off on purpose", {0, 0, 1280, 1024}, -3, -22, -3, -22},
     {"keys on the left and top edges, margins off", {0, 0, 1280, 1024}, -10, -53, -10, -53},
@@ -53,44 +63,37 @@ const ReachCase cases[] = {
     {"x at INT32_MAX, y at INT32_MIN", {0, 0, 1280, 1024}, INT32_MAX, INT32_MIN, 1013, -22},
     {"both at INT32_MIN", {0, 0, 1280, 1024}, INT32_MIN, INT32_MIN, -3, -22},
     {"both at INT32_MAX", {0, 0, 1280, 1024}, INT32_MAX, INT32_MAX, 1013, 677},
-    // A monitor of 1920 by 1080 left of the primary one: the virtual screen
-    // runs from x -1920 to 1280.
-    {"on the monitor left of the primary", {-1920, 0, 3200, 1080}, -1000, 500, -1000, 500},
-    {"off the left monitor's left edge", {-1920, 0, 3200, 1080}, -5000, 500, -1923, 500},
-    {"off the primary's right edge", {-1920, 0, 3200, 1080}, 1300, 500, 1013, 500},
-    {"keys on the left monitor's left edge", {-1920, 0, 3200, 1080}, -1930, -53, -1930, -53},
-    {"a monitor above the primary, off its top", {0, -1024, 1280, 2048}, 100, -2000, 100, -1046},
-    {"a monitor above the primary, on it", {0, -1024, 1280, 2048}, 100, -700, 100, -700},
-    // Screens smaller than the client area (264 by 325).
-    {"screen smaller both ways", {0, 0, 200, 300}, 50, 50, -3, -22},
-    {"screen smaller both ways, client area at its corner", {0, 0, 200, 300}, -3, -22, -3, -22},
-    {"screen smaller both ways, far off", {0, 0, 200, 300}, INT32_MAX, INT32_MIN, -3, -22},
-    {"screen narrower only", {0, 0, 200, 1024}, 50, 80, -3, 80},
-    {"screen lower only", {0, 0, 1280, 300}, 1200, 80, 1013, -22},
-    {"screen as wide as the keys, keys on it", {0, 0, 250, 1024}, -10, 80, -10, 80},
-    {"screen as wide as the keys, a key off", {0, 0, 250, 1024}, -11, 80, -3, 80},
-    {"screen of no size", {0, 0, 0, 0}, 120, 80, -3, -22},
-    // Screens at the ends of the 32-bit range.
-    {"screen ending at x -1, y -1", {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}, 0, 0, -268, -348},
-    {"screen ending past INT32_MAX",
-     {INT32_MAX - 999, INT32_MAX - 999, 1000, 1000},
+    {"an area at negative coordinates", {-1920, -1080, 0, 0}, -5000, 500, -1923, -347},
+    {"keys on a negative area's left edge", {-1920, 0, 0, 1080}, -1930, -53, -1930, -53},
+    // Areas smaller than the client area (264 by 325).
+    {"area smaller both ways", {0, 0, 200, 300}, 50, 50, -3, -22},
+    {"area smaller both ways, client area at its corner", {0, 0, 200, 300}, -3, -22, -3, -22},
+    {"area smaller both ways, far off", {0, 0, 200, 300}, INT32_MAX, INT32_MIN, -3, -22},
+    {"area narrower only", {0, 0, 200, 1024}, 50, 80, -3, 80},
+    {"area lower only", {0, 0, 1280, 300}, 1200, 80, 1013, -22},
+    {"area as wide as the keys, keys in it", {0, 0, 250, 1024}, -10, 80, -10, 80},
+    {"area as wide as the keys, a key out", {0, 0, 250, 1024}, -11, 80, -3, 80},
+    // Areas at the ends of the 32-bit range.
+    {"area ending at x -1, y -1", {INT32_MIN, INT32_MIN, -1, -1}, 0, 0, -268, -348},
+    {"area ending at INT32_MAX",
+     {INT32_MAX - 999, INT32_MAX - 999, INT32_MAX, INT32_MAX},
      0,
      0,
      INT32_MAX - 1002,
      INT32_MAX - 1021},
-    {"screen ending past INT32_MAX, off its end",
-     {INT32_MAX - 999, INT32_MAX - 999, 1000, 1000},
+    {"area ending at INT32_MAX, off its end",
+     {INT32_MAX - 999, INT32_MAX - 999, INT32_MAX, INT32_MAX},
      INT32_MAX,
      INT32_MAX,
-     INT32_MAX - 266,
-     INT32_MAX - 346},
-    {"screen shorter than the client area at INT32_MIN",
-     {INT32_MIN, INT32_MIN, 100, 100},
+     INT32_MAX - 267,
+     INT32_MAX - 347},
+    {"area shorter than the client area at INT32_MIN",
+     {INT32_MIN, INT32_MIN, INT32_MIN + 100, INT32_MIN + 100},
      0,
      0,
      INT32_MIN,
      INT32_MIN},
-    {"keys on a screen spanning the whole range",
+    {"keys in an area spanning the whole range",
      {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX},
      -300,
      -400,
@@ -98,11 +101,11 @@ const ReachCase cases[] = {
      -400},
 };
 
-TEST(Reach, OneShotPositionIsKeptOrMovedTheLeastDistanceOntoTheScreen)
+TEST(Reach, OneShotPositionIsKeptOrMovedTheLeastDistanceIntoTheArea)
 {
-    for (const ReachCase &c : cases) {
+    for (const AreaCase &c : areacases) {
         int32_t x = c.x, y = c.y;
-        reachkeypad(&WINDOW, &CLIENT, &KEYS, c.screen, &x, &y);
+        reachin(c.area, &x, &y);
         EXPECT_EQ(c.placex, x) << c.what << ": x for position " << c.x << "|" << c.y;
         EXPECT_EQ(c.placey, y) << c.what << ": y for position " << c.x << "|" << c.y;
     }
@@ -123,9 +126,9 @@ TEST(Reach, WhereTheKeypadStandsBeforehandDoesNotMatter)
         PadRect window = shifted(WINDOW, corner[0], corner[1]);
         PadRect client = shifted(CLIENT, corner[0], corner[1]);
         PadRect keys = shifted(KEYS, corner[0], corner[1]);
-        for (const ReachCase &c : cases) {
+        for (const AreaCase &c : areacases) {
             int32_t x = c.x, y = c.y;
-            reachkeypad(&window, &client, &keys, c.screen, &x, &y);
+            reachin(c.area, &x, &y, window, client, keys);
             EXPECT_EQ(c.placex, x)
                 << c.what << ", keypad standing at " << corner[0] << ", " << corner[1];
             EXPECT_EQ(c.placey, y)
@@ -134,75 +137,230 @@ TEST(Reach, WhereTheKeypadStandsBeforehandDoesNotMatter)
     }
 }
 
+// The areas are taken best first; one of no size is one the platform did
+// not give, and with none the position stays exactly as asked.
+TEST(Reach, TheFirstAreaWithASizeIsUsedAndWithNoneThePositionStays)
+{
+    const PadRect none = {0, 0, 0, 0}, small = {0, 0, 640, 480}, large = {0, 0, 1280, 1024};
+    const struct {
+        const char *what;
+        PadRect areas[kAreaCount];
+        int32_t placex, placey; // for the position 1200|900
+    } cases[] = {
+        {"the monitor's", {small, large, large}, 373, 133},
+        {"the primary work area", {none, small, large}, 373, 133},
+        {"the screen", {none, none, small}, 373, 133},
+        {"empty across", {{0, 0, 0, 480}, {100, 100, 100, 100}, small}, 373, 133},
+        {"empty down", {{0, 0, 640, 0}, small, large}, 373, 133},
+        {"backwards", {{640, 480, 0, 0}, none, small}, 373, 133},
+        {"none at all", {none, none, none}, 1200, 900},
+        {"none at all, backwards", {{1, 1, 0, 0}, {5, 0, 5, 9}, {0, 7, 9, 7}}, 1200, 900},
+    };
+    for (const auto &c : cases) {
+        int32_t x = 1200, y = 900;
+        reachkeypad(&WINDOW, &CLIENT, &KEYS, c.areas, &x, &y);
+        EXPECT_EQ(c.placex, x) << c.what;
+        EXPECT_EQ(c.placey, y) << c.what;
+    }
+}
+
+// The window's rectangle at the asked position keeps the window's size and
+// stops at the ends of the 32-bit range.
+TEST(Reach, TheWindowAtThePositionIsClampedToThe32BitRange)
+{
+    const struct {
+        int32_t x, y;
+        PadRect at;
+    } cases[] = {
+        {120, 80, {120, 80, 390, 430}},
+        {-5000, -270, {-5000, -270, -4730, 80}},
+        {INT32_MAX, INT32_MAX, {INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX}},
+        {INT32_MAX - 270,
+         INT32_MAX - 351,
+         {INT32_MAX - 270, INT32_MAX - 351, INT32_MAX, INT32_MAX - 1}},
+        {INT32_MAX - 269, 0, {INT32_MAX - 269, 0, INT32_MAX, 350}},
+        {INT32_MIN, INT32_MIN, {INT32_MIN, INT32_MIN, INT32_MIN + 270, INT32_MIN + 350}},
+    };
+    for (const auto &c : cases) {
+        PadRect at;
+        keypadat(&WINDOW, c.x, c.y, &at);
+        EXPECT_TRUE(at.left == c.at.left && at.top == c.at.top && at.right == c.at.right &&
+                    at.bottom == c.at.bottom)
+            << c.x << "|" << c.y << ": got " << at.left << ", " << at.top << ", " << at.right
+            << ", " << at.bottom;
+    }
+    // A window of negative size (no real one has it) is held at the other end.
+    PadRect backwards = {100, 100, 50, 40}, at;
+    keypadat(&backwards, INT32_MIN + 10, INT32_MIN + 10, &at);
+    EXPECT_EQ(INT32_MIN, at.right);
+    EXPECT_EQ(INT32_MIN, at.bottom);
+}
+
+// Monitor layouts, each monitor's rectangle and work area.
+const Layout kOne = {1, {{{0, 0, 1280, 1024}, {0, 0, 1280, 1024}}}};
+// A 1024 by 768 monitor right of a 1280 by 1024 primary one, tops aligned:
+// the band x 1280..2304, y 768..1024 belongs to no monitor.
+const Layout kRight = {
+    2, {{{0, 0, 1280, 1024}, {0, 0, 1280, 1024}}, {{1280, 0, 2304, 768}, {1280, 0, 2304, 768}}}};
+// The same monitor left of the primary one: the band is x -1024..0.
+const Layout kLeft = {
+    2, {{{0, 0, 1280, 1024}, {0, 0, 1280, 1024}}, {{-1024, 0, 0, 768}, {-1024, 0, 0, 768}}}};
+// A 1024 by 768 monitor above the primary one.
+const Layout kAbove = {
+    2, {{{0, 0, 1280, 1024}, {0, 0, 1280, 1024}}, {{0, -768, 1024, 0}, {0, -768, 1024, 0}}}};
+// Taskbars 40 pixels high at the bottom, 60 wide at the left.
+const Layout kBarBelow = {1, {{{0, 0, 1280, 1024}, {0, 0, 1280, 984}}}};
+const Layout kBarLeft = {1, {{{0, 0, 1280, 1024}, {60, 0, 1280, 1024}}}};
+// Two monitors with taskbars, the primary one's at the bottom.
+const Layout kRightWithBars = {
+    2, {{{0, 0, 1280, 1024}, {0, 0, 1280, 984}}, {{1280, 0, 2304, 768}, {1280, 30, 2304, 768}}}};
+// A monitor smaller than the keypad's client area, right of the primary.
+const Layout kTiny = {
+    2, {{{0, 0, 1280, 1024}, {0, 0, 1280, 1024}}, {{1280, 0, 1480, 300}, {1280, 0, 1480, 300}}}};
+
+struct LayoutCase {
+    const char *what;
+    const Layout *layout;
+    Answers answers;
+    int32_t x, y;
+    int32_t placex, placey;
+};
+
+// Keys in a 1024 by 768 area at (1280, 0) need the corner at x 1270..2044,
+// y -53..429; the client area goes to x 1277 or 2037, y -22 or 421.
+const LayoutCase layoutcases[] = {
+    {"one monitor, inside", &kOne, kAllAnswers, 120, 80, 120, 80},
+    {"one monitor, off the bottom right", &kOne, kAllAnswers, 1200, 900, 1013, 677},
+    {"in the band below the smaller monitor", &kRight, kAllAnswers, 1500, 900, 1500, 421},
+    {"half in the band", &kRight, kAllAnswers, 1500, 600, 1500, 421},
+    {"keys on the smaller monitor's bottom edge", &kRight, kAllAnswers, 1500, 429, 1500, 429},
+    {"a key 1 below the smaller monitor", &kRight, kAllAnswers, 1500, 430, 1500, 421},
+    {"far off the bottom right", &kRight, kAllAnswers, 99999, 99999, 2037, 421},
+    {"off the smaller monitor's right edge", &kRight, kAllAnswers, 3000, 100, 2037, 100},
+    {"off the primary's bottom, left of the band", &kRight, kAllAnswers, 900, 2000, 900, 677},
+    {"straddling, more on the smaller monitor", &kRight, kAllAnswers, 1150, 100, 1277, 100},
+    {"straddling, more on the primary", &kRight, kAllAnswers, 1100, 100, 1013, 100},
+    {"straddling in the band's corner", &kRight, kAllAnswers, 1200, 700, 1013, 677},
+    {"in the band of a monitor on the left", &kLeft, kAllAnswers, -800, 900, -800, 421},
+    {"off the left monitor's left edge", &kLeft, kAllAnswers, -5000, 100, -1027, 100},
+    {"on the left monitor", &kLeft, kAllAnswers, -600, 200, -600, 200},
+    {"straddling, more on the left monitor", &kLeft, kAllAnswers, -150, 100, -267, 100},
+    {"on the monitor above", &kAbove, kAllAnswers, 100, -700, 100, -700},
+    {"off the top of the monitor above", &kAbove, kAllAnswers, 100, -2000, 100, -790},
+    {"right of the monitor above", &kAbove, kAllAnswers, 1100, -500, 757, -500},
+    {"keys above the bottom taskbar", &kBarBelow, kAllAnswers, 100, 645, 100, 645},
+    {"OK under the bottom taskbar", &kBarBelow, kAllAnswers, 100, 700, 100, 637},
+    {"keys right of the left taskbar", &kBarLeft, kAllAnswers, 50, 100, 50, 100},
+    {"a key under the left taskbar", &kBarLeft, kAllAnswers, 20, 100, 57, 100},
+    {"the smaller monitor's work area", &kRightWithBars, kAllAnswers, 1500, -40, 1500, 8},
+    {"a monitor smaller than the client area", &kTiny, kAllAnswers, 1290, 10, 1277, -22},
+    {"INT32_MAX|INT32_MAX", &kRight, kAllAnswers, INT32_MAX, INT32_MAX, 2037, 421},
+    {"INT32_MIN|INT32_MIN", &kRight, kAllAnswers, INT32_MIN, INT32_MIN, -3, -22},
+    {"INT32_MIN|INT32_MAX", &kLeft, kAllAnswers, INT32_MIN, INT32_MAX, -1027, 421},
+    {"INT32_MAX|INT32_MIN", &kAbove, kAllAnswers, INT32_MAX, INT32_MIN, 757, -790},
+    // Without the monitor functions: the primary monitor's work area.
+    {"no monitor functions, band", &kRightWithBars, kNoMonitorFunctions, 1500, 900, 1013, 637},
+    {"no monitor functions, inside", &kRightWithBars, kNoMonitorFunctions, 120, 80, 120, 80},
+    {"no monitor functions, a key under the taskbar", &kRightWithBars, kNoMonitorFunctions, 120,
+     700, 120, 637},
+    // Without a work area either: the primary screen.
+    {"no work area, off the bottom", &kRightWithBars, kNoWorkArea, 120, 700, 120, 677},
+    {"no work area, inside", &kRightWithBars, kNoWorkArea, 120, 80, 120, 80},
+    // Nothing at all: the position as given.
+    {"nothing, inside", &kRight, kNoAnswer, 120, 80, 120, 80},
+    {"nothing, in the band", &kRight, kNoAnswer, 1500, 900, 1500, 900},
+    {"nothing, far off", &kRight, kNoAnswer, INT32_MIN, INT32_MAX, INT32_MIN, INT32_MAX},
+};
+
+TEST(Reach, OneShotPositionOnTheMonitorItWouldStandOn)
+{
+    for (const LayoutCase &c : layoutcases) {
+        int32_t x = c.x, y = c.y;
+        placeon(*c.layout, c.answers, WINDOW, CLIENT, KEYS, &x, &y);
+        EXPECT_EQ(c.placex, x) << c.what << ": x for position " << c.x << "|" << c.y;
+        EXPECT_EQ(c.placey, y) << c.what << ": y for position " << c.x << "|" << c.y;
+    }
+}
+
+// The model of the platform's choice that the table relies on.
+TEST(Reach, TheMonitorModelChoosesByOverlapThenDistance)
+{
+    EXPECT_EQ(1, monitorfor(kRight, {1150, 100, 1420, 450})); // 140 columns against 130
+    EXPECT_EQ(0, monitorfor(kRight, {1100, 100, 1370, 450}));
+    EXPECT_EQ(1, monitorfor(kRight, {1500, 900, 1770, 1250})); // 132 below it, 220 right of 0
+    EXPECT_EQ(
+        0, monitorfor(kRight, {1290, 1100, 1560, 1450})); // 10 right of and 76 below 0, 332 below 1
+    EXPECT_EQ(0, monitorfor(kLeft, {INT32_MAX, 0, INT32_MAX, 350}));
+}
+
 // One axis of a placement, in 64 bits: the keys' and the client area's
-// spans with the corner at pos, and the screen's.
+// spans with the corner at pos, and the area's.
 struct Axis {
-    int64_t keysstart, keysend, clientstart, clientend, screenstart, screenend;
+    int64_t keysstart, keysend, clientstart, clientend, areastart, areaend;
 };
 
 Axis axis(int64_t pos, int32_t window, int32_t clientstart, int32_t clientend, int32_t keysstart,
-          int32_t keysend, int32_t screenstart, int32_t screensize)
+          int32_t keysend, int32_t areastart, int32_t areaend)
 {
     int64_t d = pos - window;
-    return {keysstart + d, keysend + d, clientstart + d,
-            clientend + d, screenstart, (int64_t)screenstart + screensize};
+    return {keysstart + d, keysend + d, clientstart + d, clientend + d, areastart, areaend};
 }
 
-// Over positions and screens at and near the 32-bit ends (where UBSan
-// would see any overflow): the answer is the position itself when all keys
-// are on the screen; otherwise the client area lies on the screen, or
-// starts where a shorter screen does, and on each axis it was moved only as
-// far as the nearer screen edge.
+// Over positions and areas at and near the 32-bit ends (where UBSan would
+// see any overflow): the answer is the position itself when all keys are in
+// the area; otherwise the client area lies in the area, or starts where a
+// shorter area does, and on each axis it was moved only as far as the
+// nearer edge of the area.
 TEST(Reach, EveryAnswerKeepsTheKeysReachable)
 {
     const int32_t positions[] = {INT32_MIN, INT32_MIN + 1, -40000,        -1,       0, 1, 1013,
                                  1014,      40000,         INT32_MAX - 1, INT32_MAX};
-    const int32_t screens[][4] = {
+    const PadRect areas[] = {
         {0, 0, 1280, 1024},
-        {-1920, -1080, 3200, 2104},
+        {-1920, -1080, 1280, 1024},
         {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX},
-        {INT32_MAX - 1000, INT32_MIN, 1001, 400},
+        {INT32_MIN, INT32_MIN, -1, -1},
+        {INT32_MAX - 1000, INT32_MIN, INT32_MAX, INT32_MIN + 400},
         {0, 0, 264, 325},
         {0, 0, 263, 324},
     };
-    for (const auto &screen : screens) {
+    for (const PadRect &area : areas) {
         for (int32_t px : positions) {
             for (int32_t py : positions) {
                 int32_t x = px, y = py;
-                reachkeypad(&WINDOW, &CLIENT, &KEYS, screen, &x, &y);
+                reachin(area, &x, &y);
                 Axis before[2] = {axis(px, WINDOW.left, CLIENT.left, CLIENT.right, KEYS.left,
-                                       KEYS.right, screen[0], screen[2]),
+                                       KEYS.right, area.left, area.right),
                                   axis(py, WINDOW.top, CLIENT.top, CLIENT.bottom, KEYS.top,
-                                       KEYS.bottom, screen[1], screen[3])};
+                                       KEYS.bottom, area.top, area.bottom)};
                 Axis after[2] = {axis(x, WINDOW.left, CLIENT.left, CLIENT.right, KEYS.left,
-                                      KEYS.right, screen[0], screen[2]),
+                                      KEYS.right, area.left, area.right),
                                  axis(y, WINDOW.top, CLIENT.top, CLIENT.bottom, KEYS.top,
-                                      KEYS.bottom, screen[1], screen[3])};
-                bool keysshown = true;
+                                      KEYS.bottom, area.top, area.bottom)};
+                bool keysin = true;
                 for (const Axis &a : before)
-                    keysshown =
-                        keysshown && a.keysstart >= a.screenstart && a.keysend <= a.screenend;
+                    keysin = keysin && a.keysstart >= a.areastart && a.keysend <= a.areaend;
                 ::testing::Message where;
-                where << "position " << px << "|" << py << " on screen " << screen[0] << ", "
-                      << screen[1] << ", " << screen[2] << " by " << screen[3] << ": got " << x
+                where << "position " << px << "|" << py << " in the area " << area.left << ", "
+                      << area.top << " to " << area.right << ", " << area.bottom << ": got " << x
                       << "|" << y;
-                if (keysshown) {
-                    EXPECT_TRUE(x == px && y == py) << where << ", every key was on the screen";
+                if (keysin) {
+                    EXPECT_TRUE(x == px && y == py) << where << ", every key was in the area";
                     continue;
                 }
                 for (int i = 0; i < 2; i++) {
                     const Axis &b = before[i], &a = after[i];
                     const char *name = i == 0 ? "across" : "down";
-                    if (b.clientend - b.clientstart > b.screenend - b.screenstart) {
-                        EXPECT_EQ(a.screenstart, a.clientstart)
-                            << where << ": " << name << ", a screen shorter than the client area";
-                    } else if (b.clientstart < b.screenstart) {
-                        EXPECT_EQ(a.screenstart, a.clientstart) << where << ": " << name;
-                    } else if (b.clientend > b.screenend) {
-                        EXPECT_EQ(a.screenend, a.clientend) << where << ": " << name;
+                    if (b.clientend - b.clientstart > b.areaend - b.areastart) {
+                        EXPECT_EQ(a.areastart, a.clientstart)
+                            << where << ": " << name << ", an area shorter than the client area";
+                    } else if (b.clientstart < b.areastart) {
+                        EXPECT_EQ(a.areastart, a.clientstart) << where << ": " << name;
+                    } else if (b.clientend > b.areaend) {
+                        EXPECT_EQ(a.areaend, a.clientend) << where << ": " << name;
                     } else {
                         EXPECT_EQ(b.clientstart, a.clientstart)
-                            << where << ": " << name << ", already on the screen";
+                            << where << ": " << name << ", already in the area";
                     }
                 }
             }

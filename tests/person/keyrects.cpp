@@ -1,6 +1,8 @@
 // The person test's eyes: finds the open keypad by its title and prints its
 // window's and each key's rectangle on the screen, one "name left top right
-// bottom" line each, then "display" and the display's text. A keypad that
+// bottom" line each, then "display" and the display's text, and an
+// "unreachable NAME" line for each key that does not lie wholly in the work
+// area of the monitor showing it. A keypad that
 // was never painted has no title yet: then the first keypad found is told,
 // with "untitled" and its title. Window handles
 // are shared by every process of the wine server, so another process's
@@ -16,6 +18,21 @@ static void printrect(const char *name, HWND window)
     RECT r;
     if (GetWindowRect(window, &r))
         printf("%s %ld %ld %ld %ld\n", name, r.left, r.top, r.right, r.bottom);
+}
+
+// The window lies wholly in the work area of the monitor it overlaps most.
+static int reachable(HWND window)
+{
+    RECT r;
+    MONITORINFO info;
+    info.cbSize = sizeof info;
+    if (!GetWindowRect(window, &r))
+        return 0;
+    HMONITOR monitor = MonitorFromRect(&r, MONITOR_DEFAULTTONULL);
+    if (monitor == NULL || !GetMonitorInfoA(monitor, &info))
+        return 0;
+    const RECT &w = info.rcWork;
+    return r.left >= w.left && r.top >= w.top && r.right <= w.right && r.bottom <= w.bottom;
 }
 
 // The dialog class: a keypad, not a host window of the same title.
@@ -60,5 +77,9 @@ int main(int argc, char **argv)
     char text[300] = "";
     GetDlgItemTextA(keypad, IDC_DISPLAY, text, sizeof text);
     printf("display %s\n", text);
+    for (const KeypadKey &k : keypadkeys) {
+        if (!reachable(GetDlgItem(keypad, k.id)))
+            printf("unreachable %s\n", k.name);
+    }
     return 0;
 }

@@ -3,13 +3,24 @@
 # its keypad with real mouse clicks and key presses sent through the X
 # server by xdotool, at key centres taken from the keypad's real geometry.
 # Every wait is a bounded poll, and a failure says what was seen.
-#   person.sh KEYVANE-DEMO.EXE KEYVANE-KEYRECTS.EXE
+#   person.sh KEYVANE-DEMO.EXE KEYVANE-KEYRECTS.EXE [--band X|Y]
 # Needs DISPLAY (the virtual screen) and WINEPREFIX (the build's prefix);
 # ends that prefix's wine server when it is done. The demo loads the
 # plug-in beside it, or the one KEYVANE_PLUGIN names.
+# With --band, the one session of a two-monitor layout: a keypad asked to
+# open at X|Y, in the band below the smaller monitor that no monitor shows,
+# keyed 7 0 OK. There PERSON_HEADS lists the X server's monitors as
+# "WIDTH HEIGHT X Y;" and PERSON_ORIGIN is where X has wine's 0,0.
 set -euo pipefail
-demo=${1:?usage: person.sh keyvane-demo.exe keyvane-keyrects.exe}
-keyrects=${2:?usage: person.sh keyvane-demo.exe keyvane-keyrects.exe}
+usage="usage: person.sh keyvane-demo.exe keyvane-keyrects.exe [--band X|Y]"
+demo=${1:?$usage}
+keyrects=${2:?$usage}
+band=
+if [ $# -gt 2 ]; then
+    [ "$3" = --band ] && [ -n "${4:-}" ] || { echo "$usage" >&2; exit 2; }
+    band=$4
+fi
+read -r originx originy <<<"${PERSON_ORIGIN:-0 0}"
 root=$(cd "$(dirname "$0")/../.." && pwd)
 wine=$root/scripts/wine-run.sh
 : "${WINEPREFIX:?set WINEPREFIX to the wine prefix of the build}"
@@ -99,6 +110,7 @@ geometry() {
 # display's text in shown.
 declare -A rect=()
 shown=
+unreachable=
 look() {
     local out name a b c d
     out=$("$wine" "$keyrects" "$title" 2>&1 | tr -d '\r') ||
@@ -106,6 +118,7 @@ look() {
     rect=()
     shown=
     untitled=
+    unreachable=
     while read -r name a b c d; do
         case $name in
             display) shown=$(sed -n 's/^display //p' <<<"$out") ;;
@@ -113,6 +126,7 @@ look() {
                 untitled=$(sed -n 's/^untitled //p' <<<"$out")
                 untitled=", titled \"$untitled\": never painted"
                 ;;
+            unreachable) unreachable+=" $a" ;;
             *) rect[$name]="$a $b $c $d" ;;
         esac
     done <<<"$out"
@@ -126,8 +140,9 @@ measure() {
     look
     local wl wt wr wb l t r b
     read -r wl wt wr wb <<<"${rect[window]}"
-    [ "$wl $wt $((wr - wl)) $((wb - wt))" = "$X $Y $WIDTH $HEIGHT" ] ||
-        fail "X has the window at $X, $Y, $WIDTH by $HEIGHT; the keypad says ${rect[window]}"
+    [ "$((wl + originx)) $((wt + originy)) $((wr - wl)) $((wb - wt))" = "$X $Y $WIDTH $HEIGHT" ] ||
+        fail "X has the window at $X, $Y, $WIDTH by $HEIGHT; the keypad says ${rect[window]}" \
+            "with wine's 0,0 at $originx, $originy"
     for k in "${!rect[@]}"; do
         [ "$k" = window ] && continue
         read -r l t r b <<<"${rect[$k]}"
@@ -214,6 +229,38 @@ keysonscreen() {
 }
 
 shows() { look; [ "$shown" != "$1" ]; }
+
+# keysonmonitors: every key wholly on one of the X server's monitors, where
+# the window is now, and in its monitor's work area as wine has it.
+keysonmonitors() {
+    local l t r b head w h hx hy on
+    look
+    [ -z "$unreachable" ] || fail "keys outside their monitor's work area:$unreachable"
+    for k in "${!relrect[@]}"; do
+        read -r l t r b <<<"${relrect[$k]}"
+        l=$((X + l)) t=$((Y + t)) r=$((X + r)) b=$((Y + b))
+        on=
+        while IFS= read -r -d ';' head; do
+            read -r w h hx hy <<<"$head"
+            [ "$l" -ge "$hx" ] && [ "$t" -ge "$hy" ] && [ "$r" -le "$((hx + w))" ] &&
+                [ "$b" -le "$((hy + h))" ] && on=1
+        done <<<"$PERSON_HEADS"
+        [ -n "$on" ] || fail "key $k at $l, $t to $r, $b is on no monitor ($PERSON_HEADS)"
+    done
+}
+
+if [ -n "$band" ]; then
+    : "${PERSON_HEADS:?--band needs PERSON_HEADS, the monitors of the X server}"
+    session "Person in the band" --position "$band"
+    keysonmonitors
+    echo "ok   $title: asked at $band, the keypad stands at X $X, $Y with every key on a monitor"
+    click 7
+    click 0
+    click OK
+    expectanswer "70"
+    echo "person test: $sessions session in $(($(now) - started)) ms"
+    exit 0
+fi
 
 # An entry keyed with the mouse, and OK.
 session "Person entry"

@@ -29,8 +29,12 @@ dump=$("${tools}objdump" -p "$file")
 # compiler calls rather than inlines is its own choice.
 expected_imports=(
     "GDI32.DLL CreatePen DeleteObject Ellipse LineTo MoveToEx Rectangle SelectObject SetBkMode"
-    "USER32.DLL BeginPaint DialogBoxParamA EndDialog EndPaint GetActiveWindow GetClientRect GetDC GetDesktopWindow GetDlgItem GetDlgItemTextA GetParent GetSystemMetrics GetWindowRect MapWindowPoints ReleaseDC SetDlgItemTextA SetFocus SetWindowPos SetWindowTextA ShowWindow"
+    "KERNEL32.DLL GetModuleHandleA GetProcAddress"
+    "USER32.DLL BeginPaint DialogBoxParamA EndDialog EndPaint GetActiveWindow GetClientRect GetDC GetDesktopWindow GetDlgItem GetDlgItemTextA GetParent GetSystemMetrics GetWindowRect MapWindowPoints ReleaseDC SetDlgItemTextA SetFocus SetWindowPos SetWindowTextA ShowWindow SystemParametersInfoA"
 )
+# Windows 95 and NT 4.0 have no monitor functions, and a DLL that imports a
+# function the system lacks does not load: the code looks them up instead.
+windows4_lacks="MonitorFromRect MonitorFromPoint MonitorFromWindow GetMonitorInfoA EnumDisplayMonitors"
 msvcrt_needed="memchr strlen"
 msvcrt_allowed="memchr memcpy memmove memset strlen"
 
@@ -93,11 +97,14 @@ kv_check "export address table entries" "00000001" "$(sed -nE 's/^\s+Export Addr
 imports=$(awk '/^\tDLL Name: /{dll=toupper($3); next}
                dll != "" && /^\t[0-9a-f]+\t +[0-9]+  [A-Za-z_]/{print dll, $3; next}
                /^$/{dll=""}' <<<"$dump" | sort)
-kv_check "imported DLLs" "GDI32.DLL MSVCRT.DLL USER32.DLL" "$(cut -d' ' -f1 <<<"$imports" | sort -u | tr '\n' ' ' | sed 's/ $//')"
+kv_check "imported DLLs" "GDI32.DLL KERNEL32.DLL MSVCRT.DLL USER32.DLL" "$(cut -d' ' -f1 <<<"$imports" | sort -u | tr '\n' ' ' | sed 's/ $//')"
 for line in "${expected_imports[@]}"; do
     dll=${line%% *}
     kv_check "imports from $dll" "${line#* }" \
         "$(sed -nE "s/^$dll (.*)$/\\1/p" <<<"$imports" | sort | tr '\n' ' ' | sed 's/ $//')"
+done
+for f in $windows4_lacks; do
+    kv_check "no import of $f" "none" "$(grep -qw "$f" <<<"$imports" && echo imported || echo none)"
 done
 msvcrt=$(sed -nE 's/^MSVCRT.DLL (.*)$/\1/p' <<<"$imports" | sort)
 for f in $msvcrt_needed; do

@@ -1,0 +1,89 @@
+#include "keypadseen.h"
+
+#include <limits.h>
+#include <stdio.h>
+#include <string.h>
+
+#include <gtest/gtest.h>
+
+#include "fmhost.h"
+#include "keypaddriver.h"
+#include "keys.h"
+
+RECT workareaof(const RECT &r)
+{
+    MONITORINFO info;
+    info.cbSize = sizeof info;
+    HMONITOR monitor = MonitorFromRect(&r, MONITOR_DEFAULTTONULL);
+    if (monitor == NULL || !GetMonitorInfoA(monitor, &info))
+        return RECT{0, 0, 0, 0};
+    return info.rcWork;
+}
+
+RECT primaryworkarea(void)
+{
+    POINT origin = {0, 0};
+    MONITORINFO info;
+    info.cbSize = sizeof info;
+    if (!GetMonitorInfoA(MonitorFromPoint(origin, MONITOR_DEFAULTTOPRIMARY), &info))
+        return RECT{0, 0, 0, 0};
+    return info.rcWork;
+}
+
+namespace {
+
+int look(HWND keypad, int, void *context)
+{
+    KeypadSeen *seen = (KeypadSeen *)context;
+    seen->shown = 1;
+    GetWindowRect(keypad, &seen->window);
+    GetClientRect(keypad, &seen->client);
+    MapWindowPoints(keypad, NULL, (POINT *)&seen->client, 2);
+    seen->keys = {LONG_MAX, LONG_MAX, LONG_MIN, LONG_MIN};
+    for (const KeypadKey &k : keypadkeys) {
+        RECT r;
+        HWND key = GetDlgItem(keypad, k.id);
+        if (key == NULL || !GetWindowRect(key, &r))
+            continue;
+        seen->keycount++;
+        RECT work = workareaof(r);
+        if (r.left >= work.left && r.top >= work.top && r.right <= work.right &&
+            r.bottom <= work.bottom && work.right > work.left) {
+            seen->keysreachable++;
+        } else if (seen->lost.empty()) {
+            char where[160];
+            snprintf(where, sizeof where,
+                     "key %s at %ld, %ld to %ld, %ld, work area %ld, %ld to %ld, %ld", k.name,
+                     r.left, r.top, r.right, r.bottom, work.left, work.top, work.right,
+                     work.bottom);
+            seen->lost = where;
+        }
+        seen->keys.left = r.left < seen->keys.left ? r.left : seen->keys.left;
+        seen->keys.top = r.top < seen->keys.top ? r.top : seen->keys.top;
+        seen->keys.right = r.right > seen->keys.right ? r.right : seen->keys.right;
+        seen->keys.bottom = r.bottom > seen->keys.bottom ? r.bottom : seen->keys.bottom;
+    }
+    return 0; // done: the driver ends the keypad with ESC
+}
+
+} // namespace
+
+KeypadSeen openkeypadat(const char *position)
+{
+    if (position) {
+        char answer[64];
+        hostrequest(kFnPosition, position, (int32_t)strlen(position), answer, sizeof answer);
+    }
+    KeypadSeen seen;
+    seen.shown = 0;
+    seen.window = seen.client = seen.keys = RECT{0, 0, 0, 0};
+    seen.keycount = seen.keysreachable = 0;
+    HostRequest request = {kFnNumpad, "", 0, kRealSize, 0};
+    KeypadScript script = {look, NULL, &seen, 0, 0};
+    KeypadRun run;
+    HostAnswer answer;
+    EXPECT_TRUE(keypadsend(&run, &script, request, &answer)) << "no handles for the request";
+    EXPECT_EQ(KEYPAD_ENDED_BY_ESC, run.ending)
+        << "position " << (position ? position : "(none)") << ": " << keypadendingtext(run.ending);
+    return seen;
+}

@@ -1,0 +1,14 @@
+# The keypad on two monitors of different sizes, on an X server of its own
+# (Xorg's dummy driver with Xinerama): two_monitors.sh starts one for each
+# side the smaller monitor can stand on, and runs monitor_tests and a
+# person's session on it, in a wine prefix of its own (a wine server keeps
+# the monitors of the display it started with). Skipped, with the reason,
+# where such a server cannot be started.
+keyvane_wintest(monitor_tests NO_TEST monitor_tests.cpp keypadseen.cpp)
+add_test(NAME two_monitors
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/two_monitors.sh $<TARGET_FILE:monitor_tests>
+    $<TARGET_FILE:keyvane-demo> $<TARGET_FILE:keyvane-keyrects>)
+set_tests_properties(two_monitors PROPERTIES
+  ENVIRONMENT "WINEPREFIX=${KV_WINEPREFIX}-monitors;WINEDEBUG=-all"
+  SKIP_RETURN_CODE 77
+  TIMEOUT 300)
