@@ -156,6 +156,10 @@ int main(int argc, char **argv)
     if (keys && !parsekeys(keys))
         return 2;
     setvbuf(stdout, NULL, _IONBF, 0);
+    // A fault in the plug-in ends the demo at once, said on stderr, with
+    // exit code 3: wine would swallow one inside the keypad, or stop on
+    // its crash dialog until someone closes it.
+    hostcatchfaults();
 
     if (!hostload(plugin)) {
         fprintf(stderr, "cannot load %s or find FMExternCallProc in it\n", plugin);

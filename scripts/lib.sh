@@ -29,14 +29,21 @@ kv_setup() {
     "$KV_ROOT/scripts/setup.sh"
 }
 
+# kv_configure PRESET: configures the preset (in $KEYVANE_BUILD when set)
+# and takes that folder as the build folder, without building.
+kv_configure() {
+    KV_BUILD_DIR=${KEYVANE_BUILD:-$KV_ROOT/build/$1}
+    case $KV_BUILD_DIR in /*) ;; *) KV_BUILD_DIR=$PWD/$KV_BUILD_DIR ;; esac
+    (cd "$KV_ROOT" && cmake --preset "$1" -B "$KV_BUILD_DIR" >/dev/null)
+    kv_use_build "$KV_BUILD_DIR"
+}
+
 # kv_build PRESET [TARGET...]: configures the preset (in $KEYVANE_BUILD when
 # set) and builds the targets, or everything.
 kv_build() {
     local preset=$1
     shift
-    KV_BUILD_DIR=${KEYVANE_BUILD:-$KV_ROOT/build/$preset}
-    case $KV_BUILD_DIR in /*) ;; *) KV_BUILD_DIR=$PWD/$KV_BUILD_DIR ;; esac
-    (cd "$KV_ROOT" && cmake --preset "$preset" -B "$KV_BUILD_DIR" >/dev/null)
+    kv_configure "$preset"
     local targets=()
     [ $# -gt 0 ] && targets=(--target "$@")
     cmake --build "$KV_BUILD_DIR" -j "$(nproc)" "${targets[@]}"
@@ -64,16 +71,18 @@ kv_source_epoch() {
 }
 
 # kv_wine_prepare: makes $WINEPREFIX ready once (under a lock, so that
-# parallel first uses do not race): initialised, and with the X11 driver
-# unmanaged so that closing a dialog costs no 2 s wait. A prefix whose
-# initialisation failed is not marked ready; the reason is printed.
+# parallel first uses do not race): initialised, with the X11 driver
+# unmanaged so that closing a dialog costs no 2 s wait, and with no crash
+# dialog, so that a program that faults ends instead of waiting for a
+# click. A prefix whose initialisation failed is not marked ready; the
+# reason is printed.
 kv_wine_prepare() {
     : "${WINEPREFIX:?set WINEPREFIX to the prefix of this build}"
     export WINEPREFIX WINEDEBUG="${WINEDEBUG:--all}" WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
     mkdir -p "$(dirname "$WINEPREFIX")"
     (
         flock 9
-        [ -f "$WINEPREFIX/.keyvane-ready" ] && exit 0
+        [ -f "$WINEPREFIX/.keyvane-ready-2" ] && exit 0
         local log="$WINEPREFIX.init.log" key='HKCU\Software\Wine\X11 Driver'
         if ! wine wineboot -i >"$log" 2>&1 || ! wineserver -w; then
             echo "wine prefix $WINEPREFIX: initialisation failed (wine wineboot -i), see $log:" >&2
@@ -90,9 +99,38 @@ kv_wine_prepare() {
             echo "wine prefix $WINEPREFIX: could not set $key Managed to N, see $log" >&2
             exit 1
         fi
+        wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f \
+            >>"$log" 2>&1 || true
         wineserver -w
-        touch "$WINEPREFIX/.keyvane-ready"
+        if ! wine reg query 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog 2>>"$log" |
+            tr -d '\r' | grep -qE 'ShowCrashDialog[[:space:]]+REG_DWORD[[:space:]]+0x0$'; then
+            echo "wine prefix $WINEPREFIX: could not turn off the crash dialog, see $log" >&2
+            exit 1
+        fi
+        wineserver -w
+        touch "$WINEPREFIX/.keyvane-ready-2"
     ) 9>"$WINEPREFIX.lock"
+}
+
+# kv_run_bounded SECONDS LOG COMMAND...: runs COMMAND with its output in
+# LOG and waits, polling, until it ends or SECONDS have passed; then it is
+# ended. KV_RC is its exit code, or 124 when it had to be ended. Returns 0.
+kv_run_bounded() {
+    local limit=$1 log=$2
+    shift 2
+    "$@" >"$log" 2>&1 &
+    local pid=$! end=$(($(date +%s%3N) + limit * 1000))
+    while kill -0 "$pid" 2>/dev/null; do
+        if [ "$(date +%s%3N)" -gt "$end" ]; then
+            kill "$pid" 2>/dev/null || true
+            wait "$pid" 2>/dev/null || true
+            KV_RC=124
+            return 0
+        fi
+        sleep 0.05
+    done
+    KV_RC=0
+    wait "$pid" || KV_RC=$?
 }
 
 # kv_wine_end: ends the wine server of $WINEPREFIX, and only that one.

@@ -36,6 +36,10 @@ fi
 
 plugin=()
 [ -z "${KEYVANE_PLUGIN:-}" ] || plugin=(--plugin "$KEYVANE_PLUGIN")
+# A new prefix takes its first program seconds to set up: that is done
+# before any wait starts.
+source "$root/scripts/lib.sh"
+kv_wine_prepare
 
 work=$(mktemp -d)
 demopid=
@@ -58,8 +62,14 @@ started=$(now)
 
 fail() {
     echo "FAIL $title: $*"
-    echo "--- the demo printed:"
-    tr -d '\r' <"$log" || true
+    if [ -n "$demopid" ] && ! kill -0 "$demopid" 2>/dev/null; then
+        local rc=0
+        wait "$demopid" || rc=$?
+        demopid=
+        echo "--- the demo exited with code $rc (3: a fault in the plug-in)"
+    fi
+    echo "--- the demo printed (its last lines):"
+    tr -d '\r' <"$log" | tail -n 20 || true
     echo "--- windows on the screen:"
     local w name where
     for w in $(xdotool search --onlyvisible --name '.' 2>/dev/null); do
@@ -162,8 +172,9 @@ session() {
     "$wine" "$demo" "${plugin[@]}" --caption "$title" "$@" >"$log" 2>&1 &
     demopid=$!
     sessionstart=$(now)
-    # A new prefix makes the first start slow.
-    waitfor 60 "the demo's line that the keypad is open" saysopen
+    # The prefix is ready (see below): the demo opens its keypad in about a
+    # second, and one that ends first is the answer.
+    waitfor 20 "the demo's line that the keypad is open" saysopen
     local end=$(($(now) + 5000))
     until findkeypad; do
         if [ "$(now)" -gt "$end" ]; then

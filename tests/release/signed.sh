@@ -33,18 +33,20 @@ kv_check "tampered copy fails verification" "fails" \
     "$(osslsigncode verify -CAfile "$work/cert.pem" -in "$work/tampered.FMX" >/dev/null 2>&1 && echo passes || echo fails)"
 
 demo=("$KV_WINE" "$build/bin/keyvane-demo.exe" --plugin "$(kv_winpath "$signed")" --keys "7 ESC")
-# Under CTest the run already has a display; on its own it makes one.
+# Under CTest the run already has a display; on its own it makes one. The
+# demo takes about a second; one that faults ends at once (exit code 3).
 if [ -n "${DISPLAY:-}" ]; then
-    WINEPREFIX=$KV_WINEPREFIX "${demo[@]}" >"$work/demo.log" 2>&1 || true
+    WINEPREFIX=$KV_WINEPREFIX kv_run_bounded 30 "$work/demo.log" "${demo[@]}"
 else
-    kv_headless "${demo[@]}" >"$work/demo.log" 2>&1 || true
+    kv_run_bounded 30 "$work/demo.log" kv_headless "${demo[@]}"
 fi
 log=$(tr -d '\r' <"$work/demo.log")
+kv_check "demo exit code (124: still running after 30 s)" 0 "$KV_RC"
 kv_check "signed plug-in answers Kvan_Version" "\"$version\"" \
     "$(sed -nE 's/^Kvan_Version +-> ("[^"]*").*/\1/p' <<<"$log")"
 kv_check "keypad of the signed plug-in took key 7" "\"7\"" \
     "$(sed -nE 's/^ +key 7 +-> display ("[^"]*").*/\1/p' <<<"$log" | head -n1)"
 kv_check "keypad closed by ESC, answering empty text" "\"\"" \
     "$(sed -nE 's/^Kvan_Numpad +-> ("[^"]*").*/\1/p' <<<"$log")"
-[ $kv_failed -eq 0 ] || { echo "demo output:"; echo "$log"; }
+[ $kv_failed -eq 0 ] || { echo "demo output, last lines:"; tail -n 20 <<<"$log"; }
 exit $kv_failed
