@@ -24,6 +24,11 @@ struct HandleSlot {
     unsigned char fixed[kFixedCapacity];
 };
 static HandleSlot slots[256];
+static const size_t kSlots = sizeof slots / sizeof slots[0];
+// One past the highest slot in use: taking a slot raises it, freeing the
+// top one lowers it past every free slot below, so that hostfreeall looks
+// only at the slots that were given out.
+static size_t slotsend;
 
 #if defined(_WIN32)
 static HandleAllocation allocation = kAllocGuarded;
@@ -52,7 +57,7 @@ static HandleSlot *liveslot(FMHandle handle)
 {
     uintptr_t at = (uintptr_t)handle;
     uintptr_t first = (uintptr_t)&slots[0];
-    if (at < first || at >= (uintptr_t)(slots + sizeof slots / sizeof slots[0]))
+    if (at < first || at >= (uintptr_t)(slots + kSlots))
         return NULL;
     if ((at - first) % sizeof(HandleSlot) != 0)
         return NULL;
@@ -172,7 +177,8 @@ FMHandle hostnewhandle(const void *bytes, int32_t size)
 {
     if (size < 0)
         return NULL;
-    for (HandleSlot &slot : slots) {
+    for (size_t i = 0; i < kSlots; i++) {
+        HandleSlot &slot = slots[i];
         if (slot.used)
             continue;
         memset(&slot, 0, sizeof slot - sizeof slot.fixed);
@@ -184,6 +190,8 @@ FMHandle hostnewhandle(const void *bytes, int32_t size)
         slot.used = 1;
         if (size > 0)
             memcpy(slot.data, bytes, (size_t)size);
+        if (i >= slotsend)
+            slotsend = i + 1;
         return &slot.data;
     }
     return NULL;
@@ -202,13 +210,16 @@ void hostfreehandle(FMHandle handle)
     releasebytes(slot->how, slot->data, &slot->block);
     slot->used = 0;
     slot->data = NULL;
+    while (slotsend > 0 && !slots[slotsend - 1].used)
+        slotsend--;
 }
 
 void hostfreeall(void)
 {
-    for (HandleSlot &slot : slots) {
-        if (slot.used)
-            hostfreehandle(&slot.data);
+    // From the top down, so that each free lowers the end by one.
+    for (size_t i = slotsend; i-- > 0;) {
+        if (slots[i].used)
+            hostfreehandle(&slots[i].data);
     }
 }
 

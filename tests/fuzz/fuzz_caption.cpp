@@ -22,12 +22,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FUZZ_CHECK(memcmp(thecaption, parameter.data(), n) == 0,
                    "thecaption: expected the %d bytes \"%s\"", (int)reported,
                    printable(parameter.substr(0, n)).c_str());
-        for (size_t i = n; i < sizeof thecaption; i++) {
-            FUZZ_CHECK(thecaption[i] == '\0',
-                       "thecaption[%zu] behind %d bytes: expected 0, got "
-                       "0x%02X",
-                       i, (int)reported, (unsigned char)thecaption[i]);
-        }
+        size_t stray = n + firstnonzero(thecaption + n, sizeof thecaption - n);
+        FUZZ_CHECK(stray == sizeof thecaption,
+                   "thecaption[%zu] behind %d bytes: expected 0, got 0x%02X", stray, (int)reported,
+                   (unsigned char)thecaption[stray]);
         std::string echo = parameter.substr(0, n);
         echo = echo.substr(0, echo.find('\0'));
         std::string want = fail ? "HOST" : echo;
@@ -46,9 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // Whatever came before: at most 256 bytes of text, zero bytes behind it.
     FUZZ_CHECK(strnlen(thecaption, sizeof thecaption) <= 256, "caption of %zu bytes",
                strnlen(thecaption, sizeof thecaption));
-    for (size_t i = 256; i < sizeof thecaption; i++)
-        FUZZ_CHECK(thecaption[i] == '\0', "thecaption[%zu]: expected 0, got 0x%02X", i,
-                   (unsigned char)thecaption[i]);
+    size_t stray = 256 + firstnonzero(thecaption + 256, sizeof thecaption - 256);
+    FUZZ_CHECK(stray == sizeof thecaption, "thecaption[%zu]: expected 0, got 0x%02X", stray,
+               (unsigned char)thecaption[stray]);
     hostfreeall();
     return 0;
 }

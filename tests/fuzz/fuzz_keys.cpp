@@ -73,8 +73,7 @@ static Expected model(unsigned short id, const std::string &t)
 
 static bool allzero(const char *p, size_t n)
 {
-    static const char zeros[1024] = {0};
-    return n <= sizeof zeros && memcmp(p, zeros, n) == 0;
+    return firstnonzero(p, n) == n;
 }
 
 // The ids pressed so far in this input, for failure messages only.
@@ -91,13 +90,14 @@ static std::string history()
     return s;
 }
 
-static void checkentry(const std::string &display)
+FUZZ_NO_COVERAGE static void checkentry(const std::string &display)
 {
-    FUZZ_CHECK(display.size() <= 256, "display of %zu characters after keys %s", display.size(),
-               history().c_str());
+    const char *text = display.data();
+    size_t length = display.size();
+    FUZZ_CHECK(length <= 256, "display of %zu characters after keys %s", length, history().c_str());
     size_t signs = 0, points = 0;
-    for (size_t i = 0; i < display.size(); i++) {
-        char c = display[i];
+    for (size_t i = 0; i < length; i++) {
+        char c = text[i];
         FUZZ_CHECK((c >= '0' && c <= '9') || c == '.' || c == '+' || c == '-',
                    "display \"%s\" holds byte 0x%02X after keys %s", printable(display).c_str(),
                    (unsigned char)c, history().c_str());

@@ -22,6 +22,11 @@
         }                                                                                          \
     } while (0)
 
+// For the checks' own loops over what a call left behind: their branches
+// tell the fuzzer nothing about the code under test, and instrumented they
+// cost more than that code does.
+#define FUZZ_NO_COVERAGE __attribute__((no_sanitize("coverage")))
+
 // Reads the input front to back; past its end every read gives zeros.
 struct FuzzInput {
     const uint8_t *data;

@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -122,6 +123,66 @@ TEST_F(HostTest, FixedHandlesRefuseToGrowPastTheirCapacity)
     hostSetHandleSize(h, kFixedCapacity + 1);
     EXPECT_EQ(kHostMemoryError, hostLastMemoryError()) << "a resize past the capacity";
     EXPECT_EQ("HOST", content(h));
+}
+
+// hostfreeall looks only as far as the highest slot given out; whatever
+// order handles are made and freed in, it must still reach every live one.
+TEST_F(HostTest, FreeingAllEndsEveryLiveHandleWhateverItsSlot)
+{
+    for (HandleAllocation how : kAllocations) {
+        SCOPED_TRACE(allocationname(how));
+        hostallocation(how);
+        // The table's capacity: handles until it is full.
+        size_t capacity = 0;
+        while (hostnewhandle("x", 1) != nullptr && capacity < 100000)
+            capacity++;
+        ASSERT_GT(capacity, 4u);
+        hostfreeall();
+        size_t top = capacity - 1;
+        struct Case {
+            const char *name;
+            std::vector<size_t> freed; // freed one by one, in this order
+        } cases[] = {
+            {"the whole table", {}},
+            {"the lowest", {0}},
+            {"one in the middle", {top / 2}},
+            {"the top", {top}},
+            {"below the top, then the top", {top - 1, top}},
+            {"the top two, then the lowest", {top, top - 1, 0}},
+        };
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.name);
+            std::vector<FMHandle> live;
+            for (size_t i = 0; i <= top; i++) {
+                FMHandle h = hostnewhandle("x", 1);
+                ASSERT_NE(nullptr, h) << "slot " << i << " after the last hostfreeall";
+                live.push_back(h);
+            }
+            EXPECT_EQ(nullptr, hostnewhandle("x", 1)) << "the table is full again";
+            for (size_t i : c.freed)
+                hostfreehandle(live[i]);
+            // Slots freed below the top are taken again first.
+            FMHandle again = hostnewhandle("y", 1);
+            if (!c.freed.empty())
+                EXPECT_TRUE(again != nullptr && hostowns(again));
+            hostfreeall();
+            for (size_t i = 0; i <= top; i++)
+                ASSERT_FALSE(hostowns(live[i])) << "slot " << i << " outlived hostfreeall";
+            if (again != nullptr)
+                EXPECT_FALSE(hostowns(again));
+        }
+        // A few handles at the bottom of an emptied table.
+        FMHandle a = newtext("a");
+        FMHandle b = newtext("b");
+        FMHandle c = newtext("c");
+        hostfreehandle(c);
+        hostfreehandle(b);
+        FMHandle d = newtext("d");
+        EXPECT_EQ(b, d) << "the lowest free slot";
+        hostfreeall();
+        EXPECT_FALSE(hostowns(a));
+        EXPECT_FALSE(hostowns(d));
+    }
 }
 
 TEST_F(HostTest, ForcedSizesAreReportedAndTheDataKeepsItsOwn)

@@ -33,18 +33,35 @@ PluginState pluginstate(void)
     return s;
 }
 
+size_t firstnonzero(const char *bytes, size_t size)
+{
+    static const char zeros[1024] = {0};
+    for (size_t at = 0; at < size; at += sizeof zeros) {
+        size_t n = size - at < sizeof zeros ? size - at : sizeof zeros;
+        if (memcmp(bytes + at, zeros, n) == 0)
+            continue;
+        for (size_t i = at;; i++) {
+            if (bytes[i] != '\0')
+                return i;
+        }
+    }
+    return size;
+}
+
+// The checks compare whole buffers at once; only a mismatch is looked at
+// byte by byte, to be described.
 static std::string bufferdifference(const char *name, const char *expected, const char *seen,
                                     size_t size)
 {
-    for (size_t i = 0; i < size; i++) {
-        if (expected[i] != seen[i]) {
-            char text[160];
-            snprintf(text, sizeof text, "%s[%zu]: expected 0x%02X, got 0x%02X", name, i,
-                     (unsigned char)expected[i], (unsigned char)seen[i]);
-            return text;
-        }
-    }
-    return "";
+    if (memcmp(expected, seen, size) == 0)
+        return {};
+    size_t i = 0;
+    while (expected[i] == seen[i])
+        i++;
+    char text[160];
+    snprintf(text, sizeof text, "%s[%zu]: expected 0x%02X, got 0x%02X", name, i,
+             (unsigned char)expected[i], (unsigned char)seen[i]);
+    return text;
 }
 
 std::string statedifference(const PluginState &expected, const PluginState &seen)
@@ -88,14 +105,11 @@ std::string signbufferfault(const char *buffer, size_t size, char sign)
                  size ? (unsigned char)buffer[0] : 0);
         return text;
     }
-    for (size_t i = 1; i < size; i++) {
-        if (buffer[i] != '\0') {
-            snprintf(text, sizeof text, "byte %zu: expected 0x00, got 0x%02X", i,
-                     (unsigned char)buffer[i]);
-            return text;
-        }
-    }
-    return "";
+    size_t i = 1 + firstnonzero(buffer + 1, size - 1);
+    if (i == size)
+        return {};
+    snprintf(text, sizeof text, "byte %zu: expected 0x00, got 0x%02X", i, (unsigned char)buffer[i]);
+    return text;
 }
 
 void pluginfresh(void)

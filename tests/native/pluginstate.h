@@ -36,6 +36,10 @@ PluginState pluginstate(void);
 // Empty when equal; otherwise names the first field and byte that differ.
 std::string statedifference(const PluginState &expected, const PluginState &seen);
 
+// The offset of the first byte of the size bytes that is not zero; size
+// when every one is.
+size_t firstnonzero(const char *bytes, size_t size);
+
 // Empty when buffer holds sign followed by zero bytes to its end; otherwise
 // says which byte is wrong.
 std::string signbufferfault(const char *buffer, size_t size, char sign);

@@ -1,0 +1,112 @@
+// The helpers the checks of the native tests and the fuzz targets stand on:
+// they compare whole buffers at once and look byte by byte only at a
+// mismatch, so a fault in that short cut would let every check pass.
+#include <stddef.h>
+#include <stdio.h>
+#include <string.h>
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "pluginstate.h"
+
+namespace {
+
+std::string at(const char *name, size_t i, unsigned expected, unsigned seen)
+{
+    char text[96];
+    snprintf(text, sizeof text, "%s[%zu]: expected 0x%02X, got 0x%02X", name, i, expected, seen);
+    return text;
+}
+
+TEST(CheckHelpers, FirstNonzeroFindsTheFirstStrayByteAtAnyOffset)
+{
+    const size_t sizes[] = {0, 1, 2, 255, 1023, 1024, 1025, 2048, 3000};
+    for (size_t size : sizes) {
+        SCOPED_TRACE("size " + std::to_string(size));
+        std::string bytes(size, '\0');
+        EXPECT_EQ(size, firstnonzero(bytes.data(), size)) << "all zero";
+        const size_t offsets[] = {0, 1, size / 2, 1023, 1024, 1025, size - 1};
+        for (size_t offset : offsets) {
+            if (offset >= size)
+                continue;
+            for (char stray : {'\x01', '\x80', '\xFF'}) {
+                std::string b = bytes;
+                b[offset] = stray;
+                if (offset + 1 < size)
+                    b[size - 1] = '\x7F'; // a later one does not count
+                EXPECT_EQ(offset, firstnonzero(b.data(), size))
+                    << "stray " << (int)(unsigned char)stray << " at " << offset;
+            }
+        }
+        if (size > 1) {
+            std::string b = bytes;
+            b[size - 1] = 1;
+            EXPECT_EQ(size - 1, firstnonzero(b.data(), size - 1)) << "a byte past the size";
+        }
+    }
+}
+
+TEST(CheckHelpers, SignBuffersHoldTheSignAndZerosToTheEnd)
+{
+    char buffer[1024];
+    memset(buffer, 0, sizeof buffer);
+    buffer[0] = '+';
+    EXPECT_EQ("", signbufferfault(buffer, sizeof buffer, '+'));
+    EXPECT_EQ("byte 0: expected '-', got 0x2B", signbufferfault(buffer, sizeof buffer, '-'));
+    EXPECT_EQ("byte 0: expected '+', got 0x00", signbufferfault(buffer, 0, '+')) << "no bytes";
+    EXPECT_EQ("", signbufferfault(buffer, 1, '+')) << "the sign alone";
+    for (size_t i : {(size_t)1, (size_t)2, (size_t)511, (size_t)1022, (size_t)1023}) {
+        buffer[i] = (char)0xC3;
+        EXPECT_EQ("byte " + std::to_string(i) + ": expected 0x00, got 0xC3",
+                  signbufferfault(buffer, sizeof buffer, '+'));
+        EXPECT_EQ("", signbufferfault(buffer, i, '+')) << "only the first " << i << " bytes";
+        buffer[i] = 0;
+    }
+}
+
+TEST(CheckHelpers, StateDifferenceNamesTheFirstFieldAndByteThatDiffer)
+{
+    PluginState expected;
+    memset(&expected, 0, sizeof expected);
+    PluginState seen = expected;
+    EXPECT_EQ("", statedifference(expected, seen));
+
+    struct Buffer {
+        const char *name;
+        char *bytes;
+        size_t size;
+    } buffers[] = {
+        {"thecaption", seen.thecaption, sizeof seen.thecaption},
+        {"mystore", seen.mystore, sizeof seen.mystore},
+        {"thevalue", seen.thevalue, sizeof seen.thevalue},
+        {"myplus", seen.myplus, sizeof seen.myplus},
+        {"myminus", seen.myminus, sizeof seen.myminus},
+    };
+    for (const Buffer &b : buffers) {
+        SCOPED_TRACE(b.name);
+        for (size_t i : {(size_t)0, b.size / 2, b.size - 1}) {
+            b.bytes[i] = '7';
+            EXPECT_EQ(at(b.name, i, 0, 0x37), statedifference(expected, seen));
+            if (i + 1 < b.size) {
+                b.bytes[b.size - 1] = '8'; // a later byte does not count
+                EXPECT_EQ(at(b.name, i, 0, 0x37), statedifference(expected, seen));
+                b.bytes[b.size - 1] = 0;
+            }
+            b.bytes[i] = 0;
+        }
+    }
+    EXPECT_EQ("", statedifference(expected, seen)) << "every byte put back";
+
+    // The fields in their order: the first that differs is named.
+    seen.myminus[3] = 1;
+    seen.thevalue[200] = 2;
+    EXPECT_EQ(at("thevalue", 200, 0, 2), statedifference(expected, seen));
+    seen.ycoord = 5;
+    EXPECT_EQ("xcoord/ycoord: expected 0/0, got 0/5", statedifference(expected, seen));
+    seen.callptr = (FMExternCallStruct *)&seen;
+    EXPECT_EQ(0u, statedifference(expected, seen).find("gFMExternCallPtr: expected "));
+}
+
+} // namespace
