@@ -3,6 +3,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "frame.h"
 #include "resource.h"
 
 INT_PTR CALLBACK bareproc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
@@ -28,24 +29,6 @@ INT_PTR CALLBACK bareproc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPara
     return FALSE;
 }
 
-#define FRAME_BLACK RGB(0x00, 0x00, 0x00)
-#define FRAME_GREY  RGB(0xB1, 0xB1, 0xB1)
-#define FRAME_WHITE RGB(0xFF, 0xFF, 0xFF)
-
-// The keypad's sunken bevel round the display, in its fixed client pixels,
-// each line from where the keypad starts it to where it ends it.
-// clang-format off
-static const struct {
-    int fromx, fromy, tox, toy;
-    COLORREF colour;
-} framelines[8] = {
-    {60, 6, 244, 6, FRAME_BLACK},   {60, 30, 60, 6, FRAME_BLACK},
-    {244, 30, 244, 6, FRAME_GREY},  {60, 30, 244, 30, FRAME_GREY},
-    {60, 5, 245, 5, FRAME_BLACK},   {60, 31, 60, 5, FRAME_BLACK},
-    {245, 31, 245, 5, FRAME_WHITE}, {60, 31, 245, 31, FRAME_WHITE},
-};
-// clang-format on
-
 static void openrequired(HWND dialog)
 {
     SetDlgItemTextA(dialog, IDC_DISPLAY, "");
@@ -67,10 +50,11 @@ static void paintrequired(HWND dialog)
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(dialog, &ps);
     HGDIOBJ previous = SelectObject(dc, GetStockObject(DC_PEN));
-    for (size_t i = 0; i < sizeof framelines / sizeof framelines[0]; i++) {
-        SetDCPenColor(dc, framelines[i].colour);
-        MoveToEx(dc, framelines[i].fromx, framelines[i].fromy, NULL);
-        LineTo(dc, framelines[i].tox, framelines[i].toy);
+    for (const auto &line : framelines) {
+        SetDCPenColor(dc, (COLORREF)line.colour);
+        int upward = line.direction == 1;
+        MoveToEx(dc, line.left, upward ? line.bottom : line.top, NULL);
+        LineTo(dc, line.right, upward ? line.top : line.bottom);
     }
     SelectObject(dc, previous);
     EndPaint(dialog, &ps);

@@ -54,35 +54,28 @@ static int parse(Arguments *a, int argc, char **argv)
     a->plugin = besideme("Keyvane.FMX", a->paths[0], sizeof a->paths[0]);
     a->baseline = besideme("Baseline.FMX", a->paths[1], sizeof a->paths[1]);
     a->minimal = besideme("Minimal.FMX", a->paths[2], sizeof a->paths[2]);
-    enum Kind { COUNT, PATH };
-    static const struct {
-        const char *name;
-        size_t at; // of the count, or of the path
-        Kind kind;
-    } options[] = {
-        {"--samples", offsetof(Arguments, samples), COUNT},
-        {"--calls", offsetof(Arguments, calls), COUNT},
-        {"--opens", offsetof(Arguments, opens), COUNT},
-        {"--presses", offsetof(Arguments, presses), COUNT},
-        {"--plugin", offsetof(Arguments, plugin), PATH},
-        {"--baseline", offsetof(Arguments, baseline), PATH},
-        {"--minimal", offsetof(Arguments, minimal), PATH},
-    };
     for (int i = 1; i < argc; i++) {
-        if (strcmp(argv[i], "--control") == 0) {
+        const char *arg = argv[i];
+        if (strcmp(arg, "--control") == 0)
             a->control = 1;
-            continue;
-        }
-        size_t o = 0;
-        while (o < sizeof options / sizeof options[0] && strcmp(argv[i], options[o].name) != 0)
-            o++;
-        if (o == sizeof options / sizeof options[0] || i + 1 == argc)
+        else if (i + 1 == argc)
             return 0;
-        char *field = (char *)a + options[o].at;
-        if (options[o].kind == PATH)
-            *(const char **)field = argv[++i];
+        else if (strcmp(arg, "--samples") == 0)
+            a->samples = atoi(argv[++i]);
+        else if (strcmp(arg, "--calls") == 0)
+            a->calls = atoi(argv[++i]);
+        else if (strcmp(arg, "--opens") == 0)
+            a->opens = atoi(argv[++i]);
+        else if (strcmp(arg, "--presses") == 0)
+            a->presses = atoi(argv[++i]);
+        else if (strcmp(arg, "--plugin") == 0)
+            a->plugin = argv[++i];
+        else if (strcmp(arg, "--baseline") == 0)
+            a->baseline = argv[++i];
+        else if (strcmp(arg, "--minimal") == 0)
+            a->minimal = argv[++i];
         else
-            *(int *)field = atoi(argv[++i]);
+            return 0;
     }
     return a->samples >= 1 && a->samples <= MAX_SAMPLES && a->calls >= 1 && a->opens >= -1 &&
            a->opens <= MAX_SAMPLES && a->presses >= -1 && a->presses <= MAX_SAMPLES;
@@ -180,8 +173,12 @@ int main(int argc, char **argv)
 
     benchcalls(&table, &checks, &plugin, &base, a.samples, a.calls);
     benchkeypad(&table, &checks, &plugin, &a);
-    addpair(newrow(&table, "size: Keyvane.FMX / minimal DLL", "KB", 1.20),
-            filesize(plugin.path, &checks) / 1024, filesize(a.minimal, &checks) / 1024);
+    // The file's size against its limit, and against a DLL with the same
+    // resources and one empty export: what the code itself costs.
+    double size = filesize(plugin.path, &checks);
+    addpair(newrow(&table, "size: Keyvane.FMX / 10,240-byte limit", "B", 1.00), size, 10240);
+    addpair(newrow(&table, "(same) / minimal DLL, resources and one export", "B", 0), size,
+            filesize(a.minimal, &checks));
 
     printf("\n");
     printtable(&table);

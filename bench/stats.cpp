@@ -5,6 +5,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
+
 void checkfail(Checks *checks, const char *what, const char *expected, const char *seen)
 {
     printf("FAILED %s: expected \"%s\", got \"%s\"\n", what, expected, seen);
@@ -56,47 +58,15 @@ double quantile(double *v, int n, double q)
     return v[i] + (at - i) * (v[i + 1] - v[i]);
 }
 
-// Puts the k-th smallest of v[0..n) at v[k], the smaller ones before it and
-// the others after (Hoare's selection).
-static void selectkth(double *v, int n, int k)
-{
-    int lo = 0, hi = n - 1;
-    while (lo < hi) {
-        double pivot = v[lo + (hi - lo) / 2];
-        int i = lo, j = hi;
-        while (i <= j) {
-            while (v[i] < pivot)
-                i++;
-            while (v[j] > pivot)
-                j--;
-            if (i <= j) {
-                double t = v[i];
-                v[i++] = v[j];
-                v[j--] = t;
-            }
-        }
-        if (k <= j)
-            hi = j;
-        else if (k >= i)
-            lo = i;
-        else
-            return;
-    }
-}
-
 // The median as quantile gives it, without a full sort; reorders v.
 static double median(double *v, int n)
 {
     int k = (n - 1) / 2;
-    selectkth(v, n, k);
+    std::nth_element(v, v + k, v + n);
     if (n % 2 == 1)
         return v[k];
-    double next = v[k + 1];
-    for (int i = k + 2; i < n; i++) {
-        if (v[i] < next)
-            next = v[i];
-    }
-    return (v[k] + next) / 2;
+    // The next value up is the least of those after the k-th.
+    return (v[k] + *std::min_element(v + k + 1, v + n)) / 2;
 }
 
 void medianinterval(const double *v, int n, int block, double *resample, double *medians,
@@ -173,7 +143,7 @@ static void printrow(Table *table, const Row *row)
         // Met or not by the median; "?" when the interval holds the goal,
         // so that more pairs could still turn the verdict.
         const char *verdict = s.ratio <= row->goal ? "met" : "NOT MET";
-        const char *unsure = s.low <= row->goal && row->goal <= s.high ? "?" : "";
+        const char *unsure = s.low < s.high && s.low <= row->goal && row->goal <= s.high ? "?" : "";
         snprintf(goal, sizeof goal, "%.2f %s%s", row->goal, verdict, unsure);
     } else {
         snprintf(goal, sizeof goal, "(why)");

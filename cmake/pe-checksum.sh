@@ -3,10 +3,21 @@
 # header, as GNU ld does of its own accord and lld does not. The sum runs
 # over the file's 16-bit words with the checksum field taken as zero, with
 # the carries folded back in, plus the file's length.
+# pe-checksum.sh --offset FILE: prints where that field is in FILE.
 set -euo pipefail
+offset_only=
+if [ "$1" = --offset ]; then
+    offset_only=1
+    shift
+fi
 file=$1
+# The PE header starts where the word at 60 says; the checksum is 88 bytes in.
 pe=$(od -An -tu4 -j60 -N4 "$file" | tr -d ' ')
 at=$((pe + 88))
+if [ -n "$offset_only" ]; then
+    echo "$at"
+    exit 0
+fi
 size=$(stat -c %s "$file")
 printf '\000\000\000\000' | dd of="$file" bs=1 seek="$at" conv=notrunc 2>/dev/null
 sum=0

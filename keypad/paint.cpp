@@ -1,11 +1,17 @@
 #include <windows.h>
 
+#include "frame.h"
 #include "numpad.h"
 #include "plugin.h"
 
+// The drawing routine takes any of three shapes by code, though the keypad
+// draws only lines: the ellipse and the rectangle are part of its design.
 enum { SHAPE_LINE = 1, SHAPE_ELLIPSE = 2, SHAPE_RECTANGLE = 3 };
 enum { LINE_UPWARD = 1 };
 
+// Each call makes its own pen and deletes it again, so a frame of eight
+// lines creates and deletes eight pens: that is the design, not an
+// oversight, and the soak test counts the GDI objects to show none leaks.
 void DrawShape(HDC hdc, int left, int top, int right, int bottom, int shape, int width,
                unsigned long colour, int direction)
 {
@@ -37,32 +43,11 @@ void DrawShape(HDC hdc, int left, int top, int right, int bottom, int shape, int
     DeleteObject(pen);
 }
 
-#define FRAME_BLACK 0x000000UL
-#define FRAME_GREY  0xB1B1B1UL
-#define FRAME_WHITE 0xFFFFFFUL
-
-// The sunken bevel round the display, in fixed client pixels: an inner and
-// an outer rectangle, dark above and to the left, light below and right.
-// clang-format off
-static const struct {
-    int left, top, right, bottom, direction;
-    unsigned long colour;
-} framelines[8] = {
-    {60, 6, 244, 6, 0, FRAME_BLACK},
-    {60, 6, 60, 30, 1, FRAME_BLACK},
-    {244, 6, 244, 30, 1, FRAME_GREY},
-    {60, 30, 244, 30, 0, FRAME_GREY},
-    {60, 5, 245, 5, 0, FRAME_BLACK},
-    {60, 5, 60, 31, 1, FRAME_BLACK},
-    {245, 5, 245, 31, 1, FRAME_WHITE},
-    {60, 31, 245, 31, 0, FRAME_WHITE},
-};
-// clang-format on
-
 void paintkeypad(HWND hDlg)
 {
     // The whole frame is drawn on a context of the whole client area, not
-    // only on the region that needs repainting.
+    // only on the region that needs repainting: GetDC beside BeginPaint is
+    // the design's way to that, and BeginPaint still validates the region.
     HDC hdc = GetDC(hDlg);
     PAINTSTRUCT ps;
     BeginPaint(hDlg, &ps);

@@ -188,9 +188,8 @@ kv_fuzz_targets() {
 # kv_pe_sans_checksum FILE: FILE's bytes with its PE header checksum zeroed
 # (signing recomputes that field, and removing a signature leaves it).
 kv_pe_sans_checksum() {
-    local pe
-    pe=$(od -An -tu4 -j60 -N4 "$1" | tr -d ' ')
-    local at=$((pe + 88))
+    local at
+    at=$("$KV_ROOT/cmake/pe-checksum.sh" --offset "$1")
     head -c "$at" "$1"
     printf '\000\000\000\000'
     tail -c +"$((at + 5))" "$1"

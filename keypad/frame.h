@@ -1,0 +1,29 @@
+// The sunken bevel that the keypad paints round its display, in fixed
+// client pixels: an inner and an outer rectangle, dark above and to the
+// left, light below and right. Each line runs from (left, top) to (right,
+// bottom), or, with direction 1, from (left, bottom) up to (right, top).
+// The benchmark's dialogs draw the same lines.
+#ifndef KEYVANE_FRAME_H
+#define KEYVANE_FRAME_H
+
+#define FRAME_BLACK 0x000000UL
+#define FRAME_GREY  0xB1B1B1UL
+#define FRAME_WHITE 0xFFFFFFUL
+
+// clang-format off
+static const struct {
+    int left, top, right, bottom, direction;
+    unsigned long colour; // 0x00BBGGRR, as the platform's COLORREF
+} framelines[8] = {
+    {60, 6, 244, 6, 0, FRAME_BLACK},
+    {60, 6, 60, 30, 1, FRAME_BLACK},
+    {244, 6, 244, 30, 1, FRAME_GREY},
+    {60, 30, 244, 30, 0, FRAME_GREY},
+    {60, 5, 245, 5, 0, FRAME_BLACK},
+    {60, 5, 60, 31, 1, FRAME_BLACK},
+    {245, 5, 245, 31, 1, FRAME_WHITE},
+    {60, 31, 245, 31, 0, FRAME_WHITE},
+};
+// clang-format on
+
+#endif
