@@ -1,14 +1,153 @@
 #!/usr/bin/env bash
-# Sets up what is missing, builds the trees and runs every test: the
-# window-free code natively under the sanitizers, the real DLL under wine on
-# a virtual X server, and the DLL built by clang through its own tree's
-# tests and through the MinGW-built test programs. Ends with one
-# "N passed, N failed" line. The trees are the presets' own folders.
+# Sets up what is missing, builds the trees and runs the tests. Every mode
+# ends with one "N passed, N failed" line and fails when a test does.
+#
+#   scripts/test.sh
+#       every test: the window-free code natively under the sanitizers, the
+#       real DLL under wine on a virtual X server, and the DLL built by clang
+#       through its own tree's tests and through the MinGW-built test
+#       programs. The trees are the presets' own folders.
+#   scripts/test.sh native
+#       the native tree alone: its GoogleTest cases, the fuzz targets' short
+#       runs and the formatting check.
+#   scripts/test.sh windows [PROGRAM [GTEST_FILTER]]
+#       the MinGW tree's tests on a virtual X screen in the tree's own wine
+#       prefix; with PROGRAM only that CTest test (keypad_tests, pe_headers,
+#       person_test, ...), with GTEST_FILTER only those GoogleTest cases of a
+#       test program (given to it as GTEST_FILTER), and then the counts are
+#       of those cases.
+#   scripts/test.sh windows-clang [PROGRAM [GTEST_FILTER]]
+#       the same in the tree that clang builds.
+#
+# The single-tree modes build in $KEYVANE_BUILD when it is set.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 cd "$KV_ROOT"
+
+usage() {
+    cat >&2 <<EOF
+usage: scripts/test.sh                                  every test of the three trees
+       scripts/test.sh native                           the native tree's tests
+       scripts/test.sh windows [PROGRAM [GTEST_FILTER]] the MinGW tree's tests, one of them,
+                                                        or some cases of a test program
+       scripts/test.sh windows-clang [PROGRAM [GTEST_FILTER]]
+                                                        the same in the clang tree
+EOF
+    if [ -n "${1:-}" ]; then
+        echo >&2
+        echo "$1" >&2
+    fi
+    exit 2
+}
+
+mode=${1-every}
+case $mode in
+    every) [ $# -eq 0 ] || usage "unknown mode: $mode" ;;
+    native) [ $# -eq 1 ] || usage "native takes no program" ;;
+    windows | windows-clang) [ $# -le 3 ] || usage "too many arguments" ;;
+    *) usage "unknown mode: $mode" ;;
+esac
+program=${2:-}
+filter=${3:-}
+if [ $# -ge 2 ] && ! [[ "$program" =~ ^[A-Za-z0-9_-]+$ ]]; then
+    usage "not a test name: \"$program\""
+fi
+if [ $# -ge 3 ] && [ -z "$filter" ]; then
+    usage "empty GoogleTest filter"
+fi
+# The GoogleTest programs are the tests named *_tests (tests/win).
+if [ -n "$filter" ] && [[ "$program" != *_tests ]]; then
+    usage "$program is no GoogleTest program; only *_tests take a filter"
+fi
+
 kv_setup
-unset KEYVANE_BUILD
+[ "$mode" = every ] && unset KEYVANE_BUILD
+
+logs=()
+status=0
+# run LOG COMMAND...: runs a test command, its output also kept in LOG.
+run() {
+    local log=$1
+    shift
+    mkdir -p "$(dirname "$log")"
+    logs+=("$log")
+    "$@" 2>&1 | tee "$log" || status=1
+}
+
+# summary: adds up the CTest summaries of the logs; ends the script.
+summary() {
+    local passed=0 failed=0 log line f t
+    for log in "${logs[@]}"; do
+        line=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -n 1 || true)
+        if [ -z "$line" ]; then
+            echo "no test summary in $log"
+            status=1
+            continue
+        fi
+        f=$(sed -E 's/.*passed, ([0-9]+) tests? failed out of ([0-9]+).*/\1/' <<<"$line")
+        t=$(sed -E 's/.*failed out of ([0-9]+).*/\1/' <<<"$line")
+        passed=$((passed + t - f))
+        failed=$((failed + f))
+    done
+    [ "$passed" -gt 0 ] || status=1
+    echo "$passed passed, $failed failed"
+    exit $status
+}
+
+# The log of a single-tree run: in the tree, which may be anywhere.
+treelog() {
+    echo "$KV_BUILD_DIR/test-$1.log"
+}
+
+case $mode in
+native)
+    kv_build native
+    run "$(treelog native)" ctest --test-dir "$KV_BUILD_DIR" -j "$(nproc)" --output-on-failure
+    summary
+    ;;
+windows | windows-clang)
+    kv_configure "$mode"
+    if [ -n "$program" ]; then
+        names=$(ctest --test-dir "$KV_BUILD_DIR" -N | sed -nE 's/^ *Test +#[0-9]+: (.*)$/\1/p')
+        if ! grep -qxF -- "$program" <<<"$names"; then
+            usage "no test $program in $KV_BUILD_DIR; its tests are:
+$(sed 's/^/  /' <<<"$names")"
+        fi
+    fi
+    kv_build "$mode"
+    if [ -z "$program" ]; then
+        run "$(treelog "$mode")" kv_headless ctest --test-dir "$KV_BUILD_DIR" --output-on-failure
+        summary
+    fi
+    log=$(treelog "$mode-$program")
+    if [ -z "$filter" ]; then
+        run "$log" kv_headless ctest --test-dir "$KV_BUILD_DIR" -R "^$program\$" \
+            --output-on-failure
+        summary
+    fi
+    # One program with a filter: its own output, and the counts of its cases.
+    export GTEST_FILTER=$filter
+    run "$log" kv_headless ctest --test-dir "$KV_BUILD_DIR" -R "^$program\$" --verbose
+    out=$(tr -d '\r' <"$log")
+    passed=$(sed -nE 's/^([0-9]+: )?\[  PASSED  \] ([0-9]+) tests?\.$/\2/p' <<<"$out" | tail -n 1)
+    failed=$(sed -nE 's/^([0-9]+: )?\[  FAILED  \] ([0-9]+) tests?, listed below:$/\2/p' <<<"$out" |
+        tail -n 1)
+    failed=${failed:-0}
+    if [ -z "$passed" ]; then
+        # The program ended before its summary (a fault, a time-out).
+        echo "$program printed no GoogleTest summary, see $log"
+        passed=0
+        failed=$((failed > 0 ? failed : 1))
+        status=1
+    elif [ "$((passed + failed))" -eq 0 ]; then
+        echo "no case of $program matches the filter $filter"
+        status=1
+    fi
+    [ "$failed" -eq 0 ] || status=1
+    echo "$passed passed, $failed failed"
+    exit $status
+    ;;
+esac
 
 kv_build windows
 windows=$KV_BUILD_DIR
@@ -17,15 +156,6 @@ native=$KV_BUILD_DIR
 kv_build windows-clang
 clang=$KV_BUILD_DIR
 
-logs=()
-status=0
-# run LOG COMMAND...: runs a test command, its output also kept in LOG.
-run() {
-    local log=$1
-    shift
-    logs+=("$log")
-    "$@" 2>&1 | tee "$log" || status=1
-}
 run build/native-tests.log ctest --test-dir "$native" -j "$(nproc)" --output-on-failure
 # The Windows tests share one X display and one wine desktop: they run one
 # after the other, so that focus and the active window are theirs alone.
@@ -41,21 +171,4 @@ export KEYVANE_PLUGIN
 run build/windows-mingw-tests-clang-dll.log \
     kv_headless ctest --test-dir "$windows" -R "_tests$" --output-on-failure
 unset KEYVANE_PLUGIN
-
-passed=0
-failed=0
-for log in "${logs[@]}"; do
-    line=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -n 1 || true)
-    if [ -z "$line" ]; then
-        echo "no test summary in $log"
-        status=1
-        continue
-    fi
-    f=$(sed -E 's/.*passed, ([0-9]+) tests? failed out of ([0-9]+).*/\1/' <<<"$line")
-    t=$(sed -E 's/.*failed out of ([0-9]+).*/\1/' <<<"$line")
-    passed=$((passed + t - f))
-    failed=$((failed + f))
-done
-[ "$passed" -gt 0 ] || status=1
-echo "$passed passed, $failed failed"
-exit $status
+summary
