@@ -12,12 +12,12 @@
 
 static char caption[1024];
 // Kept where the compiler must assume someone reads them, as the plug-in's are.
-int32_t baselinex, baseliney;
+int32_t baseline_x, baseline_y;
 
 // Sizes the result and copies into it once the host says the resize held.
 // Inlined into each function, so that a constant text is copied as such.
 __attribute__((always_inline)) static inline void
-answer(const FMExternCallStruct *pb, FMHandle result, const char *text, int32_t n)
+Answer(const FMExternCallStruct *pb, FMHandle result, const char *text, int32_t n)
 {
     pb->setHandleSize(result, n);
     if (pb->lastMemoryError() == 0 && n > 0)
@@ -25,7 +25,7 @@ answer(const FMExternCallStruct *pb, FMHandle result, const char *text, int32_t 
 }
 
 // Digits after blanks and one sign, clamped to the 32-bit range.
-__attribute__((always_inline)) static inline int32_t number(const unsigned char *p)
+__attribute__((always_inline)) static inline int32_t Number(const unsigned char *p)
 {
     while (*p == ' ' || (*p >= '\t' && *p <= '\r'))
         p++;
@@ -57,13 +57,13 @@ extern "C" void FMX_CDECL FMExternCallProc(FMExternCallStruct *pb)
     FMHandle result = (FMHandle)pb->result;
     switch (pb->functionId) {
     case kFnVersion:
-        answer(pb, result, KV_VERSION_TEXT, sizeof KV_VERSION_TEXT - 1);
+        Answer(pb, result, KV_VERSION_TEXT, sizeof KV_VERSION_TEXT - 1);
         break;
     case kFnPosition: { // the text copied and terminated, split at the first bar
-        baselinex = baseliney = -1;
+        baseline_x = baseline_y = -1;
         int32_t n = pb->getHandleSize(param);
         if (n < 0 || n > 255) {
-            answer(pb, result, "$$001$$", sizeof "$$001$$" - 1);
+            Answer(pb, result, "$$001$$", sizeof "$$001$$" - 1);
             break;
         }
         unsigned char text[256];
@@ -72,19 +72,19 @@ extern "C" void FMX_CDECL FMExternCallProc(FMExternCallStruct *pb)
         unsigned char *bar = (unsigned char *)memchr(text, '|', (size_t)n);
         if (bar)
             *bar = 0;
-        baselinex = number(text);
-        baseliney = number(bar ? bar + 1 : text + n);
+        baseline_x = Number(text);
+        baseline_y = Number(bar ? bar + 1 : text + n);
         break;
     }
     case kFnSetCaption: { // the whole buffer cleared, the text stored and echoed
         int32_t n = pb->getHandleSize(param);
         if (n < 0 || n > 256) {
-            answer(pb, result, "$$002$$", sizeof "$$002$$" - 1);
+            Answer(pb, result, "$$002$$", sizeof "$$002$$" - 1);
             break;
         }
         memset(caption, 0, sizeof caption);
         memcpy(caption, *param, (size_t)n);
-        answer(pb, result, caption, (int32_t)strlen(caption));
+        Answer(pb, result, caption, (int32_t)strlen(caption));
         break;
     }
     default:

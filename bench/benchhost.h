@@ -14,7 +14,7 @@
 #include "stats.h"
 
 // Nanoseconds on the performance counter.
-double benchnow(void);
+double BenchNow(void);
 
 struct Library {
     const char *path;
@@ -25,14 +25,14 @@ struct Library {
 // Loads the plug-in (the host library's one) or another library of the
 // same interface, and sends it the initialise request; 0 (and a failed
 // check) when the file, its entry point or its answer is wrong.
-int loadplugin(Library *lib, Checks *checks);
-int loadlibrary(Library *lib, Checks *checks);
+int LoadPlugin(Library *lib, Checks *checks);
+int LoadBenchLibrary(Library *lib, Checks *checks);
 // Sends the initialise request again, which resets the plug-in's state.
-void initialise(const Library *lib, Checks *checks);
+void Initialise(const Library *lib, Checks *checks);
 
 // An external-function request (or, with kFMCallInit, the initialise
 // request) to lib, as the host library fills it.
-void fillrecord(FMExternCallStruct *record, const Library *lib, unsigned char kind,
-                uint32_t functionId, FMHandle parameter, FMHandle result);
+void FillRecord(FMExternCallStruct *record, const Library *lib, unsigned char kind,
+                uint32_t function_id, FMHandle parameter, FMHandle result);
 
 #endif

@@ -7,7 +7,7 @@
 #include "version.h"
 
 // The result handle starts as "HOST": Kvan_Position answers nothing.
-static const CallCase callcases[] = {
+static const CallCase kCallCases[] = {
     {"Kvan_Version call", kFnVersion, "", KV_VERSION_TEXT},
     {"Kvan_SetCaption call (16-byte caption)", kFnSetCaption, "Amount to debit.",
      "Amount to debit."},
@@ -20,73 +20,73 @@ struct CallHandles {
 };
 
 // 0 (and a failed check) when the table has no room.
-static int makehandles(CallHandles *h, const CallCase *c, Checks *checks)
+static int MakeHandles(CallHandles *h, const CallCase *c, Checks *checks)
 {
-    h->parameter = hostnewtext(c->parameter);
-    h->result = hostnewtext("HOST");
+    h->parameter = HostNewText(c->parameter);
+    h->result = HostNewText("HOST");
     if (h->parameter != NULL && h->result != NULL)
         return 1;
-    checkfail(checks, "the host's handles", "two made", "none");
+    CheckFail(checks, "the host's handles", "two made", "none");
     return 0;
 }
 
-static void freehandles(CallHandles *h)
+static void FreeHandles(CallHandles *h)
 {
-    hostfreehandle(h->parameter);
-    hostfreehandle(h->result);
+    HostFreeHandle(h->parameter);
+    HostFreeHandle(h->result);
 }
 
-static double timecalls(HostEntryProc entry, FMExternCallStruct *record, int calls)
+static double TimeCalls(HostEntryProc entry, FMExternCallStruct *record, int calls)
 {
-    double start = benchnow();
+    double start = BenchNow();
     for (int i = 0; i < calls; i++)
         entry(record);
-    return (benchnow() - start) / calls;
+    return (BenchNow() - start) / calls;
 }
 
-void checkcall(const Library *lib, const CallCase *c, Checks *checks)
+void CheckCall(const Library *lib, const CallCase *c, Checks *checks)
 {
     CallHandles h;
-    if (!makehandles(&h, c, checks))
+    if (!MakeHandles(&h, c, checks))
         return;
     FMExternCallStruct record;
-    fillrecord(&record, lib, kFMCallExternal, c->functionId, h.parameter, h.result);
+    FillRecord(&record, lib, kFMCallExternal, c->functionId, h.parameter, h.result);
     lib->entry(&record);
     char seen[1100], what[200];
-    hostcontent(h.result, seen, sizeof seen);
+    HostContent(h.result, seen, sizeof seen);
     snprintf(what, sizeof what, "%s answer from %s", c->name, lib->path);
     if (strcmp(seen, c->answer) != 0)
-        checkfail(checks, what, c->answer, seen);
-    freehandles(&h);
+        CheckFail(checks, what, c->answer, seen);
+    FreeHandles(&h);
 }
 
-static void benchcall(Row *row, const CallCase *c, const Library *plugin, const Library *base,
+static void BenchCall(Row *row, const CallCase *c, const Library *plugin, const Library *base,
                       int samples, int calls, Checks *checks)
 {
     CallHandles h;
-    if (!makehandles(&h, c, checks))
+    if (!MakeHandles(&h, c, checks))
         return;
     FMExternCallStruct a, b;
-    fillrecord(&a, plugin, kFMCallExternal, c->functionId, h.parameter, h.result);
-    fillrecord(&b, base, kFMCallExternal, c->functionId, h.parameter, h.result);
+    FillRecord(&a, plugin, kFMCallExternal, c->functionId, h.parameter, h.result);
+    FillRecord(&b, base, kFMCallExternal, c->functionId, h.parameter, h.result);
     // One untimed round each brings both sides' code and data in.
-    timecalls(plugin->entry, &a, calls);
-    timecalls(base->entry, &b, calls);
+    TimeCalls(plugin->entry, &a, calls);
+    TimeCalls(base->entry, &b, calls);
     for (int s = 0; s < samples; s++) {
-        double ta = timecalls(plugin->entry, &a, calls);
-        double tb = timecalls(base->entry, &b, calls);
-        addpair(row, ta, tb);
+        double ta = TimeCalls(plugin->entry, &a, calls);
+        double tb = TimeCalls(base->entry, &b, calls);
+        AddPair(row, ta, tb);
     }
-    freehandles(&h);
+    FreeHandles(&h);
 }
 
-void benchcalls(Table *table, Checks *checks, const Library *plugin, const Library *base,
+void BenchCalls(Table *table, Checks *checks, const Library *plugin, const Library *base,
                 int samples, int calls)
 {
-    for (size_t i = 0; i < sizeof callcases / sizeof callcases[0]; i++) {
-        const CallCase *c = &callcases[i];
-        checkcall(plugin, c, checks);
-        checkcall(base, c, checks);
-        benchcall(newrow(table, c->name, "ns", 1.10), c, plugin, base, samples, calls, checks);
+    for (size_t i = 0; i < sizeof kCallCases / sizeof kCallCases[0]; i++) {
+        const CallCase *c = &kCallCases[i];
+        CheckCall(plugin, c, checks);
+        CheckCall(base, c, checks);
+        BenchCall(NewRow(table, c->name, "ns", 1.10), c, plugin, base, samples, calls, checks);
     }
 }

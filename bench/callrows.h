@@ -17,12 +17,12 @@ struct CallCase {
 };
 
 // Makes the call once and checks the answer against the case's.
-void checkcall(const Library *lib, const CallCase *c, Checks *checks);
+void CheckCall(const Library *lib, const CallCase *c, Checks *checks);
 
 // One row per case of the table: samples pairs, each the mean time of
 // `calls` calls of the plug-in, then as many of the baseline. Both sides'
 // answers are checked first.
-void benchcalls(Table *table, Checks *checks, const Library *plugin, const Library *base,
+void BenchCalls(Table *table, Checks *checks, const Library *plugin, const Library *base,
                 int samples, int calls);
 
 #endif

@@ -6,7 +6,7 @@
 #include "frame.h"
 #include "resource.h"
 
-INT_PTR CALLBACK bareproc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+INT_PTR CALLBACK BareProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_INITDIALOG:
@@ -29,7 +29,7 @@ INT_PTR CALLBACK bareproc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPara
     return FALSE;
 }
 
-static void openrequired(HWND dialog)
+static void OpenRequired(HWND dialog)
 {
     SetDlgItemTextA(dialog, IDC_DISPLAY, "");
     HWND holder = GetDlgItem(dialog, IDC_FOCUSHOLDER);
@@ -45,7 +45,7 @@ static void openrequired(HWND dialog)
 }
 
 // One pen for all lines, its colour set line by line.
-static void paintrequired(HWND dialog)
+static void PaintRequired(HWND dialog)
 {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(dialog, &ps);
@@ -61,18 +61,18 @@ static void paintrequired(HWND dialog)
     SetWindowTextA(dialog, KEYPAD_CAPTION);
 }
 
-static char digitof(int id)
+static char DigitOf(int id)
 {
-    static const int digits[10] = {IDC_KEY0, IDC_KEY1, IDC_KEY2, IDC_KEY3, IDC_KEY4,
-                                   IDC_KEY5, IDC_KEY6, IDC_KEY7, IDC_KEY8, IDC_KEY9};
+    static const int kDigits[10] = {IDC_KEY0, IDC_KEY1, IDC_KEY2, IDC_KEY3, IDC_KEY4,
+                                    IDC_KEY5, IDC_KEY6, IDC_KEY7, IDC_KEY8, IDC_KEY9};
     for (int i = 0; i < 10; i++) {
-        if (digits[i] == id)
+        if (kDigits[i] == id)
             return (char)('0' + i);
     }
     return '\0';
 }
 
-static void pressrequired(HWND dialog, char digit)
+static void PressRequired(HWND dialog, char digit)
 {
     char text[256];
     int n = (int)GetDlgItemTextA(dialog, IDC_DISPLAY, text, sizeof text - 1);
@@ -82,20 +82,20 @@ static void pressrequired(HWND dialog, char digit)
     SetFocus(GetDlgItem(dialog, IDC_FOCUSHOLDER));
 }
 
-INT_PTR CALLBACK requiredproc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+INT_PTR CALLBACK RequiredProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
     (void)lParam;
     switch (message) {
     case WM_INITDIALOG:
-        openrequired(dialog);
+        OpenRequired(dialog);
         return FALSE;
     case WM_PAINT:
-        paintrequired(dialog);
+        PaintRequired(dialog);
         return FALSE;
     case WM_COMMAND: {
-        char digit = digitof(LOWORD(wParam));
+        char digit = DigitOf(LOWORD(wParam));
         if (digit != '\0') {
-            pressrequired(dialog, digit);
+            PressRequired(dialog, digit);
             return FALSE;
         }
         if (LOWORD(wParam) == IDC_KEYESC) {
@@ -108,13 +108,13 @@ INT_PTR CALLBACK requiredproc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
     return FALSE;
 }
 
-int framedrawn(HWND dialog, char *seen, int size)
+int FrameDrawn(HWND dialog, char *seen, int size)
 {
     // Along the top and right edges, clear of the display and the keys.
     static const struct {
         int x, y;
         COLORREF colour;
-    } probes[] = {
+    } kProbes[] = {
         {150, 5, FRAME_BLACK},
         {150, 6, FRAME_BLACK},
         {244, 15, FRAME_GREY},
@@ -122,11 +122,11 @@ int framedrawn(HWND dialog, char *seen, int size)
     };
     HDC dc = GetDC(dialog);
     int drawn = 1;
-    for (size_t i = 0; i < sizeof probes / sizeof probes[0] && drawn; i++) {
-        COLORREF got = GetPixel(dc, probes[i].x, probes[i].y);
-        if (got != probes[i].colour) {
-            snprintf(seen, (size_t)size, "(%d, %d) colour %06lX, not %06lX", probes[i].x,
-                     probes[i].y, (unsigned long)got, (unsigned long)probes[i].colour);
+    for (size_t i = 0; i < sizeof kProbes / sizeof kProbes[0] && drawn; i++) {
+        COLORREF got = GetPixel(dc, kProbes[i].x, kProbes[i].y);
+        if (got != kProbes[i].colour) {
+            snprintf(seen, (size_t)size, "(%d, %d) colour %06lX, not %06lX", kProbes[i].x,
+                     kProbes[i].y, (unsigned long)got, (unsigned long)kProbes[i].colour);
             drawn = 0;
         }
     }

@@ -21,14 +21,14 @@
 
 // The bare dialog; the parameter of its opening points to an int that
 // counts the paint messages it has had.
-INT_PTR CALLBACK bareproc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK BareProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
 // The required calls; no parameter.
-INT_PTR CALLBACK requiredproc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK RequiredProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
 // The frame stands drawn in the dialog: a few of its pixels, where no
 // control covers them, have the frame's colours. Gives the first point
 // that does not, with what it holds, in seen; 1 when all do.
-int framedrawn(HWND dialog, char *seen, int size);
+int FrameDrawn(HWND dialog, char *seen, int size);
 
 #endif

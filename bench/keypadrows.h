@@ -16,7 +16,7 @@
 #include "benchhost.h"
 #include "stats.h"
 
-enum Side { SIDE_PLUGIN, SIDE_REQUIRED, SIDE_BARE, SIDES };
+enum Side { kSidePlugin, kSideRequired, kSideBare, kSides };
 
 // What is done once the dialog stands painted, before ESC ends it.
 typedef void (*PaintedProc)(HWND dialog, Side side, void *context);
@@ -33,19 +33,19 @@ struct Opener {
 
     Side side;
     PaintedProc painted; // NULL: the dialog is closed at once
-    void *paintedcontext;
-    int checkdrawing; // check the frame and title too (untimed openings)
-    int idles;        // WM_ENTERIDLE messages during this opening
-    int idlesshown;   // the idle message that saw it painted
-    double shownat;
+    void *painted_context;
+    int check_drawing; // check the frame and title too (untimed openings)
+    int idles;         // WM_ENTERIDLE messages during this opening
+    int idles_shown;   // the idle message that saw it painted
+    double shown_at;
     HWND opened; // the dialog, once it stood painted
     int paints;  // the bare dialog's paint messages
 };
 
 // The owner must be open and active; the plug-in initialised and given
 // KEYPAD_CAPTION as its caption.
-void openerstart(Opener *opener, Checks *checks, const Library *plugin, HWND owner, int control);
-void openerstop(Opener *opener);
+void OpenerStart(Opener *opener, Checks *checks, const Library *plugin, HWND owner, int control);
+void OpenerStop(Opener *opener);
 
 struct Opening {
     double shown; // from the call to the dialog standing painted, ns
@@ -54,27 +54,27 @@ struct Opening {
 
 // Opens one side, runs the painted step, ends it with ESC. 0 (and a failed
 // check) when it never stood painted or the plug-in's answer is wrong.
-int openside(Opener *opener, Side side, Opening *o);
+int OpenSide(Opener *opener, Side side, Opening *o);
 
 // Opens each side once untimed, checking the drawing of the plug-in's
 // keypad and of the required calls' dialog; this also loads fonts and
 // classes for all of them. 0 when a side failed.
-int openwarm(Opener *opener);
+int OpenWarm(Opener *opener);
 
-// The side opened k-th (0..SIDES-1) in the round-th round.
-Side sideinturn(int round, int k);
+// The side opened k-th (0..kSides-1) in the round-th round.
+Side SideInTurn(int round, int k);
 
 // The 95% interval that the keypad and key rows are taken until by default:
 // narrow enough to tell a ratio of 1.03 from one of 0.99 or 1.07.
 #define BENCH_PRECISION 0.02
 
 // How many rounds the opening rows take by default: at least
-// OPENINGS_LEAST, then until the 95% interval of every opening row is
-// narrower than +-BENCH_PRECISION, and at most OPENINGS_MOST.
-enum { OPENINGS_LEAST = 200, OPENINGS_MOST = 2000, OPENINGS_BETWEEN_LOOKS = 100 };
+// kOpeningsLeast, then until the 95% interval of every opening row is
+// narrower than +-BENCH_PRECISION, and at most kOpeningsMost.
+enum { kOpeningsLeast = 200, kOpeningsMost = 2000, kOpeningsBetweenLooks = 100 };
 
 // Four rows: call to painted and the cycle, each against the required
 // calls (goal) and against the bare dialog. rounds < 0: the default above.
-void benchopenings(Table *table, Opener *opener, int rounds);
+void BenchOpenings(Table *table, Opener *opener, int rounds);
 
 #endif

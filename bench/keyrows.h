@@ -13,16 +13,16 @@
 
 // Few, so that the rounds, whose presses share the moment's noise and are
 // resampled together, are many.
-enum { PRESSES_AN_OPENING = 10 };
+enum { kPressesAnOpening = 10 };
 
 // How many presses a side the key rows take by default: at least
-// PRESSES_LEAST, then until the 95% interval of the row against the
+// kPressesLeast, then until the 95% interval of the row against the
 // required calls is narrower than +-BENCH_PRECISION, and at most
-// PRESSES_MOST. Each look comes after PRESSES_BETWEEN_LOOKS more.
-enum { PRESSES_LEAST = 200, PRESSES_MOST = 4000, PRESSES_BETWEEN_LOOKS = 100 };
+// kPressesMost. Each look comes after kPressesBetweenLooks more.
+enum { kPressesLeast = 200, kPressesMost = 4000, kPressesBetweenLooks = 100 };
 
 // presses a side (< 0: the default above), in openings of at most
-// PRESSES_AN_OPENING.
-void benchkeys(Table *table, Opener *opener, int presses);
+// kPressesAnOpening.
+void BenchKeys(Table *table, Opener *opener, int presses);
 
 #endif

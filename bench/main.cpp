@@ -34,7 +34,7 @@ struct Arguments {
     char paths[3][MAX_PATH];
 };
 
-static const char *besideme(const char *name, char *path, size_t size)
+static const char *BesideMe(const char *name, char *path, size_t size)
 {
     GetModuleFileNameA(NULL, path, (DWORD)size);
     char *slash = strrchr(path, '\\');
@@ -44,16 +44,16 @@ static const char *besideme(const char *name, char *path, size_t size)
 }
 
 // 0 on a bad argument or count.
-static int parse(Arguments *a, int argc, char **argv)
+static int Parse(Arguments *a, int argc, char **argv)
 {
     a->samples = 101;
     a->calls = 20000;
     a->opens = -1;
     a->presses = -1;
     a->control = 0;
-    a->plugin = besideme("Keyvane.FMX", a->paths[0], sizeof a->paths[0]);
-    a->baseline = besideme("Baseline.FMX", a->paths[1], sizeof a->paths[1]);
-    a->minimal = besideme("Minimal.FMX", a->paths[2], sizeof a->paths[2]);
+    a->plugin = BesideMe("Keyvane.FMX", a->paths[0], sizeof a->paths[0]);
+    a->baseline = BesideMe("Baseline.FMX", a->paths[1], sizeof a->paths[1]);
+    a->minimal = BesideMe("Minimal.FMX", a->paths[2], sizeof a->paths[2]);
     for (int i = 1; i < argc; i++) {
         const char *arg = argv[i];
         if (strcmp(arg, "--control") == 0)
@@ -77,13 +77,13 @@ static int parse(Arguments *a, int argc, char **argv)
         else
             return 0;
     }
-    return a->samples >= 1 && a->samples <= MAX_SAMPLES && a->calls >= 1 && a->opens >= -1 &&
-           a->opens <= MAX_SAMPLES && a->presses >= -1 && a->presses <= MAX_SAMPLES;
+    return a->samples >= 1 && a->samples <= kMaxSamples && a->calls >= 1 && a->opens >= -1 &&
+           a->opens <= kMaxSamples && a->presses >= -1 && a->presses <= kMaxSamples;
 }
 
 // Pins the process and this thread to one CPU of those it may use, the last
 // one, which is the least likely to take the machine's interrupts.
-static void pin(void)
+static void Pin(void)
 {
     DWORD_PTR process = 0, system = 0;
     if (!GetProcessAffinityMask(GetCurrentProcess(), &process, &system) || process == 0) {
@@ -103,11 +103,11 @@ static void pin(void)
         printf("not pinned: setting the affinity failed (%lu)\n", GetLastError());
 }
 
-static double filesize(const char *path, Checks *checks)
+static double FileSize(const char *path, Checks *checks)
 {
     WIN32_FILE_ATTRIBUTE_DATA data;
     if (!GetFileAttributesExA(path, GetFileExInfoStandard, &data)) {
-        checkfail(checks, "file size", path, "no such file");
+        CheckFail(checks, "file size", path, "no such file");
         return 0;
     }
     return (double)data.nFileSizeLow;
@@ -115,48 +115,48 @@ static double filesize(const char *path, Checks *checks)
 
 // The keypad and key rows, with the plug-in set to open where no earlier
 // Kvan_Position call put it, with the caption the required calls use.
-static void benchkeypad(Table *table, Checks *checks, const Library *plugin, const Arguments *a)
+static void BenchKeypad(Table *table, Checks *checks, const Library *plugin, const Arguments *a)
 {
-    HWND owner = owneropen("Keyvane benchmark", 640, 480);
-    if (!owneractivate())
-        checkfail(checks, "the benchmark's owner window", "active", "not active");
+    HWND owner = OwnerOpen("Keyvane benchmark", 640, 480);
+    if (!OwnerActivate())
+        CheckFail(checks, "the benchmark's owner window", "active", "not active");
     UpdateWindow(owner);
     MSG msg;
     while (PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE))
         DispatchMessageA(&msg);
-    initialise(plugin, checks);
+    Initialise(plugin, checks);
     const CallCase caption = {"Kvan_SetCaption for the keypad", kFnSetCaption, KEYPAD_CAPTION,
                               KEYPAD_CAPTION};
-    checkcall(plugin, &caption, checks);
+    CheckCall(plugin, &caption, checks);
     Opener opener;
-    openerstart(&opener, checks, plugin, owner, a->control);
-    benchopenings(table, &opener, a->opens);
-    benchkeys(table, &opener, a->presses);
-    openerstop(&opener);
-    ownerclose();
+    OpenerStart(&opener, checks, plugin, owner, a->control);
+    BenchOpenings(table, &opener, a->opens);
+    BenchKeys(table, &opener, a->presses);
+    OpenerStop(&opener);
+    OwnerClose();
 }
 
 int main(int argc, char **argv)
 {
     static Arguments a;
-    if (!parse(&a, argc, argv)) {
+    if (!Parse(&a, argc, argv)) {
         fprintf(stderr,
                 "usage: keyvane-bench [--samples N] [--calls N] [--opens N] "
                 "[--presses N] [--control] [--plugin FILE] [--baseline FILE] "
                 "[--minimal FILE]\n(samples 1..%d, opens 0..%d, presses 0..%d)\n",
-                MAX_SAMPLES, MAX_SAMPLES, MAX_SAMPLES);
+                kMaxSamples, kMaxSamples, kMaxSamples);
         return 2;
     }
     setvbuf(stdout, NULL, _IONBF, 0);
-    double start = benchnow();
+    double start = BenchNow();
     static Table table;
     Checks checks = {0};
     Library plugin = {a.plugin, NULL, NULL};
     Library base = {a.baseline, NULL, NULL};
-    pin();
+    Pin();
     // Fixed buffers: no allocation and no move on a resize.
-    hostallocation(kAllocFixed);
-    if (!loadplugin(&plugin, &checks) || !loadlibrary(&base, &checks))
+    HostAllocation(kAllocFixed);
+    if (!LoadPlugin(&plugin, &checks) || !LoadBenchLibrary(&base, &checks))
         return 1;
     printf("plug-in %s, baseline %s, minimal DLL %s\n", plugin.path, base.path, a.minimal);
     char opens[48], presses[48];
@@ -171,18 +171,18 @@ int main(int argc, char **argv)
     printf("%d samples of %d calls each; %s; %s%s\n\n", a.samples, a.calls, opens, presses,
            a.control ? "; control run" : "");
 
-    benchcalls(&table, &checks, &plugin, &base, a.samples, a.calls);
-    benchkeypad(&table, &checks, &plugin, &a);
+    BenchCalls(&table, &checks, &plugin, &base, a.samples, a.calls);
+    BenchKeypad(&table, &checks, &plugin, &a);
     // The file's size against its limit, and against a DLL with the same
     // resources and one empty export: what the code itself costs.
-    double size = filesize(plugin.path, &checks);
-    addpair(newrow(&table, "size: Keyvane.FMX / 10,240-byte limit", "B", 1.00), size, 10240);
-    addpair(newrow(&table, "(same) / minimal DLL, resources and one export", "B", 0), size,
-            filesize(a.minimal, &checks));
+    double size = FileSize(plugin.path, &checks);
+    AddPair(NewRow(&table, "size: Keyvane.FMX / 10,240-byte limit", "B", 1.00), size, 10240);
+    AddPair(NewRow(&table, "(same) / minimal DLL, resources and one export", "B", 0), size,
+            FileSize(a.minimal, &checks));
 
     printf("\n");
-    printtable(&table);
-    printf("\n(run took %.0f s)\n", (benchnow() - start) / 1e9);
+    PrintTable(&table);
+    printf("\n(run took %.0f s)\n", (BenchNow() - start) / 1e9);
     if (checks.failures) {
         printf("\n%d check(s) failed: the figures above do not measure what they say\n",
                checks.failures);

@@ -7,16 +7,16 @@
 
 #include <algorithm>
 
-void checkfail(Checks *checks, const char *what, const char *expected, const char *seen)
+void CheckFail(Checks *checks, const char *what, const char *expected, const char *seen)
 {
     printf("FAILED %s: expected \"%s\", got \"%s\"\n", what, expected, seen);
     checks->failures++;
 }
 
-Row *newrow(Table *table, const char *name, const char *unit, double goal)
+Row *NewRow(Table *table, const char *name, const char *unit, double goal)
 {
     Row *row = &table->spare;
-    if (table->count < MAX_ROWS)
+    if (table->count < kMaxRows)
         row = &table->rows[table->count++];
     else
         table->overflow++;
@@ -29,9 +29,9 @@ Row *newrow(Table *table, const char *name, const char *unit, double goal)
     return row;
 }
 
-void addpair(Row *row, double a, double b)
+void AddPair(Row *row, double a, double b)
 {
-    if (row->n == MAX_SAMPLES) {
+    if (row->n == kMaxSamples) {
         row->dropped++;
         return;
     }
@@ -40,17 +40,17 @@ void addpair(Row *row, double a, double b)
     row->n++;
 }
 
-static int comparedoubles(const void *a, const void *b)
+static int CompareDoubles(const void *a, const void *b)
 {
     double x = *(const double *)a, y = *(const double *)b;
     return x < y ? -1 : x > y;
 }
 
-double quantile(double *v, int n, double q)
+double Quantile(double *v, int n, double q)
 {
     if (n <= 0)
         return 0;
-    qsort(v, (size_t)n, sizeof *v, comparedoubles);
+    qsort(v, (size_t)n, sizeof *v, CompareDoubles);
     double at = q * (n - 1);
     int i = (int)at;
     if (i + 1 >= n)
@@ -59,7 +59,7 @@ double quantile(double *v, int n, double q)
 }
 
 // The median as quantile gives it, without a full sort; reorders v.
-static double median(double *v, int n)
+static double Median(double *v, int n)
 {
     int k = (n - 1) / 2;
     std::nth_element(v, v + k, v + n);
@@ -69,7 +69,7 @@ static double median(double *v, int n)
     return (v[k] + *std::min_element(v + k + 1, v + n)) / 2;
 }
 
-void medianinterval(const double *v, int n, int block, double *resample, double *medians,
+void MedianInterval(const double *v, int n, int block, double *resample, double *medians,
                     double *low, double *high)
 {
     if (n <= 0) {
@@ -80,7 +80,7 @@ void medianinterval(const double *v, int n, int block, double *resample, double 
         block = 1;
     uint32_t blocks = (uint32_t)((n + block - 1) / block);
     uint32_t state = 0x9E3779B9u;
-    for (int r = 0; r < BOOTSTRAP_RESAMPLES; r++) {
+    for (int r = 0; r < kBootstrapResamples; r++) {
         for (int i = 0; i < n;) {
             // xorshift32, scaled to a block without the bias of a remainder.
             state ^= state << 13;
@@ -90,13 +90,13 @@ void medianinterval(const double *v, int n, int block, double *resample, double 
             for (int j = first; j < first + block && j < n && i < n; j++)
                 resample[i++] = v[j];
         }
-        medians[r] = median(resample, n);
+        medians[r] = Median(resample, n);
     }
-    *low = quantile(medians, BOOTSTRAP_RESAMPLES, 0.025);
-    *high = quantile(medians, BOOTSTRAP_RESAMPLES, 0.975);
+    *low = Quantile(medians, kBootstrapResamples, 0.025);
+    *high = Quantile(medians, kBootstrapResamples, 0.975);
 }
 
-void summarise(Table *table, const Row *row, Summary *s)
+void Summarise(Table *table, const Row *row, Summary *s)
 {
     int n = row->n;
     memset(s, 0, sizeof *s);
@@ -105,37 +105,37 @@ void summarise(Table *table, const Row *row, Summary *s)
         return;
     double *work = table->resample;
     memcpy(work, row->a, (size_t)n * sizeof *work);
-    s->a = quantile(work, n, 0.5);
+    s->a = Quantile(work, n, 0.5);
     memcpy(work, row->b, (size_t)n * sizeof *work);
-    s->b = quantile(work, n, 0.5);
+    s->b = Quantile(work, n, 0.5);
     for (int i = 0; i < n; i++)
         table->ratios[i] = row->b[i] > 0 ? row->a[i] / row->b[i] : 0;
-    medianinterval(table->ratios, n, row->block, table->resample, table->medians, &s->low,
+    MedianInterval(table->ratios, n, row->block, table->resample, table->medians, &s->low,
                    &s->high);
-    s->q1 = quantile(table->ratios, n, 0.25);
-    s->ratio = quantile(table->ratios, n, 0.5);
-    s->q3 = quantile(table->ratios, n, 0.75);
+    s->q1 = Quantile(table->ratios, n, 0.25);
+    s->ratio = Quantile(table->ratios, n, 0.5);
+    s->q3 = Quantile(table->ratios, n, 0.75);
 }
 
-int precise(Table *table, Row *const *rows, int count, double halfwidth)
+int Precise(Table *table, Row *const *rows, int count, double half_width)
 {
     for (int i = 0; i < count; i++) {
         Summary s;
-        summarise(table, rows[i], &s);
-        if (s.n == 0 || (s.high - s.low) / 2 >= halfwidth)
+        Summarise(table, rows[i], &s);
+        if (s.n == 0 || (s.high - s.low) / 2 >= half_width)
             return 0;
     }
     return 1;
 }
 
-static void printrow(Table *table, const Row *row)
+static void PrintRow(Table *table, const Row *row)
 {
     if (row->n == 0) {
         printf("%-52s no samples\n", row->name);
         return;
     }
     Summary s;
-    summarise(table, row, &s);
+    Summarise(table, row, &s);
     char interval[32], spread[32], goal[32];
     snprintf(interval, sizeof interval, "%.3f..%.3f", s.low, s.high);
     snprintf(spread, sizeof spread, "%.3f..%.3f", s.q1, s.q3);
@@ -152,16 +152,16 @@ static void printrow(Table *table, const Row *row)
            s.a, s.b, s.ratio, interval, (s.high - s.low) / 2, spread, goal);
 }
 
-void printtable(Table *table)
+void PrintTable(Table *table)
 {
     printf("%-52s %-4s %5s %10s %10s %7s  %-13s %6s  %-13s %s\n", "row (plug-in against baseline)",
            "unit", "pairs", "plug-in", "baseline", "ratio", "95% interval", "+-", "ratio q1..q3",
            "goal");
     for (int i = 0; i < table->count; i++) {
-        printrow(table, &table->rows[i]);
+        PrintRow(table, &table->rows[i]);
         if (table->rows[i].dropped > 0)
-            printf("  (%d pairs past %d dropped)\n", table->rows[i].dropped, MAX_SAMPLES);
+            printf("  (%d pairs past %d dropped)\n", table->rows[i].dropped, kMaxSamples);
     }
     if (table->overflow > 0)
-        printf("(%d rows past %d not shown)\n", table->overflow, MAX_ROWS);
+        printf("(%d rows past %d not shown)\n", table->overflow, kMaxRows);
 }

@@ -6,9 +6,9 @@
 #define KEYVANE_BENCH_STATS_H
 
 enum {
-    MAX_SAMPLES = 4096, // pairs a row holds; more are dropped and counted
-    MAX_ROWS = 16,
-    BOOTSTRAP_RESAMPLES = 2000
+    kMaxSamples = 4096, // pairs a row holds; more are dropped and counted
+    kMaxRows = 16,
+    kBootstrapResamples = 2000
 };
 
 // The checks that each side did its work. A failed one means the figures
@@ -18,7 +18,7 @@ struct Checks {
 };
 
 // Prints what was expected and what was seen, and counts the failure.
-void checkfail(Checks *checks, const char *what, const char *expected, const char *seen);
+void CheckFail(Checks *checks, const char *what, const char *expected, const char *seen);
 
 // One row: paired samples of the plug-in (a) and the baseline (b).
 struct Row {
@@ -26,30 +26,30 @@ struct Row {
     const char *unit;
     double goal; // 0: a figure that explains another row, no goal of its own
     int n;
-    int dropped; // pairs past MAX_SAMPLES
+    int dropped; // pairs past kMaxSamples
     // Pairs taken together, which the machine's state of the moment moves
     // together: the interval resamples whole blocks of this many pairs,
     // in the order they were added. 1 when every pair stands alone.
     int block;
-    double a[MAX_SAMPLES], b[MAX_SAMPLES];
+    double a[kMaxSamples], b[kMaxSamples];
 };
 
 struct Table {
     int count;
-    int overflow; // rows asked for past MAX_ROWS, which went to spare
-    Row rows[MAX_ROWS];
+    int overflow; // rows asked for past kMaxRows, which went to spare
+    Row rows[kMaxRows];
     Row spare; // takes the pairs of rows past the bound; never printed
     // Working space of the summaries.
-    double ratios[MAX_SAMPLES], resample[MAX_SAMPLES];
-    double medians[BOOTSTRAP_RESAMPLES];
+    double ratios[kMaxSamples], resample[kMaxSamples];
+    double medians[kBootstrapResamples];
 };
 
-// A new empty row at the end of the table; past MAX_ROWS the spare row.
-Row *newrow(Table *table, const char *name, const char *unit, double goal);
-void addpair(Row *row, double a, double b);
+// A new empty row at the end of the table; past kMaxRows the spare row.
+Row *NewRow(Table *table, const char *name, const char *unit, double goal);
+void AddPair(Row *row, double a, double b);
 
 // The q-quantile of n values, interpolated between ranks; sorts v.
-double quantile(double *v, int n, double q);
+double Quantile(double *v, int n, double q);
 
 // A row's figures.
 struct Summary {
@@ -61,20 +61,20 @@ struct Summary {
 };
 
 // The 95% percentile interval of the median of v[0..n), from
-// BOOTSTRAP_RESAMPLES resamples of n values, each made of whole blocks of
+// kBootstrapResamples resamples of n values, each made of whole blocks of
 // `block` values drawn with replacement (the last one cut to fit), from a
 // fixed seed, so that the same samples always give the same interval.
-// medians holds BOOTSTRAP_RESAMPLES values, resample n.
-void medianinterval(const double *v, int n, int block, double *resample, double *medians,
+// medians holds kBootstrapResamples values, resample n.
+void MedianInterval(const double *v, int n, int block, double *resample, double *medians,
                     double *low, double *high);
 
 // Sums up a row; leaves the row's samples in their order.
-void summarise(Table *table, const Row *row, Summary *s);
+void Summarise(Table *table, const Row *row, Summary *s);
 
 // 1 when the 95% interval of each of the rows is narrower than
-// +-halfwidth (and none is empty).
-int precise(Table *table, Row *const *rows, int count, double halfwidth);
+// +-half_width (and none is empty).
+int Precise(Table *table, Row *const *rows, int count, double half_width);
 
-void printtable(Table *table);
+void PrintTable(Table *table);
 
 #endif

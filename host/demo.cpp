@@ -14,31 +14,31 @@
 #include "resource.h"
 
 // The keys of --keys are pressed this far apart.
-enum { KEY_INTERVAL_MS = 150 };
+enum { kKeyIntervalMs = 150 };
 
-static int scriptkeys[256];
-static int scriptcount;
-static const char *shotpath;
+static int script_keys[256];
+static int script_count;
+static const char *shot_path;
 
-static int parsekeys(const char *text)
+static int ParseKeys(const char *text)
 {
     char copy[1024];
     snprintf(copy, sizeof copy, "%s", text);
     for (char *word = strtok(copy, " ,"); word; word = strtok(NULL, " ,")) {
-        int id = keypadkeynamed(word);
+        int id = KeypadKeyNamed(word);
         if (id == 0) {
             fprintf(stderr, "unknown key \"%s\"\n", word);
             return 0;
         }
-        if (scriptcount < (int)(sizeof scriptkeys / sizeof scriptkeys[0]))
-            scriptkeys[scriptcount++] = id;
+        if (script_count < (int)(sizeof script_keys / sizeof script_keys[0]))
+            script_keys[script_count++] = id;
     }
     return 1;
 }
 
 // Saves the keypad window as it stands on the screen, title bar included,
 // as a 24-bit BMP.
-static void savewindow(HWND window, const char *path)
+static void SaveWindow(HWND window, const char *path)
 {
     RECT r;
     GetWindowRect(window, &r);
@@ -80,32 +80,32 @@ static void savewindow(HWND window, const char *path)
 // Runs inside the keypad's modal loop: one key a tick, like a person. A
 // script that runs out without OK or ESC leaves the keypad to the driver,
 // which ends it with ESC.
-static int presskey(HWND keypad, int step, void *)
+static int PressKey(HWND keypad, int step, void *)
 {
-    if (step >= scriptcount)
+    if (step >= script_count)
         return 0;
-    int id = scriptkeys[step];
+    int id = script_keys[step];
     int last = id == IDC_KEYOK || id == IDC_KEYESC;
-    if (last && shotpath) {
+    if (last && shot_path) {
         UpdateWindow(keypad);
-        savewindow(keypad, shotpath);
+        SaveWindow(keypad, shot_path);
     }
-    keypadpress(keypad, id);
+    KeypadPress(keypad, id);
     if (last)
         return 0;
     char display[300];
-    keypaddisplay(keypad, display, sizeof display);
-    printf("  key %-3s -> display \"%s\"\n", keypadkeyname(id), display);
+    KeypadDisplay(keypad, display, sizeof display);
+    printf("  key %-3s -> display \"%s\"\n", KeypadKeyName(id), display);
     return 1;
 }
 
 // A person at the keys: the keypad stays until its own OK or ESC ends it.
-static int waitforperson(HWND, int, void *)
+static int WaitForPerson(HWND, int, void *)
 {
     return 1;
 }
 
-static void sayopen(HWND, void *)
+static void SayOpen(HWND, void *)
 {
     printf("The keypad is open: key an entry and press OK or ESC.\n");
     fflush(stdout);
@@ -113,18 +113,18 @@ static void sayopen(HWND, void *)
 
 // Kvan_Numpad with the keypad driven by the script; copies the answer,
 // NUL-terminated, and gives its length.
-static int32_t numpad(const KeypadScript *script, char *answer, int32_t size)
+static int32_t Numpad(const KeypadScript *script, char *answer, int32_t size)
 {
     HostRequest request = {kFnNumpad, "", 0, kRealSize, 0};
     HostAnswer seen;
     KeypadRun run;
-    if (!keypadsend(&run, script, request, &seen))
+    if (!KeypadSend(&run, script, request, &seen))
         return -1;
     snprintf(answer, (size_t)size, "%s", seen.text);
     return seen.size;
 }
 
-static void printanswer(const char *what, const char *answer, int32_t n)
+static void PrintAnswer(const char *what, const char *answer, int32_t n)
 {
     printf("%-34s -> \"%s\" (%d bytes)\n", what, answer, (int)n);
 }
@@ -139,7 +139,7 @@ int main(int argc, char **argv)
         if (strcmp(argv[i], "--keys") == 0 && i + 1 < argc)
             keys = argv[++i];
         else if (strcmp(argv[i], "--shot") == 0 && i + 1 < argc)
-            shotpath = argv[++i];
+            shot_path = argv[++i];
         else if (strcmp(argv[i], "--caption") == 0 && i + 1 < argc)
             caption = argv[++i];
         else if (strcmp(argv[i], "--position") == 0 && i + 1 < argc)
@@ -153,59 +153,59 @@ int main(int argc, char **argv)
             return 2;
         }
     }
-    if (keys && !parsekeys(keys))
+    if (keys && !ParseKeys(keys))
         return 2;
     setvbuf(stdout, NULL, _IONBF, 0);
     // A fault in the plug-in ends the demo at once, said on stderr, with
     // exit code 3: wine would swallow one inside the keypad, or stop on
     // its crash dialog until someone closes it.
-    hostcatchfaults();
+    HostCatchFaults();
 
-    if (!hostload(plugin)) {
+    if (!HostLoad(plugin)) {
         fprintf(stderr, "cannot load %s or find FMExternCallProc in it\n", plugin);
         return 1;
     }
     char text[300];
-    hoststring(IDS_PLUGIN_NAME, text, sizeof text);
+    HostString(IDS_PLUGIN_NAME, text, sizeof text);
     printf("Plug-in \"%s\" from %s\n", text, plugin);
-    hoststring(IDS_FEATURES, text, sizeof text);
+    HostString(IDS_FEATURES, text, sizeof text);
     printf("Feature string \"%s\"\n", text);
     printf("External functions:\n");
     for (unsigned id = IDS_FN_VERSION; id <= IDS_FN_SETCAPTION; id++) {
-        if (hoststring(id, text, sizeof text) > 0)
+        if (HostString(id, text, sizeof text) > 0)
             printf("  %u %s\n", id - IDS_FN_VERSION, text);
     }
-    printf("Initialise request answers %d\n", (int)hostinit());
+    printf("Initialise request answers %d\n", (int)HostInit());
 
     char answer[1100];
-    int32_t n = hostrequest(kFnVersion, "", 0, answer, sizeof answer);
-    printanswer("Kvan_Version", answer, n);
-    n = hostrequest(kFnSetCaption, caption, (int32_t)strlen(caption), answer, sizeof answer);
+    int32_t n = CallFunction(kFnVersion, "", 0, answer, sizeof answer);
+    PrintAnswer("Kvan_Version", answer, n);
+    n = CallFunction(kFnSetCaption, caption, (int32_t)strlen(caption), answer, sizeof answer);
     snprintf(text, sizeof text, "Kvan_SetCaption(\"%s\")", caption);
-    printanswer(text, answer, n);
+    PrintAnswer(text, answer, n);
     if (position) {
-        n = hostrequest(kFnPosition, position, (int32_t)strlen(position), answer, sizeof answer);
+        n = CallFunction(kFnPosition, position, (int32_t)strlen(position), answer, sizeof answer);
         snprintf(text, sizeof text, "Kvan_Position(\"%s\")", position);
-        printanswer(text, n == 4 && memcmp(answer, "HOST", 4) == 0 ? "" : answer, 0);
+        PrintAnswer(text, n == 4 && memcmp(answer, "HOST", 4) == 0 ? "" : answer, 0);
     }
 
     // A window of the host's own, active, so that the keypad has an owner
     // as it does in the database application.
-    owneropen("Keyvane demo host", 640, 480);
-    owneractivate();
+    OwnerOpen("Keyvane demo host", 640, 480);
+    OwnerActivate();
 
-    KeypadScript script = {waitforperson, sayopen, NULL, 0, -1};
+    KeypadScript script = {WaitForPerson, SayOpen, NULL, 0, -1};
     if (keys) {
         printf("Pressing keys: %s\n", keys);
-        script.step = presskey;
+        script.step = PressKey;
         script.painted = NULL;
-        script.tickms = KEY_INTERVAL_MS;
+        script.tick_ms = kKeyIntervalMs;
         // Time for every key, and then some: only a keypad that cannot be
         // ended meets it.
-        script.limitms = (scriptcount + 2) * KEY_INTERVAL_MS + KEYPAD_LIMIT_MS;
+        script.limit_ms = (script_count + 2) * kKeyIntervalMs + kKeypadLimitMs;
     }
-    n = numpad(&script, answer, sizeof answer);
-    printanswer("Kvan_Numpad", answer, n);
-    ownerclose();
+    n = Numpad(&script, answer, sizeof answer);
+    PrintAnswer("Kvan_Numpad", answer, n);
+    OwnerClose();
     return 0;
 }

@@ -2,147 +2,148 @@
 
 #include <string.h>
 
-HostCounts hostcounts = {0, 0, 0, -1};
-int hostfailresize;
+HostCounts host_counts = {0, 0, 0, -1};
+int host_fail_resize;
 
-static int16_t memoryerror;
+static int16_t memory_error;
 
 #if !defined(_WIN32)
 // Natively the plug-in's code is linked into the program itself.
-HostEntryProc hostentry(void)
+HostEntryProc HostEntry(void)
 {
     return FMExternCallProc;
 }
 
-static void *plugininstance(void)
+static void *PluginInstance(void)
 {
     return NULL;
 }
 #else
-static void *plugininstance(void)
+static void *PluginInstance(void)
 {
-    return hostmodule();
+    return HostModule();
 }
 #endif
 
-void hostresetcounts(void)
+void HostResetCounts(void)
 {
-    memset(&hostcounts, 0, sizeof hostcounts);
-    hostcounts.lastSetSize = -1;
-    memoryerror = 0;
+    memset(&host_counts, 0, sizeof host_counts);
+    host_counts.last_set_size = -1;
+    memory_error = 0;
 }
 
-void FMX_STDCALL hostSetHandleSize(FMHandle handle, int32_t size)
+void FMX_STDCALL HostSetHandleSize(FMHandle handle, int32_t size)
 {
-    hostcounts.setHandleSize++;
-    hostcounts.lastSetSize = size;
-    if (!hostowns(handle))
-        hostfault("setHandleSize on a pointer that is no live handle", handle);
+    host_counts.setHandleSize++;
+    host_counts.last_set_size = size;
+    if (!HostOwns(handle))
+        HostFault("setHandleSize on a pointer that is no live handle", handle);
     if (size < 0)
-        hostfault("setHandleSize with a negative size", handle);
-    if (hostfailresize || !hostresize(handle, size)) {
-        memoryerror = kHostMemoryError;
+        HostFault("setHandleSize with a negative size", handle);
+    if (host_fail_resize || !HostResize(handle, size)) {
+        memory_error = kHostMemoryError;
         return;
     }
-    memoryerror = 0;
+    memory_error = 0;
 }
 
-int32_t FMX_STDCALL hostGetHandleSize(FMHandle handle)
+int32_t FMX_STDCALL HostGetHandleSize(FMHandle handle)
 {
-    hostcounts.getHandleSize++;
-    if (!hostowns(handle))
-        hostfault("getHandleSize on a pointer that is no live handle", handle);
-    return hostreported(handle);
+    host_counts.getHandleSize++;
+    if (!HostOwns(handle))
+        HostFault("getHandleSize on a pointer that is no live handle", handle);
+    return HostReported(handle);
 }
 
-int16_t FMX_STDCALL hostLastMemoryError(void)
+int16_t FMX_STDCALL HostLastMemoryError(void)
 {
-    hostcounts.lastMemoryError++;
-    return memoryerror;
+    host_counts.lastMemoryError++;
+    return memory_error;
 }
 
-void hostrecord(FMExternCallStruct *record, unsigned char kind, uint32_t functionId,
+void HostRecord(FMExternCallStruct *record, unsigned char kind, uint32_t function_id,
                 FMHandle parameter, intptr_t result)
 {
     memset(record, kRecordFill, sizeof *record);
     record->hostVersion = kHostVersion;
     record->callKind = kind;
-    record->functionId = functionId;
+    record->functionId = function_id;
     record->parameterHandle = parameter;
-    record->instanceHandle = plugininstance();
+    record->instanceHandle = PluginInstance();
     record->result = result;
-    record->setHandleSize = hostSetHandleSize;
-    record->getHandleSize = hostGetHandleSize;
-    record->lastMemoryError = hostLastMemoryError;
+    record->setHandleSize = HostSetHandleSize;
+    record->getHandleSize = HostGetHandleSize;
+    record->lastMemoryError = HostLastMemoryError;
 }
 
-FMExternCallStruct *hostguardedrecord(GuardedBlock *block)
+FMExternCallStruct *HostGuardedRecord(GuardedBlock *block)
 {
-    if (!guardedalloc(block, kRecordBand + sizeof(FMExternCallStruct)))
+    if (!GuardedAlloc(block, kRecordBand + sizeof(FMExternCallStruct)))
         return NULL;
     memset(block->data, kRecordFill, block->size);
     return (FMExternCallStruct *)(block->data + kRecordBand);
 }
 
-void hostcall(FMExternCallStruct *record)
+void HostCall(FMExternCallStruct *record)
 {
-    hostentry()(record);
+    HostEntry()(record);
 }
 
-intptr_t hostinit(void)
+intptr_t HostInit(void)
 {
     FMExternCallStruct record;
-    hostrecord(&record, kFMCallInit, 0, NULL, 0);
-    hostcall(&record);
+    HostRecord(&record, kFMCallInit, 0, NULL, 0);
+    HostCall(&record);
     return record.result;
 }
 
-int hostsend(const HostRequest &request, HostAnswer *answer)
+int HostSend(const HostRequest &request, HostAnswer *answer)
 {
     memset(answer, 0, sizeof *answer);
-    FMHandle parameter = hostnewhandle(request.parameter, request.size);
-    FMHandle result = hostnewhandle("HOST", 4);
+    FMHandle parameter = HostNewHandle(request.parameter, request.size);
+    FMHandle result = HostNewHandle("HOST", 4);
     if (parameter == NULL || result == NULL) {
-        hostfreehandle(parameter);
-        hostfreehandle(result);
+        HostFreeHandle(parameter);
+        HostFreeHandle(result);
         return 0;
     }
-    hostreportsize(parameter, request.reported);
+    HostReportSize(parameter, request.reported);
     FMExternCallStruct record;
-    hostrecord(&record, kFMCallExternal, request.function, parameter, (intptr_t)result);
+    HostRecord(&record, kFMCallExternal, request.function, parameter, (intptr_t)result);
 
-    HostCounts before = hostcounts;
-    int failbefore = hostfailresize;
-    if (request.failresize)
-        hostfailresize = 1;
-    hostcall(&record);
-    hostfailresize = failbefore;
+    HostCounts before = host_counts;
+    int fail_before = host_fail_resize;
+    if (request.fail_resize)
+        host_fail_resize = 1;
+    HostCall(&record);
+    host_fail_resize = fail_before;
 
-    answer->counts.setHandleSize = hostcounts.setHandleSize - before.setHandleSize;
-    answer->counts.getHandleSize = hostcounts.getHandleSize - before.getHandleSize;
-    answer->counts.lastMemoryError = hostcounts.lastMemoryError - before.lastMemoryError;
-    answer->counts.lastSetSize = answer->counts.setHandleSize > 0 ? hostcounts.lastSetSize : -1;
-    answer->size = hostcontent(result, answer->text, (int32_t)sizeof answer->text);
-    answer->parameterkept =
-        hostsize(parameter) == request.size &&
+    answer->counts.setHandleSize = host_counts.setHandleSize - before.setHandleSize;
+    answer->counts.getHandleSize = host_counts.getHandleSize - before.getHandleSize;
+    answer->counts.lastMemoryError = host_counts.lastMemoryError - before.lastMemoryError;
+    answer->counts.last_set_size =
+        answer->counts.setHandleSize > 0 ? host_counts.last_set_size : -1;
+    answer->size = HostContent(result, answer->text, (int32_t)sizeof answer->text);
+    answer->parameter_kept =
+        HostSize(parameter) == request.size &&
         (request.size == 0 || memcmp(*parameter, request.parameter, (size_t)request.size) == 0);
-    hostfreehandle(parameter);
-    hostfreehandle(result);
+    HostFreeHandle(parameter);
+    HostFreeHandle(result);
     return 1;
 }
 
-int32_t hostrequest(uint32_t function, const void *parameter, int32_t size, char *answer,
-                    int32_t answersize)
+int32_t CallFunction(uint32_t function, const void *parameter, int32_t size, char *answer,
+                     int32_t answer_size)
 {
     HostRequest request = {function, parameter, size, kRealSize, 0};
     HostAnswer seen;
-    if (!hostsend(request, &seen)) {
-        if (answersize > 0)
+    if (!HostSend(request, &seen)) {
+        if (answer_size > 0)
             answer[0] = '\0';
         return -1;
     }
-    if (answersize > 0) {
-        int32_t n = seen.size < answersize - 1 ? seen.size : answersize - 1;
+    if (answer_size > 0) {
+        int32_t n = seen.size < answer_size - 1 ? seen.size : answer_size - 1;
         if (n > (int32_t)sizeof seen.text - 1)
             n = (int32_t)sizeof seen.text - 1;
         if (n < 0)

@@ -26,9 +26,9 @@ struct HandleSlot {
 static HandleSlot slots[256];
 static const size_t kSlots = sizeof slots / sizeof slots[0];
 // One past the highest slot in use: taking a slot raises it, freeing the
-// top one lowers it past every free slot below, so that hostfreeall looks
+// top one lowers it past every free slot below, so that HostFreeAll looks
 // only at the slots that were given out.
-static size_t slotsend;
+static size_t slots_end;
 
 #if defined(_WIN32)
 static HandleAllocation allocation = kAllocGuarded;
@@ -36,24 +36,24 @@ static HandleAllocation allocation = kAllocGuarded;
 static HandleAllocation allocation = kAllocExact;
 #endif
 
-void hostallocation(HandleAllocation how)
+void HostAllocation(HandleAllocation how)
 {
     allocation = how;
 }
 
-HandleAllocation hostallocationnow(void)
+HandleAllocation HostAllocationNow(void)
 {
     return allocation;
 }
 
-void hostfault(const char *what, const void *handle)
+void HostFault(const char *what, const void *handle)
 {
     fprintf(stderr, "host: %s (handle %p)\n", what, handle);
     fflush(stderr);
     abort();
 }
 
-static HandleSlot *liveslot(FMHandle handle)
+static HandleSlot *LiveSlot(FMHandle handle)
 {
     uintptr_t at = (uintptr_t)handle;
     uintptr_t first = (uintptr_t)&slots[0];
@@ -65,20 +65,20 @@ static HandleSlot *liveslot(FMHandle handle)
     return slot->used ? slot : NULL;
 }
 
-static HandleSlot *slotof(FMHandle handle)
+static HandleSlot *SlotOf(FMHandle handle)
 {
-    HandleSlot *slot = liveslot(handle);
+    HandleSlot *slot = LiveSlot(handle);
     if (slot == NULL)
-        hostfault("not a live handle of this host", handle);
+        HostFault("not a live handle of this host", handle);
     return slot;
 }
 
-int hostowns(FMHandle handle)
+int HostOwns(FMHandle handle)
 {
-    return liveslot(handle) != NULL;
+    return LiveSlot(handle) != NULL;
 }
 
-static size_t pagesize(void)
+static size_t PageSize(void)
 {
 #if defined(_WIN32)
     SYSTEM_INFO info;
@@ -89,10 +89,10 @@ static size_t pagesize(void)
 #endif
 }
 
-int guardedalloc(GuardedBlock *block, size_t size)
+int GuardedAlloc(GuardedBlock *block, size_t size)
 {
     memset(block, 0, sizeof *block);
-    size_t page = pagesize();
+    size_t page = PageSize();
     size_t body = (size + page - 1) / page * page;
     if (body == 0)
         body = page;
@@ -118,20 +118,20 @@ int guardedalloc(GuardedBlock *block, size_t size)
     }
 #endif
     block->region = base;
-    block->regionsize = body + page;
+    block->region_size = body + page;
     block->guard = base + body;
     block->data = block->guard - size;
     block->size = size;
     return 1;
 }
 
-void guardedfree(GuardedBlock *block)
+void GuardedFree(GuardedBlock *block)
 {
     if (block->region) {
 #if defined(_WIN32)
         VirtualFree(block->region, 0, MEM_RELEASE);
 #else
-        munmap(block->region, block->regionsize);
+        munmap(block->region, block->region_size);
 #endif
     }
     memset(block, 0, sizeof *block);
@@ -139,13 +139,13 @@ void guardedfree(GuardedBlock *block)
 
 // Bytes for a slot as it is allocated; 0 when they cannot be had. The slot
 // keeps its old bytes until the caller releases them.
-static int takebytes(HandleSlot *slot, HandleAllocation how, int32_t size, unsigned char **data,
+static int TakeBytes(HandleSlot *slot, HandleAllocation how, int32_t size, unsigned char **data,
                      GuardedBlock *block)
 {
     memset(block, 0, sizeof *block);
     switch (how) {
     case kAllocGuarded:
-        if (!guardedalloc(block, (size_t)size))
+        if (!GuardedAlloc(block, (size_t)size))
             return 0;
         *data = block->data;
         return 1;
@@ -153,7 +153,7 @@ static int takebytes(HandleSlot *slot, HandleAllocation how, int32_t size, unsig
         // AddressSanitizer lets the first byte of a block of 0 bytes be
         // read, so an empty handle's data is a no-access page instead.
         if (size == 0)
-            return takebytes(slot, kAllocGuarded, 0, data, block);
+            return TakeBytes(slot, kAllocGuarded, 0, data, block);
         *data = (unsigned char *)malloc((size_t)size);
         return *data != NULL;
     case kAllocFixed:
@@ -165,15 +165,15 @@ static int takebytes(HandleSlot *slot, HandleAllocation how, int32_t size, unsig
     return 0;
 }
 
-static void releasebytes(HandleAllocation how, unsigned char *data, GuardedBlock *block)
+static void ReleaseBytes(HandleAllocation how, unsigned char *data, GuardedBlock *block)
 {
     if (block->region)
-        guardedfree(block);
+        GuardedFree(block);
     else if (how == kAllocExact)
         free(data);
 }
 
-FMHandle hostnewhandle(const void *bytes, int32_t size)
+FMHandle HostNewHandle(const void *bytes, int32_t size)
 {
     if (size < 0)
         return NULL;
@@ -182,7 +182,7 @@ FMHandle hostnewhandle(const void *bytes, int32_t size)
         if (slot.used)
             continue;
         memset(&slot, 0, sizeof slot - sizeof slot.fixed);
-        if (!takebytes(&slot, allocation, size, &slot.data, &slot.block))
+        if (!TakeBytes(&slot, allocation, size, &slot.data, &slot.block))
             return NULL;
         slot.how = allocation;
         slot.size = size;
@@ -190,63 +190,63 @@ FMHandle hostnewhandle(const void *bytes, int32_t size)
         slot.used = 1;
         if (size > 0)
             memcpy(slot.data, bytes, (size_t)size);
-        if (i >= slotsend)
-            slotsend = i + 1;
+        if (i >= slots_end)
+            slots_end = i + 1;
         return &slot.data;
     }
     return NULL;
 }
 
-FMHandle hostnewtext(const char *text)
+FMHandle HostNewText(const char *text)
 {
-    return hostnewhandle(text, (int32_t)strlen(text));
+    return HostNewHandle(text, (int32_t)strlen(text));
 }
 
-void hostfreehandle(FMHandle handle)
+void HostFreeHandle(FMHandle handle)
 {
     if (handle == NULL)
         return;
-    HandleSlot *slot = slotof(handle);
-    releasebytes(slot->how, slot->data, &slot->block);
+    HandleSlot *slot = SlotOf(handle);
+    ReleaseBytes(slot->how, slot->data, &slot->block);
     slot->used = 0;
     slot->data = NULL;
-    while (slotsend > 0 && !slots[slotsend - 1].used)
-        slotsend--;
+    while (slots_end > 0 && !slots[slots_end - 1].used)
+        slots_end--;
 }
 
-void hostfreeall(void)
+void HostFreeAll(void)
 {
     // From the top down, so that each free lowers the end by one.
-    for (size_t i = slotsend; i-- > 0;) {
+    for (size_t i = slots_end; i-- > 0;) {
         if (slots[i].used)
-            hostfreehandle(&slots[i].data);
+            HostFreeHandle(&slots[i].data);
     }
 }
 
-int32_t hostsize(FMHandle handle)
+int32_t HostSize(FMHandle handle)
 {
-    return slotof(handle)->size;
+    return SlotOf(handle)->size;
 }
 
-int32_t hostreported(FMHandle handle)
+int32_t HostReported(FMHandle handle)
 {
-    HandleSlot *slot = slotof(handle);
+    HandleSlot *slot = SlotOf(handle);
     return slot->report.forced ? slot->report.size : slot->size;
 }
 
-void hostreportsize(FMHandle handle, SizeReport report)
+void HostReportSize(FMHandle handle, SizeReport report)
 {
-    slotof(handle)->report = report;
+    SlotOf(handle)->report = report;
 }
 
-void hostforcesize(FMHandle handle, int32_t reported)
+void HostForceSize(FMHandle handle, int32_t reported)
 {
-    hostreportsize(handle, forcedsize(reported));
+    HostReportSize(handle, ForcedSize(reported));
 }
 
-int hostresize(FMHandle handle, int32_t size)
+int HostResize(FMHandle handle, int32_t size)
 {
-    HandleSlot *slot = slotof(handle);
+    HandleSlot *slot = SlotOf(handle);
     if (size < 0)
         return 0;
     if (slot->how == kAllocFixed) {
@@ -257,12 +257,12 @@ int hostresize(FMHandle handle, int32_t size)
         // pointer reaches freed memory.
         unsigned char *data = NULL;
         GuardedBlock block;
-        if (!takebytes(slot, slot->how, size, &data, &block))
+        if (!TakeBytes(slot, slot->how, size, &data, &block))
             return 0;
         int32_t keep = slot->size < size ? slot->size : size;
         if (keep > 0)
             memcpy(data, slot->data, (size_t)keep);
-        releasebytes(slot->how, slot->data, &slot->block);
+        ReleaseBytes(slot->how, slot->data, &slot->block);
         slot->data = data;
         slot->block = block;
     }
@@ -271,12 +271,12 @@ int hostresize(FMHandle handle, int32_t size)
     return 1;
 }
 
-int32_t hostcontent(FMHandle handle, char *text, int32_t textsize)
+int32_t HostContent(FMHandle handle, char *text, int32_t text_size)
 {
-    HandleSlot *slot = slotof(handle);
-    if (textsize <= 0)
+    HandleSlot *slot = SlotOf(handle);
+    if (text_size <= 0)
         return slot->size;
-    int32_t n = slot->size < textsize - 1 ? slot->size : textsize - 1;
+    int32_t n = slot->size < text_size - 1 ? slot->size : text_size - 1;
     if (n > 0)
         memcpy(text, slot->data, (size_t)n);
     text[n] = '\0';

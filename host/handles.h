@@ -25,8 +25,8 @@ enum HandleAllocation {
 enum { kFixedCapacity = 1024 };
 
 // Guarded on Windows, exact natively.
-void hostallocation(HandleAllocation how);
-HandleAllocation hostallocationnow(void);
+void HostAllocation(HandleAllocation how);
+HandleAllocation HostAllocationNow(void);
 
 // How getHandleSize reports a handle's size: its real size, or another.
 struct SizeReport {
@@ -34,42 +34,42 @@ struct SizeReport {
     int32_t size;
 };
 constexpr SizeReport kRealSize = {0, 0};
-constexpr SizeReport forcedsize(int32_t reported)
+constexpr SizeReport ForcedSize(int32_t reported)
 {
     return SizeReport{1, reported};
 }
 
 // A handle holding a copy of size bytes; NULL when the table is full or the
 // memory cannot be had.
-FMHandle hostnewhandle(const void *bytes, int32_t size);
-FMHandle hostnewtext(const char *text);
-void hostfreehandle(FMHandle handle);
+FMHandle HostNewHandle(const void *bytes, int32_t size);
+FMHandle HostNewText(const char *text);
+void HostFreeHandle(FMHandle handle);
 // Frees every handle still held, between test cases and fuzz inputs.
-void hostfreeall(void);
+void HostFreeAll(void);
 
 // 1 when handle is a live handle of this table. Every other function here
 // and every callback refuses any other pointer: it reports the fault and
 // ends the process with a failure, instead of reading through it.
-int hostowns(FMHandle handle);
+int HostOwns(FMHandle handle);
 
 // The number of bytes the handle really holds.
-int32_t hostsize(FMHandle handle);
+int32_t HostSize(FMHandle handle);
 // What getHandleSize answers for it.
-int32_t hostreported(FMHandle handle);
-void hostreportsize(FMHandle handle, SizeReport report);
+int32_t HostReported(FMHandle handle);
+void HostReportSize(FMHandle handle, SizeReport report);
 // Makes getHandleSize report this size; the data keeps its real size.
-void hostforcesize(FMHandle handle, int32_t reported);
+void HostForceSize(FMHandle handle, int32_t reported);
 // Gives the handle size bytes, keeping what fits; the size is then reported
 // as it is. 0 when that cannot be done, with the handle left as it was.
-int hostresize(FMHandle handle, int32_t size);
+int HostResize(FMHandle handle, int32_t size);
 
-// Copies the handle's bytes, NUL-terminated and cut to textsize - 1, into
+// Copies the handle's bytes, NUL-terminated and cut to text_size - 1, into
 // text; gives the handle's real size.
-int32_t hostcontent(FMHandle handle, char *text, int32_t textsize);
+int32_t HostContent(FMHandle handle, char *text, int32_t text_size);
 
 // Reports a fault of whoever called the host (what, and the handle) and
 // ends the process with a failure.
-void hostfault(const char *what, const void *handle);
+void HostFault(const char *what, const void *handle);
 
 // A block of size bytes that ends where a no-access page begins.
 struct GuardedBlock {
@@ -77,10 +77,10 @@ struct GuardedBlock {
     size_t size;
     unsigned char *guard; // the first byte that faults
     void *region;
-    size_t regionsize;
+    size_t region_size;
 };
 // 0 when the memory cannot be had.
-int guardedalloc(GuardedBlock *block, size_t size);
-void guardedfree(GuardedBlock *block);
+int GuardedAlloc(GuardedBlock *block, size_t size);
+void GuardedFree(GuardedBlock *block);
 
 #endif

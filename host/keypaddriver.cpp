@@ -10,108 +10,108 @@ struct Driven {
     KeypadRun *run;
     const KeypadScript *script;
     DWORD start;
-    int windowsbefore;
-    int dialogsbefore;
+    int windows_before;
+    int dialogs_before;
     int done; // the script is over; the driver only waits for the call to return
     int busy; // inside one of its steps
 };
 
-enum { MAX_DEPTH = 8, MAX_STRAYS = 16 };
+enum { kMaxDepth = 8, kMaxStrays = 16 };
 
-static Driven *stack[MAX_DEPTH];
+static Driven *stack[kMaxDepth];
 static int depth;
-static HHOOK createhook;
-static HHOOK openinghook;
+static HHOOK create_hook;
+static HHOOK opening_hook;
 static UINT_PTR timer;
-static int windowscreated;
-static int dialogscreated;
-static HWND strays[MAX_STRAYS];
-static int straycount;
+static int windows_created;
+static int dialogs_created;
+static HWND strays[kMaxStrays];
+static int stray_count;
 
-static int isdialog(HWND window)
+static int IsDialog(HWND window)
 {
     char name[16];
     return GetClassNameA(window, name, sizeof name) > 0 && strcmp(name, "#32770") == 0;
 }
 
-static Driven *innermost(void)
+static Driven *Innermost(void)
 {
     return depth > 0 ? stack[depth - 1] : NULL;
 }
 
-static void addstray(HWND window)
+static void AddStray(HWND window)
 {
-    if (straycount < MAX_STRAYS)
-        strays[straycount] = window;
-    straycount++;
+    if (stray_count < kMaxStrays)
+        strays[stray_count] = window;
+    stray_count++;
 }
 
-static LRESULT CALLBACK watchcreation(int code, WPARAM wParam, LPARAM lParam)
+static LRESULT CALLBACK WatchCreation(int code, WPARAM wParam, LPARAM lParam)
 {
     HWND window = (HWND)wParam;
     if (code == HCBT_CREATEWND) {
-        windowscreated++;
-        if (isdialog(window)) {
-            dialogscreated++;
-            Driven *d = innermost();
+        windows_created++;
+        if (IsDialog(window)) {
+            dialogs_created++;
+            Driven *d = Innermost();
             if (d && d->run->keypad == NULL)
                 d->run->keypad = window;
             else
-                addstray(window);
+                AddStray(window);
         }
     }
     return CallNextHookEx(NULL, code, wParam, lParam);
 }
 
-static LRESULT CALLBACK watchopening(int code, WPARAM wParam, LPARAM lParam)
+static LRESULT CALLBACK WatchOpening(int code, WPARAM wParam, LPARAM lParam)
 {
     const CWPRETSTRUCT *sent = (const CWPRETSTRUCT *)lParam;
-    Driven *d = innermost();
+    Driven *d = Innermost();
     if (code == HC_ACTION && d && sent->message == WM_INITDIALOG && sent->hwnd == d->run->keypad &&
         !d->run->opened) {
         d->run->opened = 1;
-        GetWindowTextA(sent->hwnd, d->run->openedtitle, sizeof d->run->openedtitle);
+        GetWindowTextA(sent->hwnd, d->run->opened_title, sizeof d->run->opened_title);
     }
     return CallNextHookEx(NULL, code, wParam, lParam);
 }
 
-static BOOL CALLBACK enddialog(HWND window, LPARAM)
+static BOOL CALLBACK EndKeypadDialog(HWND window, LPARAM)
 {
-    if (isdialog(window))
+    if (IsDialog(window))
         EndDialog(window, 1);
     return TRUE;
 }
 
-static int tickms(const Driven *d)
+static int TickMs(const Driven *d)
 {
-    return d->script->tickms > 0 ? d->script->tickms : KEYPAD_TICK_MS;
+    return d->script->tick_ms > 0 ? d->script->tick_ms : kKeypadTickMs;
 }
 
-static int overtime(const Driven *d)
+static int Overtime(const Driven *d)
 {
-    int limit = d->script->limitms == 0 ? KEYPAD_LIMIT_MS : d->script->limitms;
+    int limit = d->script->limit_ms == 0 ? kKeypadLimitMs : d->script->limit_ms;
     return limit > 0 && GetTickCount() - d->start >= (DWORD)limit;
 }
 
 // Ends a keypad whose script is over: through its ESC key first, and as a
 // dialog when that does not end it.
-static void endkeypad(KeypadRun *run)
+static void EndKeypad(KeypadRun *run)
 {
     HWND keypad = run->keypad;
     if (!IsWindowVisible(keypad)) {
-        run->ending = KEYPAD_ENDED_BY_SCRIPT;
+        run->ending = kKeypadEndedByScript;
         return;
     }
     SendMessageA(keypad, WM_COMMAND, IDC_KEYESC, 0);
     if (!IsWindowVisible(keypad)) {
-        run->ending = KEYPAD_ENDED_BY_ESC;
+        run->ending = kKeypadEndedByEsc;
         return;
     }
     EndDialog(keypad, 1);
-    run->ending = KEYPAD_ENDED_BY_FORCE;
+    run->ending = kKeypadEndedByForce;
 }
 
-static void drive(Driven *d)
+static void Drive(Driven *d)
 {
     KeypadRun *run = d->run;
     const KeypadScript *script = d->script;
@@ -119,7 +119,7 @@ static void drive(Driven *d)
     if (keypad == NULL || !IsWindow(keypad))
         return;
     if (!run->painted) {
-        if (!keypadpaintedwhole(keypad))
+        if (!KeypadPaintedWhole(keypad))
             return;
         run->painted = 1;
         if (script->painted)
@@ -127,107 +127,107 @@ static void drive(Driven *d)
     }
     if (!IsWindowVisible(keypad)) {
         d->done = 1;
-        run->ending = KEYPAD_ENDED_MIDWAY;
+        run->ending = kKeypadEndedMidway;
         return;
     }
     if (script->step && script->step(keypad, run->steps++, script->context))
         return;
     d->done = 1;
-    endkeypad(run);
+    EndKeypad(run);
 }
 
-static void CALLBACK tick(HWND, UINT, UINT_PTR, DWORD)
+static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD)
 {
     // A dialog that no driven call asked for would hold up the one that did.
-    for (int i = 0; i < straycount && i < MAX_STRAYS; i++) {
+    for (int i = 0; i < stray_count && i < kMaxStrays; i++) {
         if (IsWindow(strays[i]))
             PostMessageA(strays[i], WM_COMMAND, IDC_KEYESC, 0);
     }
     for (int i = 0; i < depth; i++) {
         Driven *d = stack[i];
-        if (d->run->ending != KEYPAD_ENDED_BY_WATCHDOG && overtime(d)) {
-            d->run->ending = KEYPAD_ENDED_BY_WATCHDOG;
+        if (d->run->ending != kKeypadEndedByWatchdog && Overtime(d)) {
+            d->run->ending = kKeypadEndedByWatchdog;
             d->done = 1;
-            EnumThreadWindows(GetCurrentThreadId(), enddialog, 0);
+            EnumThreadWindows(GetCurrentThreadId(), EndKeypadDialog, 0);
         }
     }
-    Driven *d = innermost();
+    Driven *d = Innermost();
     if (d == NULL || d->busy || d->done)
         return;
     d->busy = 1;
-    drive(d);
+    Drive(d);
     d->busy = 0;
 }
 
-void keypaddrive(KeypadRun *run, const KeypadScript *script, void (*call)(void *callcontext),
-                 void *callcontext)
+void DriveKeypad(KeypadRun *run, const KeypadScript *script, void (*call)(void *call_context),
+                 void *call_context)
 {
-    static const KeypadScript noscript = {NULL, NULL, NULL, 0, 0};
+    static const KeypadScript kNoScript = {NULL, NULL, NULL, 0, 0};
     memset(run, 0, sizeof *run);
-    run->ending = KEYPAD_NEVER_SHOWN;
+    run->ending = kKeypadNeverShown;
     Driven d;
     memset(&d, 0, sizeof d);
     d.run = run;
-    d.script = script ? script : &noscript;
+    d.script = script ? script : &kNoScript;
     d.start = GetTickCount();
-    d.windowsbefore = windowscreated;
-    d.dialogsbefore = dialogscreated;
-    if (depth == MAX_DEPTH) {
+    d.windows_before = windows_created;
+    d.dialogs_before = dialogs_created;
+    if (depth == kMaxDepth) {
         // Deeper than any test goes: made undriven, and said so by the run.
-        call(callcontext);
+        call(call_context);
         return;
     }
     DWORD thread = GetCurrentThreadId();
     if (depth == 0) {
-        createhook = SetWindowsHookExA(WH_CBT, watchcreation, NULL, thread);
-        openinghook = SetWindowsHookExA(WH_CALLWNDPROCRET, watchopening, NULL, thread);
-        timer = SetTimer(NULL, 0, (UINT)tickms(&d), tick);
+        create_hook = SetWindowsHookExA(WH_CBT, WatchCreation, NULL, thread);
+        opening_hook = SetWindowsHookExA(WH_CALLWNDPROCRET, WatchOpening, NULL, thread);
+        timer = SetTimer(NULL, 0, (UINT)TickMs(&d), Tick);
     } else {
-        SetTimer(NULL, timer, (UINT)tickms(&d), tick);
+        SetTimer(NULL, timer, (UINT)TickMs(&d), Tick);
     }
     stack[depth++] = &d;
-    call(callcontext);
+    call(call_context);
     depth--;
     // A keypad that ended while its script still asked for steps ends the
     // call before the next tick can see it.
-    if (run->painted && run->ending == KEYPAD_NEVER_SHOWN)
-        run->ending = KEYPAD_ENDED_MIDWAY;
-    run->windows = windowscreated - d.windowsbefore;
-    run->dialogs = dialogscreated - d.dialogsbefore;
+    if (run->painted && run->ending == kKeypadNeverShown)
+        run->ending = kKeypadEndedMidway;
+    run->windows = windows_created - d.windows_before;
+    run->dialogs = dialogs_created - d.dialogs_before;
     if (depth == 0) {
         KillTimer(NULL, timer);
         timer = 0;
-        UnhookWindowsHookEx(openinghook);
-        UnhookWindowsHookEx(createhook);
+        UnhookWindowsHookEx(opening_hook);
+        UnhookWindowsHookEx(create_hook);
     } else {
-        SetTimer(NULL, timer, (UINT)tickms(innermost()), tick);
+        SetTimer(NULL, timer, (UINT)TickMs(Innermost()), Tick);
     }
 }
 
-static void callrecord(void *record)
+static void CallRecord(void *record)
 {
-    hostcall((FMExternCallStruct *)record);
+    HostCall((FMExternCallStruct *)record);
 }
 
-void keypaddriverecord(KeypadRun *run, const KeypadScript *script, FMExternCallStruct *record)
+void KeypadDriveRecord(KeypadRun *run, const KeypadScript *script, FMExternCallStruct *record)
 {
-    keypaddrive(run, script, callrecord, record);
+    DriveKeypad(run, script, CallRecord, record);
 }
 
-const char *keypadendingtext(KeypadEnding ending)
+const char *KeypadEndingText(KeypadEnding ending)
 {
     switch (ending) {
-    case KEYPAD_NEVER_SHOWN:
+    case kKeypadNeverShown:
         return "the keypad never stood painted";
-    case KEYPAD_ENDED_BY_SCRIPT:
+    case kKeypadEndedByScript:
         return "the script's last step ended the keypad";
-    case KEYPAD_ENDED_MIDWAY:
+    case kKeypadEndedMidway:
         return "the keypad ended while its script still ran";
-    case KEYPAD_ENDED_BY_ESC:
+    case kKeypadEndedByEsc:
         return "the script left the keypad open; ESC ended it";
-    case KEYPAD_ENDED_BY_FORCE:
+    case kKeypadEndedByForce:
         return "ESC left the keypad open; EndDialog ended it";
-    case KEYPAD_ENDED_BY_WATCHDOG:
+    case kKeypadEndedByWatchdog:
         return "the watchdog ended the keypad";
     }
     return "?";
@@ -239,31 +239,31 @@ struct Sending {
     int sent;
 };
 
-static void callsend(void *context)
+static void CallSend(void *context)
 {
     Sending *s = (Sending *)context;
-    s->sent = hostsend(*s->request, s->answer);
+    s->sent = HostSend(*s->request, s->answer);
 }
 
-int keypadsend(KeypadRun *run, const KeypadScript *script, const HostRequest &request,
+int KeypadSend(KeypadRun *run, const KeypadScript *script, const HostRequest &request,
                HostAnswer *answer)
 {
     Sending sending = {&request, answer, 0};
-    keypaddrive(run, script, callsend, &sending);
+    DriveKeypad(run, script, CallSend, &sending);
     return sending.sent;
 }
 
-int keypadstrays(void)
+int KeypadStrays(void)
 {
-    return straycount;
+    return stray_count;
 }
 
-void keypadresetstrays(void)
+void KeypadResetStrays(void)
 {
-    straycount = 0;
+    stray_count = 0;
 }
 
-int keypadpress(HWND keypad, int id)
+int KeypadPress(HWND keypad, int id)
 {
     HWND button = id != 0 ? GetDlgItem(keypad, id) : NULL;
     if (button == NULL)
@@ -272,26 +272,26 @@ int keypadpress(HWND keypad, int id)
     return 1;
 }
 
-int keypadpresskeys(HWND keypad, const char *keys)
+int KeypadPressKeys(HWND keypad, const char *keys)
 {
     for (const char *k = keys; *k; k++) {
-        if (!keypadpress(keypad, keypadkeyid(*k)))
+        if (!KeypadPress(keypad, KeypadKeyId(*k)))
             return 0;
     }
     return 1;
 }
 
-int keypaddisplay(HWND keypad, char *text, int size)
+int KeypadDisplay(HWND keypad, char *text, int size)
 {
     return GetDlgItemTextA(keypad, IDC_DISPLAY, text, size);
 }
 
-int keypadtitle(HWND keypad, char *text, int size)
+int KeypadTitle(HWND keypad, char *text, int size)
 {
     return GetWindowTextA(keypad, text, size);
 }
 
-static BOOL CALLBACK pendingpaint(HWND child, LPARAM found)
+static BOOL CALLBACK PendingPaint(HWND child, LPARAM found)
 {
     if (GetUpdateRect(child, NULL, FALSE)) {
         *(int *)found = 1;
@@ -300,11 +300,11 @@ static BOOL CALLBACK pendingpaint(HWND child, LPARAM found)
     return TRUE;
 }
 
-int keypadpaintedwhole(HWND keypad)
+int KeypadPaintedWhole(HWND keypad)
 {
     if (!IsWindowVisible(keypad) || GetUpdateRect(keypad, NULL, FALSE))
         return 0;
     int found = 0;
-    EnumChildWindows(keypad, pendingpaint, (LPARAM)&found);
+    EnumChildWindows(keypad, PendingPaint, (LPARAM)&found);
     return !found;
 }

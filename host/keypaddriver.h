@@ -37,31 +37,31 @@ struct KeypadScript {
     KeypadStep step;      // NULL: no steps, the keypad is ended with ESC
     KeypadNotice painted; // NULL, or told when the keypad first stands painted
     void *context;        // handed to both
-    int tickms;           // the timer's period; 0 gives KEYPAD_TICK_MS
-    int limitms;          // the watchdog; 0 gives KEYPAD_LIMIT_MS, < 0 none
+    int tick_ms;          // the timer's period; 0 gives kKeypadTickMs
+    int limit_ms;         // the watchdog; 0 gives kKeypadLimitMs, < 0 none
 };
 
 enum {
-    KEYPAD_TICK_MS = 10,
+    kKeypadTickMs = 10,
     // Far more than any script needs, even on a loaded machine: only a
     // keypad that cannot be ended meets it.
-    KEYPAD_LIMIT_MS = 15000,
-    KEYPAD_TITLE_SIZE = 1100
+    kKeypadLimitMs = 15000,
+    kKeypadTitleSize = 1100
 };
 
 // How the keypad of a driven call ended.
 enum KeypadEnding {
-    KEYPAD_NEVER_SHOWN,      // the call returned without the keypad standing painted
-    KEYPAD_ENDED_BY_SCRIPT,  // the script's own keys ended it, on its last step
-    KEYPAD_ENDED_MIDWAY,     // it ended while the script still asked for steps
-                             // (a person's click, or a step that ended it early)
-    KEYPAD_ENDED_BY_ESC,     // the script left it open; the driver's ESC ended it
-    KEYPAD_ENDED_BY_FORCE,   // ESC left it open too; the driver ended the dialog
-    KEYPAD_ENDED_BY_WATCHDOG // the time limit passed with the keypad still open
+    kKeypadNeverShown,     // the call returned without the keypad standing painted
+    kKeypadEndedByScript,  // the script's own keys ended it, on its last step
+    kKeypadEndedMidway,    // it ended while the script still asked for steps
+                           // (a person's click, or a step that ended it early)
+    kKeypadEndedByEsc,     // the script left it open; the driver's ESC ended it
+    kKeypadEndedByForce,   // ESC left it open too; the driver ended the dialog
+    kKeypadEndedByWatchdog // the time limit passed with the keypad still open
 };
 
 // The ending in words, for messages.
-const char *keypadendingtext(KeypadEnding ending);
+const char *KeypadEndingText(KeypadEnding ending);
 
 // What the driver saw of one call.
 struct KeypadRun {
@@ -69,44 +69,44 @@ struct KeypadRun {
     int windows;                         // windows created during the call, nested calls included
     int dialogs;                         // dialogs created during the call, nested calls included
     int opened;                          // the keypad's WM_INITDIALOG was handled
-    char openedtitle[KEYPAD_TITLE_SIZE]; // its title as the opening left it
+    char opened_title[kKeypadTitleSize]; // its title as the opening left it
     int painted;                         // it stood on the screen painted whole
     int steps;                           // script steps run
     KeypadEnding ending;
 };
 
-// Makes call(callcontext), a request that may open the keypad, with the
+// Makes call(call_context), a request that may open the keypad, with the
 // hooks and the timer in place, and fills run.
-void keypaddrive(KeypadRun *run, const KeypadScript *script, void (*call)(void *callcontext),
-                 void *callcontext);
+void DriveKeypad(KeypadRun *run, const KeypadScript *script, void (*call)(void *call_context),
+                 void *call_context);
 
-// The same for a call record handed to the loaded plug-in (hostcall).
-void keypaddriverecord(KeypadRun *run, const KeypadScript *script, FMExternCallStruct *record);
+// The same for a call record handed to the loaded plug-in (HostCall).
+void KeypadDriveRecord(KeypadRun *run, const KeypadScript *script, FMExternCallStruct *record);
 
-// hostsend with the keypad driven: for Kvan_Numpad, and for any request
-// that might open a keypad. Gives what hostsend gives.
-int keypadsend(KeypadRun *run, const KeypadScript *script, const HostRequest &request,
+// HostSend with the keypad driven: for Kvan_Numpad, and for any request
+// that might open a keypad. Gives what HostSend gives.
+int KeypadSend(KeypadRun *run, const KeypadScript *script, const HostRequest &request,
                HostAnswer *answer);
 
 // Dialogs created while the innermost driven call already had its keypad:
 // each is ended with ESC at the next tick. Counted since the last reset.
-int keypadstrays(void);
-void keypadresetstrays(void);
+int KeypadStrays(void);
+void KeypadResetStrays(void);
 
 // Presses the key with this id as a user's click does (BM_CLICK: the focus
 // moves to the button). 0 when the keypad has no such key.
-int keypadpress(HWND keypad, int id);
+int KeypadPress(HWND keypad, int id);
 
-// Presses the keys of the text one after the other (see keypadkeyid); 0 at
+// Presses the keys of the text one after the other (see KeypadKeyId); 0 at
 // the first character that names no key, which is not pressed.
-int keypadpresskeys(HWND keypad, const char *keys);
+int KeypadPressKeys(HWND keypad, const char *keys);
 
 // The display's text and the window's title, NUL-terminated; their lengths.
-int keypaddisplay(HWND keypad, char *text, int size);
-int keypadtitle(HWND keypad, char *text, int size);
+int KeypadDisplay(HWND keypad, char *text, int size);
+int KeypadTitle(HWND keypad, char *text, int size);
 
 // The keypad is visible and nothing is left to paint in it or in any of
 // its controls.
-int keypadpaintedwhole(HWND keypad);
+int KeypadPaintedWhole(HWND keypad);
 
 #endif

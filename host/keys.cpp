@@ -4,7 +4,7 @@
 
 #include "resource.h"
 
-const KeypadKey keypadkeys[KEYPAD_KEY_COUNT] = {
+const KeypadKey kKeypadKeys[kKeypadKeyCount] = {
     {'0', "0", IDC_KEY0},     {'1', "1", IDC_KEY1},     {'2', "2", IDC_KEY2},
     {'3', "3", IDC_KEY3},     {'4', "4", IDC_KEY4},     {'5', "5", IDC_KEY5},
     {'6', "6", IDC_KEY6},     {'7', "7", IDC_KEY7},     {'8', "8", IDC_KEY8},
@@ -13,16 +13,16 @@ const KeypadKey keypadkeys[KEYPAD_KEY_COUNT] = {
     {'E', "ESC", IDC_KEYESC},
 };
 
-int keypadkeyid(char key)
+int KeypadKeyId(char key)
 {
-    for (const KeypadKey &k : keypadkeys) {
+    for (const KeypadKey &k : kKeypadKeys) {
         if (k.key == key)
             return k.id;
     }
     return 0;
 }
 
-static int samename(const char *a, const char *b)
+static int SameName(const char *a, const char *b)
 {
     for (; *a && *b; a++, b++) {
         if (tolower((unsigned char)*a) != tolower((unsigned char)*b))
@@ -31,20 +31,20 @@ static int samename(const char *a, const char *b)
     return *a == *b;
 }
 
-int keypadkeynamed(const char *name)
+int KeypadKeyNamed(const char *name)
 {
-    if (samename(name, "BS"))
+    if (SameName(name, "BS"))
         return IDC_KEYBACK;
-    for (const KeypadKey &k : keypadkeys) {
-        if (samename(k.name, name))
+    for (const KeypadKey &k : kKeypadKeys) {
+        if (SameName(k.name, name))
             return k.id;
     }
     return 0;
 }
 
-const char *keypadkeyname(int id)
+const char *KeypadKeyName(int id)
 {
-    for (const KeypadKey &k : keypadkeys) {
+    for (const KeypadKey &k : kKeypadKeys) {
         if (k.id == id)
             return k.name;
     }

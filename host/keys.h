@@ -8,15 +8,15 @@ struct KeypadKey {
     const char *name; // as the key is labelled; backspace is "<-"
     int id;
 };
-enum { KEYPAD_KEY_COUNT = 16 };
-extern const KeypadKey keypadkeys[KEYPAD_KEY_COUNT];
+enum { kKeypadKeyCount = 16 };
+extern const KeypadKey kKeypadKeys[kKeypadKeyCount];
 
 // The id of the key for a character; 0 for any other character.
-int keypadkeyid(char key);
+int KeypadKeyId(char key);
 // The id of the key with this name, in any case; "BS" names backspace too.
 // 0 for any other name.
-int keypadkeynamed(const char *name);
+int KeypadKeyNamed(const char *name);
 // The name of the key with this id; "?" for an id no key carries.
-const char *keypadkeyname(int id);
+const char *KeypadKeyName(int id);
 
 #endif

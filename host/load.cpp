@@ -4,34 +4,34 @@
 
 #include "fmhost.h"
 
-static HMODULE pluginmodule;
-static HostEntryProc pluginentry;
+static HMODULE plugin_module;
+static HostEntryProc plugin_entry;
 
-int hostload(const char *path)
+int HostLoad(const char *path)
 {
-    pluginmodule = LoadLibraryA(path);
-    if (pluginmodule == NULL)
+    plugin_module = LoadLibraryA(path);
+    if (plugin_module == NULL)
         return 0;
-    pluginentry = (HostEntryProc)(void *)GetProcAddress(pluginmodule, "FMExternCallProc");
-    return pluginentry != NULL;
+    plugin_entry = (HostEntryProc)(void *)GetProcAddress(plugin_module, "FMExternCallProc");
+    return plugin_entry != NULL;
 }
 
-HMODULE hostmodule(void)
+HMODULE HostModule(void)
 {
-    return pluginmodule;
+    return plugin_module;
 }
 
-HostEntryProc hostentry(void)
+HostEntryProc HostEntry(void)
 {
-    return pluginentry;
+    return plugin_entry;
 }
 
-int hoststring(unsigned id, char *text, int size)
+int HostString(unsigned id, char *text, int size)
 {
-    return LoadStringA(pluginmodule, id, text, size);
+    return LoadStringA(plugin_module, id, text, size);
 }
 
-static LONG CALLBACK faultcatcher(EXCEPTION_POINTERS *info)
+static LONG CALLBACK FaultCatcher(EXCEPTION_POINTERS *info)
 {
     DWORD code = info->ExceptionRecord->ExceptionCode;
     // Only real faults: debug output and C++ exceptions pass by.
@@ -46,7 +46,7 @@ static LONG CALLBACK faultcatcher(EXCEPTION_POINTERS *info)
     return EXCEPTION_CONTINUE_SEARCH;
 }
 
-void hostcatchfaults(void)
+void HostCatchFaults(void)
 {
-    AddVectoredExceptionHandler(1, faultcatcher);
+    AddVectoredExceptionHandler(1, FaultCatcher);
 }

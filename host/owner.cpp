@@ -3,19 +3,19 @@
 #include <string.h>
 
 static HWND owner;
-static OwnerIdleProc idleproc;
-static void *idlecontext;
+static OwnerIdleProc idle_proc;
+static void *idle_context;
 
-static LRESULT CALLBACK ownerproc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+static LRESULT CALLBACK OwnerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     // A dialog's modal loop sends this with MSGF_DIALOGBOX and the dialog
     // each time its queue runs empty.
-    if (message == WM_ENTERIDLE && wParam == MSGF_DIALOGBOX && idleproc)
-        idleproc((HWND)lParam, idlecontext);
+    if (message == WM_ENTERIDLE && wParam == MSGF_DIALOGBOX && idle_proc)
+        idle_proc((HWND)lParam, idle_context);
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
-HWND owneropen(const char *title, int width, int height)
+HWND OwnerOpen(const char *title, int width, int height)
 {
     if (owner != NULL)
         return owner;
@@ -24,7 +24,7 @@ HWND owneropen(const char *title, int width, int height)
     if (registered == 0) {
         WNDCLASSA wc;
         memset(&wc, 0, sizeof wc);
-        wc.lpfnWndProc = ownerproc;
+        wc.lpfnWndProc = OwnerProc;
         wc.hInstance = instance;
         wc.hbrBackground = (HBRUSH)(COLOR_WINDOW + 1);
         wc.lpszClassName = "KeyvaneHostOwner";
@@ -35,29 +35,29 @@ HWND owneropen(const char *title, int width, int height)
     return owner;
 }
 
-HWND ownerwindow(void)
+HWND OwnerWindow(void)
 {
-    return owneropen("Keyvane host", 400, 300);
+    return OwnerOpen("Keyvane host", 400, 300);
 }
 
-int owneractivate(void)
+int OwnerActivate(void)
 {
-    HWND window = ownerwindow();
+    HWND window = OwnerWindow();
     ShowWindow(window, SW_SHOW);
     SetForegroundWindow(window);
     SetActiveWindow(window);
     return GetActiveWindow() == window;
 }
 
-void ownerclose(void)
+void OwnerClose(void)
 {
     if (owner != NULL)
         DestroyWindow(owner);
     owner = NULL;
 }
 
-void owneronidle(OwnerIdleProc idle, void *context)
+void OwnerOnIdle(OwnerIdleProc idle, void *context)
 {
-    idleproc = idle;
-    idlecontext = context;
+    idle_proc = idle;
+    idle_context = context;
 }

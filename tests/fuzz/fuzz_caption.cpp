@@ -7,22 +7,22 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     FuzzInput in = {data, size, 0};
-    uint8_t mode = in.byte();
-    uint32_t raw = in.word();
+    uint8_t mode = in.Byte();
+    uint32_t raw = in.Word();
     int fail = (mode >> 2) & 1;
-    std::string parameter = in.rest();
-    int32_t reported = reportedsize(mode, raw, (int32_t)parameter.size());
+    std::string parameter = in.Rest();
+    int32_t reported = ReportedSize(mode, raw, (int32_t)parameter.size());
 
     char before[sizeof thecaption];
     memcpy(before, thecaption, sizeof before);
-    std::string answer = fuzzrequest(kFnSetCaption, parameter, reported, fail);
+    std::string answer = FuzzRequest(kFnSetCaption, parameter, reported, fail);
 
     if (reported >= 0 && reported <= 256) {
         size_t n = (size_t)reported;
         FUZZ_CHECK(memcmp(thecaption, parameter.data(), n) == 0,
                    "thecaption: expected the %d bytes \"%s\"", (int)reported,
-                   printable(parameter.substr(0, n)).c_str());
-        size_t stray = n + firstnonzero(thecaption + n, sizeof thecaption - n);
+                   Printable(parameter.substr(0, n)).c_str());
+        size_t stray = n + FirstNonZero(thecaption + n, sizeof thecaption - n);
         FUZZ_CHECK(stray == sizeof thecaption,
                    "thecaption[%zu] behind %d bytes: expected 0, got 0x%02X", stray, (int)reported,
                    (unsigned char)thecaption[stray]);
@@ -30,23 +30,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         echo = echo.substr(0, echo.find('\0'));
         std::string want = fail ? "HOST" : echo;
         FUZZ_CHECK(answer == want, "echo of %d bytes: expected \"%s\", got \"%s\"", (int)reported,
-                   printable(want).c_str(), printable(answer).c_str());
-        FUZZ_CHECK(hostcounts.setHandleSize == 1 && hostcounts.lastSetSize == (int32_t)echo.size(),
+                   Printable(want).c_str(), Printable(answer).c_str());
+        FUZZ_CHECK(host_counts.setHandleSize == 1 &&
+                       host_counts.last_set_size == (int32_t)echo.size(),
                    "expected one resize to %zu, got %d resizes, the last to %d", echo.size(),
-                   hostcounts.setHandleSize, (int)hostcounts.lastSetSize);
+                   host_counts.setHandleSize, (int)host_counts.last_set_size);
     } else {
         FUZZ_CHECK(memcmp(before, thecaption, sizeof before) == 0,
                    "reported size %d: the caption must keep its earlier bytes", (int)reported);
         const char *marker = fail ? "HOST" : "$$002$$";
         FUZZ_CHECK(answer == marker, "reported size %d: expected \"%s\", got \"%s\"", (int)reported,
-                   marker, printable(answer).c_str());
+                   marker, Printable(answer).c_str());
     }
     // Whatever came before: at most 256 bytes of text, zero bytes behind it.
     FUZZ_CHECK(strnlen(thecaption, sizeof thecaption) <= 256, "caption of %zu bytes",
                strnlen(thecaption, sizeof thecaption));
-    size_t stray = 256 + firstnonzero(thecaption + 256, sizeof thecaption - 256);
+    size_t stray = 256 + FirstNonZero(thecaption + 256, sizeof thecaption - 256);
     FUZZ_CHECK(stray == sizeof thecaption, "thecaption[%zu]: expected 0, got 0x%02X", stray,
                (unsigned char)thecaption[stray]);
-    hostfreeall();
+    HostFreeAll();
     return 0;
 }

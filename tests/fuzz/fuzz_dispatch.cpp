@@ -7,37 +7,37 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     FuzzInput in = {data, size, 0};
-    uint8_t kind = in.byte();
+    uint8_t kind = in.Byte();
     // Mostly the kinds and indexes that do something.
     if (kind >= 0x80)
         kind = (kind & 1) ? kFMCallExternal : kFMCallInit;
-    uint8_t pick = in.byte();
-    uint32_t id = pick < 0xF0 ? pick % 6u : in.word();
-    uint8_t mode = in.byte();
-    uint32_t raw = in.word();
+    uint8_t pick = in.Byte();
+    uint32_t id = pick < 0xF0 ? pick % 6u : in.Word();
+    uint8_t mode = in.Byte();
+    uint32_t raw = in.Word();
     int fail = (mode >> 2) & 1;
-    int16_t hostversion = (int16_t)(in.byte() | in.byte() << 8);
-    std::string parameter = in.rest();
-    int32_t reported = reportedsize(mode, raw, (int32_t)parameter.size());
+    int16_t host_version = (int16_t)(in.Byte() | in.Byte() << 8);
+    std::string parameter = in.Rest();
+    int32_t reported = ReportedSize(mode, raw, (int32_t)parameter.size());
 
-    FMHandle p = newtext(parameter);
-    FMHandle r = newtext("HOST");
-    hostforcesize(p, reported);
+    FMHandle p = NewText(parameter);
+    FMHandle r = NewText("HOST");
+    HostForceSize(p, reported);
     FMExternCallStruct record;
-    hostrecord(&record, kind, id, p, (intptr_t)r);
-    record.hostVersion = hostversion;
+    HostRecord(&record, kind, id, p, (intptr_t)r);
+    record.hostVersion = host_version;
     FMExternCallStruct sent = record;
-    PluginState before = pluginstate();
-    before.callptr = &record;
-    hostresetcounts();
-    displayreset();
-    hostfailresize = fail;
+    PluginState before = ReadPluginState();
+    before.call_ptr = &record;
+    HostResetCounts();
+    DisplayReset();
+    host_fail_resize = fail;
     FMExternCallProc(&record);
-    hostfailresize = 0;
-    PluginState after = pluginstate();
-    std::string answer = content(r);
+    host_fail_resize = 0;
+    PluginState after = ReadPluginState();
+    std::string answer = Content(r);
     int callbacks =
-        hostcounts.setHandleSize + hostcounts.getHandleSize + hostcounts.lastMemoryError;
+        host_counts.setHandleSize + host_counts.getHandleSize + host_counts.lastMemoryError;
 
     FUZZ_CHECK(gFMExternCallPtr == &record, "kind %u: gFMExternCallPtr is not the record", kind);
     if (kind == kFMCallInit) {
@@ -47,8 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     FUZZ_CHECK(memcmp(&sent, &record, sizeof record) == 0,
                "kind %u, function %u: a record field changed", kind, id);
-    FUZZ_CHECK(displaycalls.count == (kind == kFMCallExternal && id == kFnNumpad ? 1 : 0),
-               "kind %u, function %u: %d Display calls", kind, id, displaycalls.count);
+    FUZZ_CHECK(display_calls.count == (kind == kFMCallExternal && id == kFnNumpad ? 1 : 0),
+               "kind %u, function %u: %d Display calls", kind, id, display_calls.count);
 
     PluginState expected = before;
     if (kind == kFMCallInit) {
@@ -62,10 +62,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     } else if (kind == kFMCallExternal && id == kFnVersion) {
         const char *want = fail ? "HOST" : "1.03";
         FUZZ_CHECK(answer == want, "Version: expected \"%s\", got \"%s\"", want,
-                   printable(answer).c_str());
-        FUZZ_CHECK(hostcounts.getHandleSize == 0, "Version read its parameter's size");
+                   Printable(answer).c_str());
+        FUZZ_CHECK(host_counts.getHandleSize == 0, "Version read its parameter's size");
     } else if (kind == kFMCallExternal && id == kFnNumpad) {
-        FUZZ_CHECK(displaycalls.parameter == p && displaycalls.result == r,
+        FUZZ_CHECK(display_calls.parameter == p && display_calls.result == r,
                    "Display was given other handles");
         FUZZ_CHECK(callbacks == 0, "Display's dispatch made %d callbacks", callbacks);
     } else if (kind == kFMCallExternal && id == kFnPosition) {
@@ -74,33 +74,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                        "refused position: expected -1|-1, got %d|%d", (int)after.xcoord,
                        (int)after.ycoord);
             FUZZ_CHECK(answer == (fail ? "HOST" : "$$001$$"), "refused position answered \"%s\"",
-                       printable(answer).c_str());
+                       Printable(answer).c_str());
         } else {
             FUZZ_CHECK(answer == "HOST", "accepted position answered \"%s\"",
-                       printable(answer).c_str());
+                       Printable(answer).c_str());
         }
         expected.xcoord = after.xcoord;
         expected.ycoord = after.ycoord;
     } else if (kind == kFMCallExternal && id == kFnSetCaption) {
         if (reported < 0 || reported > 256) {
             FUZZ_CHECK(answer == (fail ? "HOST" : "$$002$$"), "refused caption answered \"%s\"",
-                       printable(answer).c_str());
+                       Printable(answer).c_str());
         } else {
             std::string text = parameter.substr(0, (size_t)reported);
             text = text.substr(0, text.find('\0'));
             FUZZ_CHECK(text == after.thecaption, "caption: expected \"%s\", got \"%s\"",
-                       printable(text).c_str(), printable(after.thecaption).c_str());
+                       Printable(text).c_str(), Printable(after.thecaption).c_str());
             FUZZ_CHECK(answer == (fail ? "HOST" : text), "caption echo \"%s\"",
-                       printable(answer).c_str());
+                       Printable(answer).c_str());
         }
         memcpy(expected.thecaption, after.thecaption, sizeof expected.thecaption);
     } else {
         FUZZ_CHECK(callbacks == 0, "kind %u, function %u: %d callbacks", kind, id, callbacks);
         FUZZ_CHECK(answer == "HOST", "kind %u, function %u: result became \"%s\"", kind, id,
-                   printable(answer).c_str());
+                   Printable(answer).c_str());
     }
-    std::string d = statedifference(expected, after);
+    std::string d = StateDifference(expected, after);
     FUZZ_CHECK(d.empty(), "kind %u, function %u: %s", kind, id, d.c_str());
-    hostfreeall();
+    HostFreeAll();
     return 0;
 }

@@ -15,12 +15,12 @@ static const unsigned short kKeys[16] = {IDC_KEY0,    IDC_KEY1,     IDC_KEY2,   
                                          IDC_KEY8,    IDC_KEY9,     IDC_KEYPOINT, IDC_KEYBACK,
                                          IDC_KEYPLUS, IDC_KEYMINUS, IDC_KEYOK,    IDC_KEYESC};
 
-static char digitof(unsigned short id)
+static char DigitOf(unsigned short id)
 {
-    static const unsigned short digits[10] = {IDC_KEY0, IDC_KEY1, IDC_KEY2, IDC_KEY3, IDC_KEY4,
-                                              IDC_KEY5, IDC_KEY6, IDC_KEY7, IDC_KEY8, IDC_KEY9};
+    static const unsigned short kDigits[10] = {IDC_KEY0, IDC_KEY1, IDC_KEY2, IDC_KEY3, IDC_KEY4,
+                                               IDC_KEY5, IDC_KEY6, IDC_KEY7, IDC_KEY8, IDC_KEY9};
     for (int i = 0; i < 10; i++) {
-        if (digits[i] == id)
+        if (kDigits[i] == id)
             return (char)('0' + i);
     }
     return 0;
@@ -35,9 +35,9 @@ struct Expected {
     bool ends;
 };
 
-static Expected model(unsigned short id, const std::string &t)
+static Expected Model(unsigned short id, const std::string &t)
 {
-    if (char d = digitof(id)) {
+    if (char d = DigitOf(id)) {
         // A full text takes no more characters and is shown as it is.
         std::string v = t.size() < 255 ? t + d : t;
         return {true, v, v, false};
@@ -71,15 +71,15 @@ static Expected model(unsigned short id, const std::string &t)
     }
 }
 
-static bool allzero(const char *p, size_t n)
+static bool AllZero(const char *p, size_t n)
 {
-    return firstnonzero(p, n) == n;
+    return FirstNonZero(p, n) == n;
 }
 
 // The ids pressed so far in this input, for failure messages only.
 static std::vector<unsigned short> pressed;
 
-static std::string history()
+static std::string History()
 {
     std::string s;
     size_t from = pressed.size() > 40 ? pressed.size() - 40 : 0;
@@ -90,37 +90,37 @@ static std::string history()
     return s;
 }
 
-FUZZ_NO_COVERAGE static void checkentry(const std::string &display)
+FUZZ_NO_COVERAGE static void CheckEntry(const std::string &display)
 {
     const char *text = display.data();
     size_t length = display.size();
-    FUZZ_CHECK(length <= 256, "display of %zu characters after keys %s", length, history().c_str());
+    FUZZ_CHECK(length <= 256, "display of %zu characters after keys %s", length, History().c_str());
     size_t signs = 0, points = 0;
     for (size_t i = 0; i < length; i++) {
         char c = text[i];
         FUZZ_CHECK((c >= '0' && c <= '9') || c == '.' || c == '+' || c == '-',
-                   "display \"%s\" holds byte 0x%02X after keys %s", printable(display).c_str(),
-                   (unsigned char)c, history().c_str());
+                   "display \"%s\" holds byte 0x%02X after keys %s", Printable(display).c_str(),
+                   (unsigned char)c, History().c_str());
         if (c == '+' || c == '-') {
             signs++;
-            FUZZ_CHECK(i == 0, "sign at %zu in \"%s\" after keys %s", i, printable(display).c_str(),
-                       history().c_str());
+            FUZZ_CHECK(i == 0, "sign at %zu in \"%s\" after keys %s", i, Printable(display).c_str(),
+                       History().c_str());
         }
         if (c == '.')
             points++;
     }
     FUZZ_CHECK(signs <= 1 && points <= 1, "\"%s\": %zu signs, %zu points after keys %s",
-               printable(display).c_str(), signs, points, history().c_str());
+               Printable(display).c_str(), signs, points, History().c_str());
     FUZZ_CHECK(thevalue[255] == '\0', "thevalue[255] is 0x%02X after keys %s",
-               (unsigned char)thevalue[255], history().c_str());
-    std::string f = signbufferfault(myplus, sizeof myplus, '+');
-    FUZZ_CHECK(f.empty(), "myplus after keys %s: %s", history().c_str(), f.c_str());
-    f = signbufferfault(myminus, sizeof myminus, '-');
-    FUZZ_CHECK(f.empty(), "myminus after keys %s: %s", history().c_str(), f.c_str());
+               (unsigned char)thevalue[255], History().c_str());
+    std::string f = SignBufferFault(myplus, sizeof myplus, '+');
+    FUZZ_CHECK(f.empty(), "myplus after keys %s: %s", History().c_str(), f.c_str());
+    f = SignBufferFault(myminus, sizeof myminus, '-');
+    FUZZ_CHECK(f.empty(), "myminus after keys %s: %s", History().c_str(), f.c_str());
 }
 
 // The opening of the keypad: empty display, mystore and thevalue zeroed.
-static void openkeypad(std::string *display)
+static void OpenKeypad(std::string *display)
 {
     memset(mystore, 0, sizeof mystore);
     memset(thevalue, 0, sizeof thevalue);
@@ -129,18 +129,18 @@ static void openkeypad(std::string *display)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    pluginfresh();
+    PluginFresh();
     FuzzInput in = {data, size, 0};
     std::string display;
     pressed.clear();
-    openkeypad(&display);
-    while (in.left() > 0) {
-        uint8_t b = in.byte();
+    OpenKeypad(&display);
+    while (in.Left() > 0) {
+        uint8_t b = in.Byte();
         unsigned short id;
-        if (b < 0xE0 || in.left() < 2) {
+        if (b < 0xE0 || in.Left() < 2) {
             id = kKeys[b & 15];
         } else {
-            id = (unsigned short)(in.byte() | in.byte() << 8);
+            id = (unsigned short)(in.Byte() | in.Byte() << 8);
         }
         pressed.push_back(id);
 
@@ -149,9 +149,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         memset(shown, 0x5A, sizeof shown);
         if (!(route & ROUTE_KEY)) {
             // The dialog passes such ids over; applykey must too.
-            PluginState before = pluginstate();
+            PluginState before = ReadPluginState();
             int r = applykey(id, shown);
-            std::string d = statedifference(before, pluginstate());
+            std::string d = StateDifference(before, ReadPluginState());
             FUZZ_CHECK(r == 0 && d.empty(),
                        "id %u carries no key: expected result 0 and no "
                        "change, got %d %s",
@@ -168,18 +168,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         } else {
             t = std::string(thevalue, strnlen(thevalue, sizeof thevalue));
         }
-        Expected want = model(id, t);
+        Expected want = Model(id, t);
         int r = applykey(id, shown);
         bool shows = (r & KEY_SHOWS) != 0;
         FUZZ_CHECK(shows == want.shows, "key %u on \"%s\": expected %s text to show", id,
-                   printable(t).c_str(), want.shows ? "a" : "no");
+                   Printable(t).c_str(), want.shows ? "a" : "no");
         if (shows) {
             FUZZ_CHECK(memchr(shown, '\0', sizeof shown) != nullptr,
                        "key %u on \"%s\": the text to show has no terminator", id,
-                       printable(t).c_str());
+                       Printable(t).c_str());
             FUZZ_CHECK(want.shown == shown, "key %u on \"%s\": expected \"%s\" shown, got \"%s\"",
-                       id, printable(t).c_str(), printable(want.shown).c_str(),
-                       printable(shown).c_str());
+                       id, Printable(t).c_str(), Printable(want.shown).c_str(),
+                       Printable(shown).c_str());
             display = shown;
         }
         FUZZ_CHECK(((r & KEY_ENDS) != 0) == want.ends, "key %u: expected the dialog %s", id,
@@ -188,21 +188,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FUZZ_CHECK(value == want.value,
                    "key %u on \"%s\": expected thevalue \"%s\", got "
                    "\"%s\"",
-                   id, printable(t).c_str(), printable(want.value).c_str(),
-                   printable(value).c_str());
-        checkentry(display);
+                   id, Printable(t).c_str(), Printable(want.value).c_str(),
+                   Printable(value).c_str());
+        CheckEntry(display);
 
         if (id == IDC_KEYOK) {
-            FUZZ_CHECK(t == mystore, "OK on \"%s\": mystore holds \"%s\"", printable(t).c_str(),
-                       printable(mystore).c_str());
+            FUZZ_CHECK(t == mystore, "OK on \"%s\": mystore holds \"%s\"", Printable(t).c_str(),
+                       Printable(mystore).c_str());
         } else if (id == IDC_KEYESC) {
-            FUZZ_CHECK(allzero(mystore, sizeof mystore), "ESC: mystore is not all zero bytes");
+            FUZZ_CHECK(AllZero(mystore, sizeof mystore), "ESC: mystore is not all zero bytes");
         } else {
-            FUZZ_CHECK(allzero(mystore, sizeof mystore),
+            FUZZ_CHECK(AllZero(mystore, sizeof mystore),
                        "key %u: mystore must stay empty while the keypad is open", id);
         }
         if (want.ends)
-            openkeypad(&display); // the next Kvan_Numpad
+            OpenKeypad(&display); // the next Kvan_Numpad
     }
     return 0;
 }

@@ -2,87 +2,87 @@
 // random work areas, for random window, client and key rectangles and any
 // position: either the position as asked, with every key in the work area
 // used, or the whole client area in that work area (its top-left corner on
-// the work area's, along an axis where the work area is shorter), moved no
+// the work area's, along an MakeAxis where the work area is shorter), moved no
 // further than that; with no work area at all, the position as asked.
 #include "fuzzcheck.h"
 #include "keypad.h"
 #include "monitors.h"
 
-static PadRect readrect(FuzzInput &in)
+static PadRect ReadRect(FuzzInput &in)
 {
     PadRect r;
-    r.left = (int32_t)in.word();
-    r.top = (int32_t)in.word();
-    r.right = (int32_t)in.word();
-    r.bottom = (int32_t)in.word();
+    r.left = (int32_t)in.Word();
+    r.top = (int32_t)in.Word();
+    r.right = (int32_t)in.Word();
+    r.bottom = (int32_t)in.Word();
     return r;
 }
 
-static int32_t clamped(int64_t v)
+static int32_t Clamped(int64_t v)
 {
     return v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : (int32_t)v;
 }
 
 // A span's offset from the window's corner, wrapped as a window's size is.
-static int64_t offset(int32_t at, int32_t corner)
+static int64_t Offset(int32_t at, int32_t corner)
 {
     return (int32_t)((uint32_t)at - (uint32_t)corner);
 }
 
-// Along one axis: the keypad's corner at pos, the client area's and the
+// Along one MakeAxis: the keypad's corner at pos, the client area's and the
 // keys' spans as offsets from it, and the area's span.
 struct Axis {
-    int64_t clientstart, clientend, keysstart, keysend, areastart, areaend;
+    int64_t client_start, client_end, keys_start, keys_end, area_start, area_end;
 };
 
-static bool keysin(const Axis &a, int64_t pos)
+static bool KeysIn(const Axis &a, int64_t pos)
 {
-    return pos + a.keysstart >= a.areastart && pos + a.keysend <= a.areaend;
+    return pos + a.keys_start >= a.area_start && pos + a.keys_end <= a.area_end;
 }
 
-// Where the corner may go along the axis when the keypad has to move.
-static void checkaxis(const Axis &a, int64_t pos, int64_t got, const char *name)
+// Where the corner may go along the MakeAxis when the keypad has to move.
+static void CheckAxis(const Axis &a, int64_t pos, int64_t got, const char *name)
 {
     int64_t want;
-    if (a.clientend - a.clientstart > a.areaend - a.areastart)
-        want = a.areastart - a.clientstart; // the client area starts where the area does
-    else if (pos + a.clientstart < a.areastart)
-        want = a.areastart - a.clientstart; // the least move in
-    else if (pos + a.clientend > a.areaend)
-        want = a.areaend - a.clientend;
+    if (a.client_end - a.client_start > a.area_end - a.area_start)
+        want = a.area_start - a.client_start; // the client area starts where the area does
+    else if (pos + a.client_start < a.area_start)
+        want = a.area_start - a.client_start; // the least move in
+    else if (pos + a.client_end > a.area_end)
+        want = a.area_end - a.client_end;
     else
-        want = pos; // already in along this axis
-    FUZZ_CHECK(got == clamped(want),
+        want = pos; // already in along this MakeAxis
+    FUZZ_CHECK(got == Clamped(want),
                "%s: corner %lld, client area %lld..%lld, keys %lld..%lld, area %lld..%lld: "
                "expected %d, got %lld",
-               name, (long long)pos, (long long)a.clientstart, (long long)a.clientend,
-               (long long)a.keysstart, (long long)a.keysend, (long long)a.areastart,
-               (long long)a.areaend, (int)clamped(want), (long long)got);
+               name, (long long)pos, (long long)a.client_start, (long long)a.client_end,
+               (long long)a.keys_start, (long long)a.keys_end, (long long)a.area_start,
+               (long long)a.area_end, (int)Clamped(want), (long long)got);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     FuzzInput in = {data, size, 0};
-    uint8_t mode = in.byte();
+    uint8_t mode = in.Byte();
     Layout layout;
     layout.count = 1 + (mode & 3);
     Answers answers = (Answers)((mode >> 2) & 3);
-    const int32_t x = (int32_t)in.word(), y = (int32_t)in.word();
-    const PadRect window = readrect(in), client = readrect(in), keys = readrect(in);
+    const int32_t x = (int32_t)in.Word(), y = (int32_t)in.Word();
+    const PadRect window = ReadRect(in), client = ReadRect(in), keys = ReadRect(in);
     for (int i = 0; i < layout.count; i++) {
-        layout.monitors[i].rect = readrect(in);
-        layout.monitors[i].work = readrect(in);
+        layout.monitors[i].rect = ReadRect(in);
+        layout.monitors[i].work = ReadRect(in);
     }
 
     PadRect at, areas[kAreaCount];
     keypadat(&window, x, y, &at);
     FUZZ_CHECK(at.left == x && at.top == y &&
-                   at.right == clamped((int64_t)x + offset(window.right, window.left)) &&
-                   at.bottom == clamped((int64_t)y + offset(window.bottom, window.top)),
+                   at.right == Clamped((int64_t)x + Offset(window.right, window.left)) &&
+                   at.bottom == Clamped((int64_t)y + Offset(window.bottom, window.top)),
                "window %d, %d, %d, %d at %d|%d: got %d, %d, %d, %d", (int)window.left,
                (int)window.top, (int)window.right, (int)window.bottom, (int)x, (int)y, (int)at.left,
                (int)at.top, (int)at.right, (int)at.bottom);
-    areasfor(layout, answers, at, areas);
+    AreasFor(layout, answers, at, areas);
     int32_t px = x, py = y;
     reachkeypad(&window, &client, &keys, areas, &px, &py);
 
@@ -95,25 +95,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                    (int)y, (int)px, (int)py);
         return 0;
     }
-    Axis across = {offset(client.left, window.left),
-                   offset(client.right, window.left),
-                   offset(keys.left, window.left),
-                   offset(keys.right, window.left),
+    Axis across = {Offset(client.left, window.left),
+                   Offset(client.right, window.left),
+                   Offset(keys.left, window.left),
+                   Offset(keys.right, window.left),
                    area->left,
                    area->right};
-    Axis down = {offset(client.top, window.top),
-                 offset(client.bottom, window.top),
-                 offset(keys.top, window.top),
-                 offset(keys.bottom, window.top),
+    Axis down = {Offset(client.top, window.top),
+                 Offset(client.bottom, window.top),
+                 Offset(keys.top, window.top),
+                 Offset(keys.bottom, window.top),
                  area->top,
                  area->bottom};
-    if (keysin(across, x) && keysin(down, y)) {
+    if (KeysIn(across, x) && KeysIn(down, y)) {
         FUZZ_CHECK(px == x && py == y,
                    "every key in the area at %d|%d: expected it kept, got %d|%d", (int)x, (int)y,
                    (int)px, (int)py);
         return 0;
     }
-    checkaxis(across, x, px, "across");
-    checkaxis(down, y, py, "down");
+    CheckAxis(across, x, px, "across");
+    CheckAxis(down, y, py, "down");
     return 0;
 }

@@ -6,7 +6,7 @@
 
 // A conversion written apart from the plug-in's: a 64-bit accumulator that
 // stops growing once it is past every 32-bit value, clamped at the end.
-static int32_t referencenumber(const std::string &bytes)
+static int32_t ReferenceNumber(const std::string &bytes)
 {
     size_t i = 0;
     size_t n = bytes.size();
@@ -31,7 +31,7 @@ static int32_t referencenumber(const std::string &bytes)
 }
 
 // The text as the plug-in sees it: up to its first zero byte.
-static std::string uptonul(const std::string &bytes)
+static std::string UpToNul(const std::string &bytes)
 {
     return bytes.substr(0, bytes.find('\0'));
 }
@@ -39,44 +39,44 @@ static std::string uptonul(const std::string &bytes)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     FuzzInput in = {data, size, 0};
-    uint8_t mode = in.byte();
-    uint32_t raw = in.word();
+    uint8_t mode = in.Byte();
+    uint32_t raw = in.Word();
     int fail = (mode >> 2) & 1;
-    std::string parameter = in.rest();
+    std::string parameter = in.Rest();
 
     // The conversion on its own, on the whole input.
-    std::string text = uptonul(std::string((const char *)data, size));
+    std::string text = UpToNul(std::string((const char *)data, size));
     int32_t got = texttonumber(text.c_str());
-    int32_t want = referencenumber(text);
-    FUZZ_CHECK(got == want, "texttonumber(\"%s\"): expected %d, got %d", printable(text).c_str(),
+    int32_t want = ReferenceNumber(text);
+    FUZZ_CHECK(got == want, "texttonumber(\"%s\"): expected %d, got %d", Printable(text).c_str(),
                (int)want, (int)got);
 
-    int32_t reported = reportedsize(mode, raw, (int32_t)parameter.size());
+    int32_t reported = ReportedSize(mode, raw, (int32_t)parameter.size());
     // A pending position, which every call must replace or cancel.
     xcoord = 200;
     ycoord = 150;
-    std::string answer = fuzzrequest(kFnPosition, parameter, reported, fail);
+    std::string answer = FuzzRequest(kFnPosition, parameter, reported, fail);
 
     if (reported >= 0 && reported <= 255) {
         std::string used = parameter.substr(0, (size_t)reported);
         size_t bar = used.find('|');
-        std::string xtext = uptonul(used.substr(0, bar));
-        std::string ytext = bar == std::string::npos ? "" : uptonul(used.substr(bar + 1));
-        FUZZ_CHECK(xcoord == referencenumber(xtext) && ycoord == referencenumber(ytext),
+        std::string x_text = UpToNul(used.substr(0, bar));
+        std::string y_text = bar == std::string::npos ? "" : UpToNul(used.substr(bar + 1));
+        FUZZ_CHECK(xcoord == ReferenceNumber(x_text) && ycoord == ReferenceNumber(y_text),
                    "parameter \"%s\" (%d bytes): expected %d|%d, got %d|%d",
-                   printable(used).c_str(), (int)reported, (int)referencenumber(xtext),
-                   (int)referencenumber(ytext), (int)xcoord, (int)ycoord);
-        FUZZ_CHECK(answer == "HOST" && hostcounts.setHandleSize == 0,
+                   Printable(used).c_str(), (int)reported, (int)ReferenceNumber(x_text),
+                   (int)ReferenceNumber(y_text), (int)xcoord, (int)ycoord);
+        FUZZ_CHECK(answer == "HOST" && host_counts.setHandleSize == 0,
                    "accepted parameter: expected the result untouched, got \"%s\" after %d "
                    "resizes",
-                   printable(answer).c_str(), hostcounts.setHandleSize);
+                   Printable(answer).c_str(), host_counts.setHandleSize);
     } else {
         FUZZ_CHECK(xcoord == -1 && ycoord == -1, "reported size %d: expected -1|-1, got %d|%d",
                    (int)reported, (int)xcoord, (int)ycoord);
         const char *marker = fail ? "HOST" : "$$001$$";
         FUZZ_CHECK(answer == marker, "reported size %d: expected \"%s\", got \"%s\"", (int)reported,
-                   marker, printable(answer).c_str());
+                   marker, Printable(answer).c_str());
     }
-    hostfreeall();
+    HostFreeAll();
     return 0;
 }

@@ -33,16 +33,16 @@ struct FuzzInput {
     size_t size;
     size_t at;
 
-    size_t left() const { return size - at; }
-    uint8_t byte() { return at < size ? data[at++] : 0; }
-    uint32_t word()
+    size_t Left() const { return size - at; }
+    uint8_t Byte() { return at < size ? data[at++] : 0; }
+    uint32_t Word()
     {
         uint32_t v = 0;
         for (int i = 0; i < 4; i++)
-            v |= (uint32_t)byte() << (8 * i);
+            v |= (uint32_t)Byte() << (8 * i);
         return v;
     }
-    std::string rest()
+    std::string Rest()
     {
         std::string s((const char *)data + at, size - at);
         at = size;
@@ -53,7 +53,7 @@ struct FuzzInput {
 // How the host reports a parameter's size, chosen by one byte of the input:
 // mostly the true size, sometimes less than the block holds, sometimes a
 // negative size or one past every limit (for which nothing may be read).
-inline int32_t reportedsize(uint8_t mode, uint32_t raw, int32_t actual)
+inline int32_t ReportedSize(uint8_t mode, uint32_t raw, int32_t actual)
 {
     switch (mode & 3) {
     case 0:
@@ -71,12 +71,12 @@ inline int32_t reportedsize(uint8_t mode, uint32_t raw, int32_t actual)
 // One external-function request through the entry point, as the host makes
 // it: the parameter bytes with the size the host reports for them, a result
 // that starts as "HOST", and a resize that fails when asked. Gives what the
-// result holds afterwards; the call counts are left in hostcounts.
-inline std::string fuzzrequest(uint32_t functionId, const std::string &parameter, int32_t reported,
-                               int failresize)
+// result holds afterwards; the call counts are left in host_counts.
+inline std::string FuzzRequest(uint32_t function_id, const std::string &parameter, int32_t reported,
+                               int fail_resize)
 {
-    hostresetcounts();
-    return request(functionId, parameter, forcedsize(reported), failresize);
+    HostResetCounts();
+    return Request(function_id, parameter, ForcedSize(reported), fail_resize);
 }
 
 #endif

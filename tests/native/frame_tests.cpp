@@ -15,11 +15,11 @@ namespace {
 
 class FrameTest : public ::testing::Test {
 protected:
-    void SetUp() override { pluginfresh(); }
+    void SetUp() override { PluginFresh(); }
     void TearDown() override
     {
-        hostfailresize = 0;
-        hostfreeall();
+        host_fail_resize = 0;
+        HostFreeAll();
     }
 };
 
@@ -79,7 +79,7 @@ TEST(TextToNumber, ConvertsTheLeadingDecimalNumberWithClamping)
         {"\xB2", 0}, // a superscript two in the ANSI code page is no digit
     };
     for (const NumberCase &c : cases) {
-        EXPECT_EQ(c.value, texttonumber(c.text)) << "texttonumber(\"" << printable(c.text) << "\")";
+        EXPECT_EQ(c.value, texttonumber(c.text)) << "texttonumber(\"" << Printable(c.text) << "\")";
     }
 }
 
@@ -119,17 +119,17 @@ TEST_F(FrameTest, PositionTextSetsBothCoordinates)
     };
     // clang-format on
     for (const PositionCase &c : cases) {
-        SCOPED_TRACE("parameter \"" + printable(c.text) + "\" (" + std::to_string(c.text.size()) +
+        SCOPED_TRACE("parameter \"" + Printable(c.text) + "\" (" + std::to_string(c.text.size()) +
                      " bytes)");
         ASSERT_LE(c.text.size(), 255u);
         xcoord = 77;
         ycoord = 88;
-        hostresetcounts();
-        std::string answer = request(kFnPosition, c.text);
+        HostResetCounts();
+        std::string answer = Request(kFnPosition, c.text);
         EXPECT_EQ(c.x, xcoord) << "xcoord";
         EXPECT_EQ(c.y, ycoord) << "ycoord";
         EXPECT_EQ("HOST", answer) << "an accepted position must leave the result as it was";
-        EXPECT_EQ(0, hostcounts.setHandleSize) << "setHandleSize calls";
+        EXPECT_EQ(0, host_counts.setHandleSize) << "setHandleSize calls";
     }
 }
 
@@ -137,11 +137,11 @@ TEST_F(FrameTest, PositionTextSetsBothCoordinates)
 // holds more.
 TEST_F(FrameTest, PositionReadsOnlyTheReportedBytes)
 {
-    FMHandle p = newtext("120|80");
-    FMHandle r = newtext("HOST");
-    hostforcesize(p, 3);
+    FMHandle p = NewText("120|80");
+    FMHandle r = NewText("HOST");
+    HostForceSize(p, 3);
     FMExternCallStruct record;
-    hostrecord(&record, kFMCallExternal, kFnPosition, p, (intptr_t)r);
+    HostRecord(&record, kFMCallExternal, kFnPosition, p, (intptr_t)r);
     FMExternCallProc(&record);
     EXPECT_EQ(120, xcoord) << "xcoord from the first 3 bytes";
     EXPECT_EQ(0, ycoord) << "ycoord: the bar lies beyond the reported size";
@@ -166,30 +166,30 @@ TEST_F(FrameTest, PositionRefusesLongOrNegativeSizesWithoutReading)
     for (const RefusedCase &c : cases) {
         SCOPED_TRACE("reported size " + std::to_string(c.reported) +
                      (c.fail ? ", resize fails" : ""));
-        FMHandle p = hostnewhandle("", 0);
-        FMHandle r = newtext("HOST");
-        hostforcesize(p, c.reported);
+        FMHandle p = HostNewHandle("", 0);
+        FMHandle r = NewText("HOST");
+        HostForceSize(p, c.reported);
         xcoord = 200;
         ycoord = 150;
-        hostresetcounts();
-        hostfailresize = c.fail;
+        HostResetCounts();
+        host_fail_resize = c.fail;
         FMExternCallStruct record;
-        hostrecord(&record, kFMCallExternal, kFnPosition, p, (intptr_t)r);
+        HostRecord(&record, kFMCallExternal, kFnPosition, p, (intptr_t)r);
         FMExternCallProc(&record);
-        hostfailresize = 0;
+        host_fail_resize = 0;
         EXPECT_EQ(-1, xcoord) << "xcoord after a refusal";
         EXPECT_EQ(-1, ycoord) << "ycoord after a refusal";
-        EXPECT_EQ(c.answer, content(r)) << "result";
-        EXPECT_EQ(1, hostcounts.setHandleSize) << "setHandleSize calls";
-        EXPECT_EQ(7, hostcounts.lastSetSize) << "size asked for the marker";
-        hostfreehandle(p);
-        hostfreehandle(r);
+        EXPECT_EQ(c.answer, Content(r)) << "result";
+        EXPECT_EQ(1, host_counts.setHandleSize) << "setHandleSize calls";
+        EXPECT_EQ(7, host_counts.last_set_size) << "size asked for the marker";
+        HostFreeHandle(p);
+        HostFreeHandle(r);
     }
 
     // The full 256 bytes of a real over-long parameter give the same.
     xcoord = 1;
     ycoord = 2;
-    EXPECT_EQ("$$001$$", request(kFnPosition, std::string(256, '5')));
+    EXPECT_EQ("$$001$$", Request(kFnPosition, std::string(256, '5')));
     EXPECT_EQ(-1, xcoord) << "xcoord for 256 bytes";
     EXPECT_EQ(-1, ycoord) << "ycoord for 256 bytes";
 }
@@ -197,12 +197,12 @@ TEST_F(FrameTest, PositionRefusesLongOrNegativeSizesWithoutReading)
 // ---- setcaption and Version --------------------------------------------
 
 // thecaption holds the parameter's bytes and zero bytes behind them.
-void expectcaption(const std::string &bytes)
+void ExpectCaption(const std::string &bytes)
 {
     ASSERT_LE(bytes.size(), 256u);
     EXPECT_EQ(0, memcmp(thecaption, bytes.data(), bytes.size()))
-        << "thecaption: expected \"" << printable(bytes) << "\", got \""
-        << printable(std::string(thecaption, bytes.size())) << "\"";
+        << "thecaption: expected \"" << Printable(bytes) << "\", got \""
+        << Printable(std::string(thecaption, bytes.size())) << "\"";
     for (size_t i = bytes.size(); i < sizeof thecaption; i++) {
         ASSERT_EQ(0, thecaption[i]) << "thecaption[" << i << "] behind the text";
     }
@@ -226,43 +226,43 @@ TEST_F(FrameTest, CaptionIsStoredAndEchoedUpToItsFirstZeroByte)
          "5"},
     };
     for (const CaptionCase &c : cases) {
-        SCOPED_TRACE("parameter \"" + printable(c.parameter) + "\" (" +
+        SCOPED_TRACE("parameter \"" + Printable(c.parameter) + "\" (" +
                      std::to_string(c.parameter.size()) + " bytes)");
         memset(thecaption, 'X', sizeof thecaption);
-        hostresetcounts();
-        std::string answer = request(kFnSetCaption, c.parameter);
-        EXPECT_EQ(c.echo, answer) << "echo: expected \"" << printable(c.echo) << "\", got \""
-                                  << printable(answer) << "\"";
-        EXPECT_EQ((int32_t)c.echo.size(), hostcounts.lastSetSize) << "size of the echo";
-        expectcaption(c.parameter);
+        HostResetCounts();
+        std::string answer = Request(kFnSetCaption, c.parameter);
+        EXPECT_EQ(c.echo, answer) << "echo: expected \"" << Printable(c.echo) << "\", got \""
+                                  << Printable(answer) << "\"";
+        EXPECT_EQ((int32_t)c.echo.size(), host_counts.last_set_size) << "size of the echo";
+        ExpectCaption(c.parameter);
         EXPECT_EQ(c.echo, std::string(thecaption)) << "caption text";
     }
 }
 
 TEST_F(FrameTest, CaptionRefusalKeepsTheEarlierCaption)
 {
-    ASSERT_EQ("Before", request(kFnSetCaption, "Before"));
-    const PluginState before = pluginstate();
+    ASSERT_EQ("Before", Request(kFnSetCaption, "Before"));
+    const PluginState before = ReadPluginState();
 
-    EXPECT_EQ("$$002$$", request(kFnSetCaption, std::string(257, 'L'))) << "257 bytes";
-    gFMExternCallPtr = before.callptr;
-    EXPECT_EQ("", statedifference(before, pluginstate())) << "after 257 bytes";
+    EXPECT_EQ("$$002$$", Request(kFnSetCaption, std::string(257, 'L'))) << "257 bytes";
+    gFMExternCallPtr = before.call_ptr;
+    EXPECT_EQ("", StateDifference(before, ReadPluginState())) << "after 257 bytes";
 
     struct Reported {
         int32_t size;
     } sizes[] = {{257}, {INT32_MAX}, {-1}, {INT32_MIN}};
     for (const Reported &s : sizes) {
-        FMHandle p = hostnewhandle("", 0); // any read would touch an empty block
-        FMHandle r = newtext("HOST");
-        hostforcesize(p, s.size);
+        FMHandle p = HostNewHandle("", 0); // any read would touch an empty block
+        FMHandle r = NewText("HOST");
+        HostForceSize(p, s.size);
         FMExternCallStruct record;
-        hostrecord(&record, kFMCallExternal, kFnSetCaption, p, (intptr_t)r);
+        HostRecord(&record, kFMCallExternal, kFnSetCaption, p, (intptr_t)r);
         FMExternCallProc(&record);
-        gFMExternCallPtr = before.callptr;
-        EXPECT_EQ("$$002$$", content(r)) << "reported size " << s.size;
-        EXPECT_EQ("", statedifference(before, pluginstate())) << "reported size " << s.size;
-        hostfreehandle(p);
-        hostfreehandle(r);
+        gFMExternCallPtr = before.call_ptr;
+        EXPECT_EQ("$$002$$", Content(r)) << "reported size " << s.size;
+        EXPECT_EQ("", StateDifference(before, ReadPluginState())) << "reported size " << s.size;
+        HostFreeHandle(p);
+        HostFreeHandle(r);
     }
 }
 
@@ -270,26 +270,26 @@ TEST_F(FrameTest, CaptionRefusalKeepsTheEarlierCaption)
 // the echo.
 TEST_F(FrameTest, FailedResizeLeavesTheResultButStoresTheCaption)
 {
-    hostfailresize = 1;
-    EXPECT_EQ("HOST", request(kFnSetCaption, "Total due")) << "result after a failed resize";
-    expectcaption("Total due");
-    EXPECT_EQ("HOST", request(kFnVersion, "")) << "Version after a failed resize";
-    EXPECT_EQ("HOST", request(kFnSetCaption, std::string(300, 'x')))
+    host_fail_resize = 1;
+    EXPECT_EQ("HOST", Request(kFnSetCaption, "Total due")) << "result after a failed resize";
+    ExpectCaption("Total due");
+    EXPECT_EQ("HOST", Request(kFnVersion, "")) << "Version after a failed resize";
+    EXPECT_EQ("HOST", Request(kFnSetCaption, std::string(300, 'x')))
         << "refusal after a failed resize";
-    expectcaption("Total due");
+    ExpectCaption("Total due");
 }
 
 TEST_F(FrameTest, VersionAnswersItsTextWithoutReadingTheParameter)
 {
-    FMHandle p = hostnewhandle("", 0);
-    hostforcesize(p, -7);
-    FMHandle r = newtext("HOST-RESULT");
+    FMHandle p = HostNewHandle("", 0);
+    HostForceSize(p, -7);
+    FMHandle r = NewText("HOST-RESULT");
     FMExternCallStruct record;
-    hostrecord(&record, kFMCallExternal, kFnVersion, p, (intptr_t)r);
+    HostRecord(&record, kFMCallExternal, kFnVersion, p, (intptr_t)r);
     FMExternCallProc(&record);
-    EXPECT_EQ("1.03", content(r)) << "Version's answer";
-    EXPECT_EQ(0, hostcounts.getHandleSize) << "getHandleSize calls: Version has no parameter";
-    EXPECT_EQ(4, hostcounts.lastSetSize) << "size asked for the answer";
+    EXPECT_EQ("1.03", Content(r)) << "Version's answer";
+    EXPECT_EQ(0, host_counts.getHandleSize) << "getHandleSize calls: Version has no parameter";
+    EXPECT_EQ(4, host_counts.last_set_size) << "size asked for the answer";
 }
 
 // ---- initialise and dispatch ---------------------------------------------
@@ -306,48 +306,48 @@ TEST_F(FrameTest, InitialiseResetsPositionAndSignsAndKeepsTheTexts)
         memcpy(thecaption, "kept caption", 13);
         memcpy(mystore, "kept store", 11);
         memcpy(thevalue, "kept value", 11);
-        PluginState expected = pluginstate();
+        PluginState expected = ReadPluginState();
 
         FMExternCallStruct record;
-        hostrecord(&record, kFMCallInit, 0x12345678, (FMHandle)0x1000, (intptr_t)0x5555);
+        HostRecord(&record, kFMCallInit, 0x12345678, (FMHandle)0x1000, (intptr_t)0x5555);
         record.hostVersion = v;
         FMExternCallStruct sent = record;
-        hostresetcounts();
+        HostResetCounts();
         FMExternCallProc(&record);
 
         sent.result = 4;
         EXPECT_EQ(0, memcmp(&sent, &record, sizeof record))
             << "the record: only result may change, to 4 (result is " << record.result << ")";
-        EXPECT_EQ("", signbufferfault(myplus, sizeof myplus, '+')) << "myplus";
-        EXPECT_EQ("", signbufferfault(myminus, sizeof myminus, '-')) << "myminus";
-        expected.callptr = &record;
+        EXPECT_EQ("", SignBufferFault(myplus, sizeof myplus, '+')) << "myplus";
+        EXPECT_EQ("", SignBufferFault(myminus, sizeof myminus, '-')) << "myminus";
+        expected.call_ptr = &record;
         expected.xcoord = -1;
         expected.ycoord = -1;
         memcpy(expected.myplus, myplus, sizeof myplus);
         memcpy(expected.myminus, myminus, sizeof myminus);
-        EXPECT_EQ("", statedifference(expected, pluginstate())) << "shared state";
-        EXPECT_EQ(0,
-                  hostcounts.setHandleSize + hostcounts.getHandleSize + hostcounts.lastMemoryError)
+        EXPECT_EQ("", StateDifference(expected, ReadPluginState())) << "shared state";
+        EXPECT_EQ(0, host_counts.setHandleSize + host_counts.getHandleSize +
+                         host_counts.lastMemoryError)
             << "callbacks called by the initialise request";
     }
 }
 
 TEST_F(FrameTest, OnlyFunctionTwoReachesDisplayWithItsHandles)
 {
-    FMHandle p = newtext("ignored");
-    FMHandle r = newtext("HOST");
+    FMHandle p = NewText("ignored");
+    FMHandle r = NewText("HOST");
     FMExternCallStruct record;
-    hostrecord(&record, kFMCallExternal, kFnNumpad, p, (intptr_t)r);
+    HostRecord(&record, kFMCallExternal, kFnNumpad, p, (intptr_t)r);
     FMExternCallProc(&record);
-    EXPECT_EQ(1, displaycalls.count) << "Display calls for Kvan_Numpad";
-    EXPECT_EQ(p, displaycalls.parameter) << "Display's parameter handle";
-    EXPECT_EQ(r, displaycalls.result) << "Display's result handle";
+    EXPECT_EQ(1, display_calls.count) << "Display calls for Kvan_Numpad";
+    EXPECT_EQ(p, display_calls.parameter) << "Display's parameter handle";
+    EXPECT_EQ(r, display_calls.result) << "Display's result handle";
 
     const uint32_t others[] = {kFnVersion, kFnPosition, kFnSetCaption};
     for (uint32_t id : others) {
-        displayreset();
-        request(id, "1|2");
-        EXPECT_EQ(0, displaycalls.count) << "Display calls for function " << id;
+        DisplayReset();
+        Request(id, "1|2");
+        EXPECT_EQ(0, display_calls.count) << "Display calls for function " << id;
     }
 }
 
@@ -358,25 +358,25 @@ TEST_F(FrameTest, UnknownFunctionIndexesDoNothing)
                             0x80000000, 0x80000002, 0xFFFFFFFE, 0xFFFFFFFF};
     memcpy(thecaption, "caption", 8);
     for (uint32_t id : ids) {
-        FMHandle p = newtext("120|80");
-        FMHandle r = newtext("HOST");
+        FMHandle p = NewText("120|80");
+        FMHandle r = NewText("HOST");
         FMExternCallStruct record;
-        hostrecord(&record, kFMCallExternal, id, p, (intptr_t)r);
+        HostRecord(&record, kFMCallExternal, id, p, (intptr_t)r);
         FMExternCallStruct sent = record;
-        PluginState expected = pluginstate();
-        expected.callptr = &record;
-        hostresetcounts();
-        displayreset();
+        PluginState expected = ReadPluginState();
+        expected.call_ptr = &record;
+        HostResetCounts();
+        DisplayReset();
         FMExternCallProc(&record);
-        EXPECT_EQ("", statedifference(expected, pluginstate())) << "function " << id;
+        EXPECT_EQ("", StateDifference(expected, ReadPluginState())) << "function " << id;
         EXPECT_EQ(0, memcmp(&sent, &record, sizeof record)) << "record, function " << id;
-        EXPECT_EQ("HOST", content(r)) << "result, function " << id;
-        EXPECT_EQ(0, displaycalls.count) << "Display calls, function " << id;
-        EXPECT_EQ(0,
-                  hostcounts.setHandleSize + hostcounts.getHandleSize + hostcounts.lastMemoryError)
+        EXPECT_EQ("HOST", Content(r)) << "result, function " << id;
+        EXPECT_EQ(0, display_calls.count) << "Display calls, function " << id;
+        EXPECT_EQ(0, host_counts.setHandleSize + host_counts.getHandleSize +
+                         host_counts.lastMemoryError)
             << "callbacks, function " << id;
-        hostfreehandle(p);
-        hostfreehandle(r);
+        HostFreeHandle(p);
+        HostFreeHandle(r);
     }
 }
 
@@ -388,31 +388,31 @@ TEST_F(FrameTest, OtherRequestKindsChangeNothingButTheRecordPointer)
     xcoord = 3;
     ycoord = 4;
     memset(myplus, 0x33, sizeof myplus);
-    FMHandle p = newtext("120|80");
-    FMHandle r = newtext("HOST");
+    FMHandle p = NewText("120|80");
+    FMHandle r = NewText("HOST");
     for (unsigned kind = 0; kind <= 255; kind++) {
         if (kind == kFMCallInit || kind == kFMCallExternal)
             continue;
         for (uint32_t id : {kFnVersion, kFnNumpad, kFnPosition, kFnSetCaption}) {
             FMExternCallStruct record;
-            hostrecord(&record, (unsigned char)kind, id, p, (intptr_t)r);
+            HostRecord(&record, (unsigned char)kind, id, p, (intptr_t)r);
             FMExternCallStruct sent = record;
-            PluginState expected = pluginstate();
-            expected.callptr = &record;
-            hostresetcounts();
-            displayreset();
+            PluginState expected = ReadPluginState();
+            expected.call_ptr = &record;
+            HostResetCounts();
+            DisplayReset();
             FMExternCallProc(&record);
-            std::string d = statedifference(expected, pluginstate());
+            std::string d = StateDifference(expected, ReadPluginState());
             ASSERT_EQ("", d) << "kind " << kind << ", function " << id;
             ASSERT_EQ(0, memcmp(&sent, &record, sizeof record))
                 << "record, kind " << kind << ", function " << id;
-            ASSERT_EQ(0, displaycalls.count) << "Display calls, kind " << kind;
-            ASSERT_EQ(0, hostcounts.setHandleSize + hostcounts.getHandleSize +
-                             hostcounts.lastMemoryError)
+            ASSERT_EQ(0, display_calls.count) << "Display calls, kind " << kind;
+            ASSERT_EQ(0, host_counts.setHandleSize + host_counts.getHandleSize +
+                             host_counts.lastMemoryError)
                 << "callbacks, kind " << kind << ", function " << id;
         }
     }
-    EXPECT_EQ("HOST", content(r)) << "result handle";
+    EXPECT_EQ("HOST", Content(r)) << "result handle";
 }
 
 } // namespace

@@ -24,7 +24,7 @@ namespace {
 
 const HandleAllocation kAllocations[] = {kAllocGuarded, kAllocExact, kAllocFixed};
 
-const char *allocationname(HandleAllocation how)
+const char *AllocationName(HandleAllocation how)
 {
     switch (how) {
     case kAllocGuarded:
@@ -41,19 +41,19 @@ class HostTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        before = hostallocationnow();
-        pluginfresh();
+        before = HostAllocationNow();
+        PluginFresh();
     }
     void TearDown() override
     {
-        hostfreeall();
-        hostallocation(before);
-        hostfailresize = 0;
+        HostFreeAll();
+        HostAllocation(before);
+        host_fail_resize = 0;
     }
     HandleAllocation before;
 };
 
-unsigned char readbyte(const unsigned char *p)
+unsigned char ReadByte(const unsigned char *p)
 {
     return *(const volatile unsigned char *)p;
 }
@@ -61,22 +61,22 @@ unsigned char readbyte(const unsigned char *p)
 TEST_F(HostTest, HandlesHoldTheirBytesAndReportTheirSize)
 {
     for (HandleAllocation how : kAllocations) {
-        SCOPED_TRACE(allocationname(how));
-        hostallocation(how);
-        EXPECT_EQ(how, hostallocationnow());
+        SCOPED_TRACE(AllocationName(how));
+        HostAllocation(how);
+        EXPECT_EQ(how, HostAllocationNow());
         struct Case {
             std::string bytes;
         } cases[] = {{""}, {"x"}, {std::string("a\0b", 3)}, {std::string(kFixedCapacity, 'q')}};
         for (const Case &c : cases) {
-            FMHandle h = hostnewhandle(c.bytes.data(), (int32_t)c.bytes.size());
+            FMHandle h = HostNewHandle(c.bytes.data(), (int32_t)c.bytes.size());
             ASSERT_NE(nullptr, h) << c.bytes.size() << " bytes";
-            EXPECT_TRUE(hostowns(h));
-            EXPECT_EQ((int32_t)c.bytes.size(), hostsize(h));
-            EXPECT_EQ((int32_t)c.bytes.size(), hostreported(h));
-            EXPECT_EQ((int32_t)c.bytes.size(), hostGetHandleSize(h));
-            EXPECT_EQ(c.bytes, content(h));
-            hostfreehandle(h);
-            EXPECT_FALSE(hostowns(h)) << "a freed handle";
+            EXPECT_TRUE(HostOwns(h));
+            EXPECT_EQ((int32_t)c.bytes.size(), HostSize(h));
+            EXPECT_EQ((int32_t)c.bytes.size(), HostReported(h));
+            EXPECT_EQ((int32_t)c.bytes.size(), HostGetHandleSize(h));
+            EXPECT_EQ(c.bytes, Content(h));
+            HostFreeHandle(h);
+            EXPECT_FALSE(HostOwns(h)) << "a freed handle";
         }
     }
 }
@@ -84,60 +84,60 @@ TEST_F(HostTest, HandlesHoldTheirBytesAndReportTheirSize)
 TEST_F(HostTest, ResizeKeepsWhatFitsAndMovesUnlessFixed)
 {
     for (HandleAllocation how : kAllocations) {
-        SCOPED_TRACE(allocationname(how));
-        hostallocation(how);
+        SCOPED_TRACE(AllocationName(how));
+        HostAllocation(how);
         struct Case {
             int32_t size;
             std::string kept;
         } cases[] = {{10, std::string("HOST") + std::string(6, '\0')}, {2, "HO"}, {0, ""}};
         for (const Case &c : cases) {
             SCOPED_TRACE("to " + std::to_string(c.size));
-            FMHandle h = newtext("HOST");
-            hostforcesize(h, 99);
+            FMHandle h = NewText("HOST");
+            HostForceSize(h, 99);
             unsigned char *old = *h;
-            ASSERT_EQ(1, hostresize(h, c.size));
-            EXPECT_EQ(c.size, hostsize(h));
-            EXPECT_EQ(c.size, hostreported(h)) << "a resize ends a forced size";
-            std::string seen = content(h);
+            ASSERT_EQ(1, HostResize(h, c.size));
+            EXPECT_EQ(c.size, HostSize(h));
+            EXPECT_EQ(c.size, HostReported(h)) << "a resize ends a forced size";
+            std::string seen = Content(h);
             // Bytes past the old size are unset; only the kept ones count.
             EXPECT_EQ(c.kept.substr(0, 4), seen.substr(0, 4));
             if (how == kAllocFixed)
                 EXPECT_EQ(old, *h) << "fixed data stays in place";
             else
                 EXPECT_NE(old, *h) << "the data moves, so a kept pointer is caught";
-            hostfreehandle(h);
+            HostFreeHandle(h);
         }
     }
 }
 
 TEST_F(HostTest, FixedHandlesRefuseToGrowPastTheirCapacity)
 {
-    hostallocation(kAllocFixed);
+    HostAllocation(kAllocFixed);
     EXPECT_EQ(nullptr,
-              hostnewhandle(std::string(kFixedCapacity + 1, 'z').data(), kFixedCapacity + 1));
-    FMHandle h = newtext("HOST");
-    EXPECT_EQ(0, hostresize(h, kFixedCapacity + 1));
-    EXPECT_EQ("HOST", content(h)) << "the handle as it was";
+              HostNewHandle(std::string(kFixedCapacity + 1, 'z').data(), kFixedCapacity + 1));
+    FMHandle h = NewText("HOST");
+    EXPECT_EQ(0, HostResize(h, kFixedCapacity + 1));
+    EXPECT_EQ("HOST", Content(h)) << "the handle as it was";
 
-    hostresetcounts();
-    hostSetHandleSize(h, kFixedCapacity + 1);
-    EXPECT_EQ(kHostMemoryError, hostLastMemoryError()) << "a resize past the capacity";
-    EXPECT_EQ("HOST", content(h));
+    HostResetCounts();
+    HostSetHandleSize(h, kFixedCapacity + 1);
+    EXPECT_EQ(kHostMemoryError, HostLastMemoryError()) << "a resize past the capacity";
+    EXPECT_EQ("HOST", Content(h));
 }
 
-// hostfreeall looks only as far as the highest slot given out; whatever
+// HostFreeAll looks only as far as the highest slot given out; whatever
 // order handles are made and freed in, it must still reach every live one.
 TEST_F(HostTest, FreeingAllEndsEveryLiveHandleWhateverItsSlot)
 {
     for (HandleAllocation how : kAllocations) {
-        SCOPED_TRACE(allocationname(how));
-        hostallocation(how);
+        SCOPED_TRACE(AllocationName(how));
+        HostAllocation(how);
         // The table's capacity: handles until it is full.
         size_t capacity = 0;
-        while (hostnewhandle("x", 1) != nullptr && capacity < 100000)
+        while (HostNewHandle("x", 1) != nullptr && capacity < 100000)
             capacity++;
         ASSERT_GT(capacity, 4u);
-        hostfreeall();
+        HostFreeAll();
         size_t top = capacity - 1;
         struct Case {
             const char *name;
@@ -154,70 +154,70 @@ TEST_F(HostTest, FreeingAllEndsEveryLiveHandleWhateverItsSlot)
             SCOPED_TRACE(c.name);
             std::vector<FMHandle> live;
             for (size_t i = 0; i <= top; i++) {
-                FMHandle h = hostnewhandle("x", 1);
-                ASSERT_NE(nullptr, h) << "slot " << i << " after the last hostfreeall";
+                FMHandle h = HostNewHandle("x", 1);
+                ASSERT_NE(nullptr, h) << "slot " << i << " after the last HostFreeAll";
                 live.push_back(h);
             }
-            EXPECT_EQ(nullptr, hostnewhandle("x", 1)) << "the table is full again";
+            EXPECT_EQ(nullptr, HostNewHandle("x", 1)) << "the table is full again";
             for (size_t i : c.freed)
-                hostfreehandle(live[i]);
+                HostFreeHandle(live[i]);
             // Slots freed below the top are taken again first.
-            FMHandle again = hostnewhandle("y", 1);
+            FMHandle again = HostNewHandle("y", 1);
             if (!c.freed.empty())
-                EXPECT_TRUE(again != nullptr && hostowns(again));
-            hostfreeall();
+                EXPECT_TRUE(again != nullptr && HostOwns(again));
+            HostFreeAll();
             for (size_t i = 0; i <= top; i++)
-                ASSERT_FALSE(hostowns(live[i])) << "slot " << i << " outlived hostfreeall";
+                ASSERT_FALSE(HostOwns(live[i])) << "slot " << i << " outlived HostFreeAll";
             if (again != nullptr)
-                EXPECT_FALSE(hostowns(again));
+                EXPECT_FALSE(HostOwns(again));
         }
         // A few handles at the bottom of an emptied table.
-        FMHandle a = newtext("a");
-        FMHandle b = newtext("b");
-        FMHandle c = newtext("c");
-        hostfreehandle(c);
-        hostfreehandle(b);
-        FMHandle d = newtext("d");
+        FMHandle a = NewText("a");
+        FMHandle b = NewText("b");
+        FMHandle c = NewText("c");
+        HostFreeHandle(c);
+        HostFreeHandle(b);
+        FMHandle d = NewText("d");
         EXPECT_EQ(b, d) << "the lowest free slot";
-        hostfreeall();
-        EXPECT_FALSE(hostowns(a));
-        EXPECT_FALSE(hostowns(d));
+        HostFreeAll();
+        EXPECT_FALSE(HostOwns(a));
+        EXPECT_FALSE(HostOwns(d));
     }
 }
 
 TEST_F(HostTest, ForcedSizesAreReportedAndTheDataKeepsItsOwn)
 {
-    const SizeReport reports[] = {forcedsize(-1),  forcedsize(INT32_MIN), forcedsize(0),
-                                  forcedsize(257), forcedsize(INT32_MAX), kRealSize};
+    const SizeReport reports[] = {ForcedSize(-1),  ForcedSize(INT32_MIN), ForcedSize(0),
+                                  ForcedSize(257), ForcedSize(INT32_MAX), kRealSize};
     for (const SizeReport &r : reports) {
-        FMHandle h = newtext("abc");
-        hostreportsize(h, r);
+        FMHandle h = NewText("abc");
+        HostReportSize(h, r);
         int32_t expected = r.forced ? r.size : 3;
-        EXPECT_EQ(expected, hostGetHandleSize(h)) << "forced " << r.forced << " " << r.size;
-        EXPECT_EQ(3, hostsize(h));
-        EXPECT_EQ("abc", content(h));
-        hostfreehandle(h);
+        EXPECT_EQ(expected, HostGetHandleSize(h)) << "forced " << r.forced << " " << r.size;
+        EXPECT_EQ(3, HostSize(h));
+        EXPECT_EQ("abc", Content(h));
+        HostFreeHandle(h);
     }
 }
 
 TEST_F(HostTest, CallbacksCountAndFailAResizeWhenAsked)
 {
-    FMHandle h = newtext("HOST");
-    hostresetcounts();
-    EXPECT_EQ(-1, hostcounts.lastSetSize) << "before any resize";
-    hostfailresize = 1;
-    hostSetHandleSize(h, 7);
-    EXPECT_EQ(kHostMemoryError, hostLastMemoryError());
-    EXPECT_EQ("HOST", content(h)) << "a failed resize leaves the handle";
-    hostfailresize = 0;
-    hostSetHandleSize(h, 2);
-    EXPECT_EQ(0, hostLastMemoryError());
-    EXPECT_EQ(2, hostsize(h));
-    EXPECT_EQ(4, hostGetHandleSize(newtext("four")));
-    EXPECT_EQ(2, hostcounts.setHandleSize);
-    EXPECT_EQ(1, hostcounts.getHandleSize);
-    EXPECT_EQ(2, hostcounts.lastMemoryError);
-    EXPECT_EQ(2, hostcounts.lastSetSize);
+    FMHandle h = NewText("HOST");
+    HostResetCounts();
+    EXPECT_EQ(-1, host_counts.last_set_size) << "before any resize";
+    host_fail_resize = 1;
+    HostSetHandleSize(h, 7);
+    EXPECT_EQ(kHostMemoryError, HostLastMemoryError());
+    EXPECT_EQ("HOST", Content(h)) << "a failed resize leaves the handle";
+    host_fail_resize = 0;
+    HostSetHandleSize(h, 2);
+    EXPECT_EQ(0, HostLastMemoryError());
+    EXPECT_EQ(2, HostSize(h));
+    EXPECT_EQ(4, HostGetHandleSize(NewText("four")));
+    EXPECT_EQ(2, host_counts.setHandleSize);
+    EXPECT_EQ(1, host_counts.getHandleSize);
+    EXPECT_EQ(2, host_counts.lastMemoryError);
+    EXPECT_EQ(2, host_counts.last_set_size);
 }
 
 using HostDeathTest = HostTest;
@@ -225,11 +225,11 @@ using HostDeathTest = HostTest;
 TEST_F(HostDeathTest, CallbacksRefuseWhatIsNoLiveHandle)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    FMHandle h = newtext("HOST");
+    FMHandle h = NewText("HOST");
     unsigned char *stray = *h;
     FMHandle inside = (FMHandle)((char *)h + 1);
-    FMHandle freed = newtext("gone");
-    hostfreehandle(freed);
+    FMHandle freed = NewText("gone");
+    HostFreeHandle(freed);
     struct Case {
         const char *name;
         FMHandle handle;
@@ -241,37 +241,37 @@ TEST_F(HostDeathTest, CallbacksRefuseWhatIsNoLiveHandle)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_DEATH(hostGetHandleSize(c.handle), "getHandleSize on a pointer that is no live");
-        EXPECT_DEATH(hostSetHandleSize(c.handle, 1), "setHandleSize on a pointer that is no live");
-        EXPECT_DEATH(hostsize(c.handle), "not a live handle");
+        EXPECT_DEATH(HostGetHandleSize(c.handle), "getHandleSize on a pointer that is no live");
+        EXPECT_DEATH(HostSetHandleSize(c.handle, 1), "setHandleSize on a pointer that is no live");
+        EXPECT_DEATH(HostSize(c.handle), "not a live handle");
     }
-    EXPECT_DEATH(hostSetHandleSize(h, -1), "negative size");
+    EXPECT_DEATH(HostSetHandleSize(h, -1), "negative size");
 }
 
 TEST_F(HostDeathTest, GuardedBytesEndAtAPageThatFaults)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     GuardedBlock block;
-    ASSERT_EQ(1, guardedalloc(&block, 10));
+    ASSERT_EQ(1, GuardedAlloc(&block, 10));
     EXPECT_EQ(block.guard, block.data + 10);
     block.data[9] = 1;
-    EXPECT_DEATH(readbyte(block.guard), "");
-    guardedfree(&block);
+    EXPECT_DEATH(ReadByte(block.guard), "");
+    GuardedFree(&block);
     EXPECT_EQ(nullptr, block.region);
 
-    hostallocation(kAllocGuarded);
-    FMHandle h = newtext("abc");
-    EXPECT_EQ('c', readbyte(*h + 2));
-    EXPECT_DEATH(readbyte(*h + 3), "");
+    HostAllocation(kAllocGuarded);
+    FMHandle h = NewText("abc");
+    EXPECT_EQ('c', ReadByte(*h + 2));
+    EXPECT_DEATH(ReadByte(*h + 3), "");
 }
 
 #if defined(KV_ASAN)
 TEST_F(HostDeathTest, ExactBlocksShowEveryOverRead)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    hostallocation(kAllocExact);
-    FMHandle h = newtext("abc");
-    EXPECT_DEATH(readbyte(*h + 3), "heap-buffer-overflow");
+    HostAllocation(kAllocExact);
+    FMHandle h = NewText("abc");
+    EXPECT_DEATH(ReadByte(*h + 3), "heap-buffer-overflow");
 }
 #endif
 
@@ -280,29 +280,29 @@ TEST_F(HostDeathTest, EmptyHandlesHaveNoByteToRead)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     for (HandleAllocation how : {kAllocGuarded, kAllocExact}) {
-        SCOPED_TRACE(allocationname(how));
-        hostallocation(how);
-        FMHandle empty = newtext("");
-        EXPECT_DEATH(readbyte(*empty), "");
+        SCOPED_TRACE(AllocationName(how));
+        HostAllocation(how);
+        FMHandle empty = NewText("");
+        EXPECT_DEATH(ReadByte(*empty), "");
     }
 }
 
 TEST_F(HostTest, RecordsCarryTheRequestAndFillTheRest)
 {
-    FMHandle p = newtext("p");
-    FMHandle r = newtext("r");
+    FMHandle p = NewText("p");
+    FMHandle r = NewText("r");
     FMExternCallStruct record;
     memset(&record, 0, sizeof record);
-    hostrecord(&record, kFMCallExternal, 0x01020304u, p, (intptr_t)r);
+    HostRecord(&record, kFMCallExternal, 0x01020304u, p, (intptr_t)r);
     EXPECT_EQ(kHostVersion, record.hostVersion);
     EXPECT_EQ(kFMCallExternal, record.callKind);
     EXPECT_EQ(0x01020304u, record.functionId);
     EXPECT_EQ(p, record.parameterHandle);
     EXPECT_EQ((intptr_t)r, record.result);
     EXPECT_EQ(nullptr, record.instanceHandle) << "natively the plug-in is linked in";
-    EXPECT_EQ(&hostSetHandleSize, record.setHandleSize);
-    EXPECT_EQ(&hostGetHandleSize, record.getHandleSize);
-    EXPECT_EQ(&hostLastMemoryError, record.lastMemoryError);
+    EXPECT_EQ(&HostSetHandleSize, record.setHandleSize);
+    EXPECT_EQ(&HostGetHandleSize, record.getHandleSize);
+    EXPECT_EQ(&HostLastMemoryError, record.lastMemoryError);
     struct Unused {
         const char *name;
         const unsigned char *bytes;
@@ -319,13 +319,13 @@ TEST_F(HostTest, RecordsCarryTheRequestAndFillTheRest)
     }
 
     GuardedBlock block;
-    FMExternCallStruct *placed = hostguardedrecord(&block);
+    FMExternCallStruct *placed = HostGuardedRecord(&block);
     ASSERT_NE(nullptr, placed);
     EXPECT_EQ(block.guard, (unsigned char *)(placed + 1)) << "the record ends at the guard";
     EXPECT_EQ(kRecordBand + sizeof *placed, block.size);
     for (size_t i = 0; i < block.size; i++)
         ASSERT_EQ(kRecordFill, block.data[i]) << "byte " << i << " of band and record";
-    guardedfree(&block);
+    GuardedFree(&block);
 }
 
 TEST_F(HostTest, RequestsTellTheAnswerTheCallbacksAndTheParameter)
@@ -336,13 +336,13 @@ TEST_F(HostTest, RequestsTellTheAnswerTheCallbacksAndTheParameter)
         uint32_t function;
         std::string parameter;
         SizeReport reported;
-        int failresize;
+        int fail_resize;
         std::string answer;
         HostCounts counts;
     } cases[] = {
         {"caption", kFnSetCaption, "Amount", kRealSize, 0, "Amount", {1, 1, 1, 6}},
         {"caption, 256 bytes", kFnSetCaption, full, kRealSize, 0, full, {1, 1, 1, 256}},
-        {"caption, size -1", kFnSetCaption, "x", forcedsize(-1), 0, "$$002$$", {1, 1, 1, 7}},
+        {"caption, size -1", kFnSetCaption, "x", ForcedSize(-1), 0, "$$002$$", {1, 1, 1, 7}},
         {"caption, failed resize", kFnSetCaption, "x", kRealSize, 1, "HOST", {1, 1, 1, 1}},
         {"version", kFnVersion, "", kRealSize, 0, "1.03", {1, 0, 1, 4}},
         {"position", kFnPosition, "1|2", kRealSize, 0, "HOST", {0, 1, 0, -1}},
@@ -351,23 +351,23 @@ TEST_F(HostTest, RequestsTellTheAnswerTheCallbacksAndTheParameter)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         HostRequest request = {c.function, c.parameter.data(), (int32_t)c.parameter.size(),
-                               c.reported, c.failresize};
+                               c.reported, c.fail_resize};
         HostAnswer answer;
-        hostresetcounts();
-        ASSERT_EQ(1, hostsend(request, &answer));
+        HostResetCounts();
+        ASSERT_EQ(1, HostSend(request, &answer));
         EXPECT_EQ(c.answer, std::string(answer.text, (size_t)answer.size));
         EXPECT_EQ((int32_t)c.answer.size(), answer.size);
-        EXPECT_EQ(1, answer.parameterkept);
+        EXPECT_EQ(1, answer.parameter_kept);
         EXPECT_EQ(c.counts.setHandleSize, answer.counts.setHandleSize);
         EXPECT_EQ(c.counts.getHandleSize, answer.counts.getHandleSize);
         EXPECT_EQ(c.counts.lastMemoryError, answer.counts.lastMemoryError);
-        EXPECT_EQ(c.counts.lastSetSize, answer.counts.lastSetSize);
-        EXPECT_EQ(c.counts.setHandleSize, hostcounts.setHandleSize) << "the running counts";
-        EXPECT_EQ(0, hostfailresize) << "the switch as it was before the request";
+        EXPECT_EQ(c.counts.last_set_size, answer.counts.last_set_size);
+        EXPECT_EQ(c.counts.setHandleSize, host_counts.setHandleSize) << "the running counts";
+        EXPECT_EQ(0, host_fail_resize) << "the switch as it was before the request";
     }
 
     char cut[4];
-    EXPECT_EQ(6, hostrequest(kFnSetCaption, "Amount", 6, cut, sizeof cut)) << "the full length";
+    EXPECT_EQ(6, CallFunction(kFnSetCaption, "Amount", 6, cut, sizeof cut)) << "the full length";
     EXPECT_STREQ("Amo", cut) << "the answer cut to fit, NUL-terminated";
 }
 

@@ -19,7 +19,7 @@ const unsigned short kKeys[] = {IDC_KEY0,    IDC_KEY1,     IDC_KEY2,     IDC_KEY
                                 IDC_KEY8,    IDC_KEY9,     IDC_KEYPOINT, IDC_KEYBACK,
                                 IDC_KEYPLUS, IDC_KEYMINUS, IDC_KEYOK,    IDC_KEYESC};
 
-bool iskey(unsigned id)
+bool IsKey(unsigned id)
 {
     for (unsigned short k : kKeys) {
         if (k == id)
@@ -34,26 +34,26 @@ const char kStoreMark[] = "STORE-UNTOUCHED";
 
 class KeypadTest : public ::testing::Test {
 protected:
-    void SetUp() override { pluginfresh(); }
-    void TearDown() override { hostfreeall(); }
+    void SetUp() override { PluginFresh(); }
+    void TearDown() override { HostFreeAll(); }
 
     // Sets the working text as the dialog would after reading the display:
     // the text, a NUL, and whatever an earlier read left behind it.
-    static void setvalue(const std::string &text)
+    static void SetValue(const std::string &text)
     {
         memset(thevalue, 0x5A, sizeof thevalue);
         memcpy(thevalue, text.data(), text.size());
         thevalue[text.size()] = '\0';
     }
 
-    static void markstore()
+    static void MarkStore()
     {
         memset(mystore, 0, sizeof mystore);
         memcpy(mystore, kStoreMark, sizeof kStoreMark);
     }
 };
 
-enum StoreAfter { STORE_KEPT, STORE_TEXT, STORE_ZEROED };
+enum StoreAfter { kStoreKept, kStoreText, kStoreZeroed };
 
 struct EditCase {
     const char *before;
@@ -62,52 +62,52 @@ struct EditCase {
     const char *value; // thevalue's text afterwards
     bool ends;
     StoreAfter store;
-    const char *stored; // mystore's text for STORE_TEXT
+    const char *stored; // mystore's text for kStoreText
 };
 
 const EditCase kEdits[] = {
-    {"", IDC_KEY7, "7", "7", false, STORE_KEPT, nullptr},
-    {"0", IDC_KEY0, "00", "00", false, STORE_KEPT, nullptr},
-    {"-", IDC_KEY5, "-5", "-5", false, STORE_KEPT, nullptr},
-    {".", IDC_KEY3, ".3", ".3", false, STORE_KEPT, nullptr},
-    {"12", IDC_KEY9, "129", "129", false, STORE_KEPT, nullptr},
-    {"", IDC_KEYPOINT, ".", ".", false, STORE_KEPT, nullptr},
-    {"12", IDC_KEYPOINT, "12.", "12.", false, STORE_KEPT, nullptr},
-    {"1.5", IDC_KEYPOINT, nullptr, "1.5", false, STORE_KEPT, nullptr},
-    {"12.", IDC_KEYPOINT, nullptr, "12.", false, STORE_KEPT, nullptr},
-    {"+", IDC_KEYPOINT, "+.", "+.", false, STORE_KEPT, nullptr},
-    {".", IDC_KEYPOINT, nullptr, ".", false, STORE_KEPT, nullptr},
-    {"-.5", IDC_KEYPOINT, nullptr, "-.5", false, STORE_KEPT, nullptr},
-    {"12.", IDC_KEYBACK, "12", "12", false, STORE_KEPT, nullptr},
-    {"-", IDC_KEYBACK, "", "", false, STORE_KEPT, nullptr},
-    {"", IDC_KEYBACK, "", "", false, STORE_KEPT, nullptr},
-    {"", IDC_KEYPLUS, "+", "", false, STORE_KEPT, nullptr},
-    {"12", IDC_KEYPLUS, "+12", "12", false, STORE_KEPT, nullptr},
-    {"-12", IDC_KEYPLUS, "+12", "+12", false, STORE_KEPT, nullptr},
-    {"+12", IDC_KEYPLUS, nullptr, "+12", false, STORE_KEPT, nullptr},
-    {"+", IDC_KEYPLUS, nullptr, "+", false, STORE_KEPT, nullptr},
-    {".", IDC_KEYPLUS, "+.", ".", false, STORE_KEPT, nullptr},
-    {"-", IDC_KEYPLUS, "+", "+", false, STORE_KEPT, nullptr},
-    {"", IDC_KEYMINUS, "-", "", false, STORE_KEPT, nullptr},
-    {"12", IDC_KEYMINUS, "-12", "12", false, STORE_KEPT, nullptr},
-    {"+12", IDC_KEYMINUS, "-12", "-12", false, STORE_KEPT, nullptr},
-    {"-12", IDC_KEYMINUS, nullptr, "-12", false, STORE_KEPT, nullptr},
-    {"0.5", IDC_KEYMINUS, "-0.5", "0.5", false, STORE_KEPT, nullptr},
-    {"+", IDC_KEYMINUS, "-", "-", false, STORE_KEPT, nullptr},
-    {"-", IDC_KEYOK, "", "-", true, STORE_TEXT, "-"},
-    {"", IDC_KEYOK, "", "", true, STORE_TEXT, ""},
-    {"12.", IDC_KEYOK, "", "12.", true, STORE_TEXT, "12."},
-    {"-0.25", IDC_KEYOK, "", "-0.25", true, STORE_TEXT, "-0.25"},
-    {"123", IDC_KEYESC, "", "123", true, STORE_ZEROED, nullptr},
-    {"", IDC_KEYESC, "", "", true, STORE_ZEROED, nullptr},
+    {"", IDC_KEY7, "7", "7", false, kStoreKept, nullptr},
+    {"0", IDC_KEY0, "00", "00", false, kStoreKept, nullptr},
+    {"-", IDC_KEY5, "-5", "-5", false, kStoreKept, nullptr},
+    {".", IDC_KEY3, ".3", ".3", false, kStoreKept, nullptr},
+    {"12", IDC_KEY9, "129", "129", false, kStoreKept, nullptr},
+    {"", IDC_KEYPOINT, ".", ".", false, kStoreKept, nullptr},
+    {"12", IDC_KEYPOINT, "12.", "12.", false, kStoreKept, nullptr},
+    {"1.5", IDC_KEYPOINT, nullptr, "1.5", false, kStoreKept, nullptr},
+    {"12.", IDC_KEYPOINT, nullptr, "12.", false, kStoreKept, nullptr},
+    {"+", IDC_KEYPOINT, "+.", "+.", false, kStoreKept, nullptr},
+    {".", IDC_KEYPOINT, nullptr, ".", false, kStoreKept, nullptr},
+    {"-.5", IDC_KEYPOINT, nullptr, "-.5", false, kStoreKept, nullptr},
+    {"12.", IDC_KEYBACK, "12", "12", false, kStoreKept, nullptr},
+    {"-", IDC_KEYBACK, "", "", false, kStoreKept, nullptr},
+    {"", IDC_KEYBACK, "", "", false, kStoreKept, nullptr},
+    {"", IDC_KEYPLUS, "+", "", false, kStoreKept, nullptr},
+    {"12", IDC_KEYPLUS, "+12", "12", false, kStoreKept, nullptr},
+    {"-12", IDC_KEYPLUS, "+12", "+12", false, kStoreKept, nullptr},
+    {"+12", IDC_KEYPLUS, nullptr, "+12", false, kStoreKept, nullptr},
+    {"+", IDC_KEYPLUS, nullptr, "+", false, kStoreKept, nullptr},
+    {".", IDC_KEYPLUS, "+.", ".", false, kStoreKept, nullptr},
+    {"-", IDC_KEYPLUS, "+", "+", false, kStoreKept, nullptr},
+    {"", IDC_KEYMINUS, "-", "", false, kStoreKept, nullptr},
+    {"12", IDC_KEYMINUS, "-12", "12", false, kStoreKept, nullptr},
+    {"+12", IDC_KEYMINUS, "-12", "-12", false, kStoreKept, nullptr},
+    {"-12", IDC_KEYMINUS, nullptr, "-12", false, kStoreKept, nullptr},
+    {"0.5", IDC_KEYMINUS, "-0.5", "0.5", false, kStoreKept, nullptr},
+    {"+", IDC_KEYMINUS, "-", "-", false, kStoreKept, nullptr},
+    {"-", IDC_KEYOK, "", "-", true, kStoreText, "-"},
+    {"", IDC_KEYOK, "", "", true, kStoreText, ""},
+    {"12.", IDC_KEYOK, "", "12.", true, kStoreText, "12."},
+    {"-0.25", IDC_KEYOK, "", "-0.25", true, kStoreText, "-0.25"},
+    {"123", IDC_KEYESC, "", "123", true, kStoreZeroed, nullptr},
+    {"", IDC_KEYESC, "", "", true, kStoreZeroed, nullptr},
 };
 
 TEST_F(KeypadTest, EachKeyEditsTheWorkingTextByItsRule)
 {
     for (const EditCase &c : kEdits) {
         SCOPED_TRACE(std::string("before \"") + c.before + "\", key " + std::to_string(c.key));
-        setvalue(c.before);
-        markstore();
+        SetValue(c.before);
+        MarkStore();
         char shown[KEY_SHOWN_SIZE];
         memset(shown, 0x5A, sizeof shown);
 
@@ -127,20 +127,20 @@ TEST_F(KeypadTest, EachKeyEditsTheWorkingTextByItsRule)
         EXPECT_STREQ(c.value, thevalue) << "thevalue afterwards";
 
         switch (c.store) {
-        case STORE_KEPT:
+        case kStoreKept:
             EXPECT_STREQ(kStoreMark, mystore) << "mystore must be left alone";
             break;
-        case STORE_TEXT:
+        case kStoreText:
             EXPECT_STREQ(c.stored, mystore) << "committed text in mystore";
             break;
-        case STORE_ZEROED:
+        case kStoreZeroed:
             for (size_t i = 0; i < sizeof mystore; i++) {
                 ASSERT_EQ(0, mystore[i]) << "mystore[" << i << "] after ESC";
             }
             break;
         }
-        EXPECT_EQ("", signbufferfault(myplus, sizeof myplus, '+')) << "myplus afterwards";
-        EXPECT_EQ("", signbufferfault(myminus, sizeof myminus, '-')) << "myminus afterwards";
+        EXPECT_EQ("", SignBufferFault(myplus, sizeof myplus, '+')) << "myplus afterwards";
+        EXPECT_EQ("", SignBufferFault(myminus, sizeof myminus, '-')) << "myminus afterwards";
     }
 }
 
@@ -153,15 +153,15 @@ TEST_F(KeypadTest, SignBuffersComeBackAsTheLoneSignAfterLongTexts)
         for (unsigned short key : {IDC_KEYPLUS, IDC_KEYMINUS}) {
             SCOPED_TRACE("length " + std::to_string(n) + ", key " + std::to_string(key));
             std::string text(n, '8');
-            setvalue(text);
+            SetValue(text);
             char shown[KEY_SHOWN_SIZE];
             int r = applykey(key, shown);
             char sign = key == IDC_KEYPLUS ? '+' : '-';
             ASSERT_TRUE(r & KEY_SHOWS) << "expected a signed text to show";
             EXPECT_EQ(std::string(1, sign) + text, std::string(shown))
                 << "shown text (" << strlen(shown) << " characters)";
-            EXPECT_EQ("", signbufferfault(myplus, sizeof myplus, '+')) << "myplus";
-            EXPECT_EQ("", signbufferfault(myminus, sizeof myminus, '-')) << "myminus";
+            EXPECT_EQ("", SignBufferFault(myplus, sizeof myplus, '+')) << "myplus";
+            EXPECT_EQ("", SignBufferFault(myminus, sizeof myminus, '-')) << "myminus";
         }
     }
 }
@@ -187,7 +187,7 @@ TEST_F(KeypadTest, FullWorkingTextStaysInsideItsBuffer)
     };
     for (const LimitCase &c : cases) {
         SCOPED_TRACE("key " + std::to_string(c.key));
-        setvalue(full);
+        SetValue(full);
         char shown[KEY_SHOWN_SIZE];
         memset(shown, 0x5A, sizeof shown);
         int r = applykey(c.key, shown);
@@ -208,14 +208,14 @@ TEST_F(KeypadTest, FullWorkingTextStaysInsideItsBuffer)
 TEST_F(KeypadTest, SignedFullTextIsCommittedAsItsFirst255Characters)
 {
     const std::string full(255, '6');
-    setvalue(full);
+    SetValue(full);
     char shown[KEY_SHOWN_SIZE];
     ASSERT_TRUE(applykey(IDC_KEYMINUS, shown) & KEY_SHOWS);
     std::string display(shown);
     ASSERT_EQ(256u, display.size()) << "expected 256 characters shown";
 
-    setvalue(display.substr(0, 255));
-    markstore();
+    SetValue(display.substr(0, 255));
+    MarkStore();
     int r = applykey(IDC_KEYOK, shown);
     EXPECT_TRUE(r & KEY_ENDS) << "OK must end the dialog";
     EXPECT_EQ("-" + full.substr(0, 254), std::string(mystore)) << "committed text";
@@ -225,26 +225,26 @@ TEST_F(KeypadTest, SignedFullTextIsCommittedAsItsFirst255Characters)
 // as it was, shows nothing and does not end the dialog.
 TEST_F(KeypadTest, IdsThatNoKeyCarriesChangeNothing)
 {
-    setvalue("-12.5");
-    markstore();
+    SetValue("-12.5");
+    MarkStore();
     memcpy(thecaption, "caption", 8);
     xcoord = 40;
     ycoord = 50;
-    const PluginState before = pluginstate();
+    const PluginState before = ReadPluginState();
     int faults = 0;
     for (unsigned id = 0; id <= 0xFFFF && faults < 5; id++) {
-        if (iskey(id))
+        if (IsKey(id))
             continue;
         char shown[KEY_SHOWN_SIZE];
         int r = applykey((unsigned short)id, shown);
-        std::string d = statedifference(before, pluginstate());
+        std::string d = StateDifference(before, ReadPluginState());
         if (r != 0 || !d.empty()) {
             faults++;
             ADD_FAILURE() << "id " << id << ": expected result 0 and no change, got result " << r
                           << (d.empty() ? "" : ", ") << d;
-            pluginfresh();
-            setvalue("-12.5");
-            markstore();
+            PluginFresh();
+            SetValue("-12.5");
+            MarkStore();
             memcpy(thecaption, "caption", 8);
             xcoord = 40;
             ycoord = 50;
@@ -284,7 +284,7 @@ TEST_F(KeypadTest, EveryIdIsRoutedAsItsKeyRequires)
     }
     int faults = 0;
     for (unsigned id = 0; id <= 0xFFFF && faults < 5; id++) {
-        if (iskey(id))
+        if (IsKey(id))
             continue;
         int flags = keyroute((unsigned short)id);
         if (flags != 0) {
@@ -296,22 +296,22 @@ TEST_F(KeypadTest, EveryIdIsRoutedAsItsKeyRequires)
 
 // Centring in 32-bit signed arithmetic that wraps as the target machine
 // does, worked out in 64 bits.
-int32_t wrap32(int64_t v)
+int32_t Wrap32(int64_t v)
 {
     return (int32_t)(uint32_t)(uint64_t)v;
 }
 
-void centred(const PadRect &p, const PadRect &d, int32_t *x, int32_t *y)
+void Centred(const PadRect &p, const PadRect &d, int32_t *x, int32_t *y)
 {
-    int32_t w = wrap32((int64_t)d.right - d.left);
-    int32_t h = wrap32((int64_t)d.bottom - d.top);
-    int32_t rx = wrap32((int64_t)wrap32((int64_t)p.right - p.left) - w);
-    int32_t ry = wrap32((int64_t)wrap32((int64_t)p.bottom - p.top) - h);
+    int32_t w = Wrap32((int64_t)d.right - d.left);
+    int32_t h = Wrap32((int64_t)d.bottom - d.top);
+    int32_t rx = Wrap32((int64_t)Wrap32((int64_t)p.right - p.left) - w);
+    int32_t ry = Wrap32((int64_t)Wrap32((int64_t)p.bottom - p.top) - h);
     // Halving toward zero.
     int64_t hx = rx < 0 ? -((-(int64_t)rx) / 2) : rx / 2;
     int64_t hy = ry < 0 ? -((-(int64_t)ry) / 2) : ry / 2;
-    *x = wrap32(p.left + hx);
-    *y = wrap32(p.top + hy);
+    *x = Wrap32(p.left + hx);
+    *y = Wrap32(p.top + hy);
 }
 
 TEST(Placement, KeypadIsCentredUnlessBothCoordinatesAreSet)
@@ -320,7 +320,7 @@ TEST(Placement, KeypadIsCentredUnlessBothCoordinatesAreSet)
     struct PlaceCase {
         PadRect reference, keypad;
         int32_t x, y;
-        int32_t placex, placey;
+        int32_t place_x, place_y;
         int used;
     } cases[] = {
         {{0, 0, 1024, 768}, {100, 100, 400, 500}, -1, -1, 362, 184, 0},
@@ -340,10 +340,10 @@ TEST(Placement, KeypadIsCentredUnlessBothCoordinatesAreSet)
         int32_t x = 12345, y = 12345;
         int used = placekeypad(&c.reference, &c.keypad, c.x, c.y, &x, &y);
         EXPECT_EQ(c.used, used) << "used, for position " << c.x << "/" << c.y;
-        EXPECT_EQ(c.placex, x) << "x, for reference left " << c.reference.left << " and position "
-                               << c.x << "/" << c.y;
-        EXPECT_EQ(c.placey, y) << "y, for reference top " << c.reference.top << " and position "
-                               << c.x << "/" << c.y;
+        EXPECT_EQ(c.place_x, x) << "x, for reference left " << c.reference.left << " and position "
+                                << c.x << "/" << c.y;
+        EXPECT_EQ(c.place_y, y) << "y, for reference top " << c.reference.top << " and position "
+                                << c.x << "/" << c.y;
     }
 }
 
@@ -357,7 +357,7 @@ TEST(Placement, ExtremeRectanglesWrapWithoutUndefinedArithmetic)
             PadRect p = {a, b, b, a};
             PadRect d = {b, a, a, b};
             int32_t ex, ey, x, y;
-            centred(p, d, &ex, &ey);
+            Centred(p, d, &ex, &ey);
             EXPECT_EQ(0, placekeypad(&p, &d, -1, -1, &x, &y));
             EXPECT_EQ(ex, x) << "x for ends " << a << ", " << b;
             EXPECT_EQ(ey, y) << "y for ends " << a << ", " << b;

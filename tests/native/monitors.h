@@ -30,13 +30,13 @@ enum Answers {
     kNoAnswer            // nothing at all
 };
 
-inline int64_t overlap(int32_t a0, int32_t a1, int32_t b0, int32_t b1)
+inline int64_t Overlap(int32_t a0, int32_t a1, int32_t b0, int32_t b1)
 {
     int64_t lo = a0 > b0 ? a0 : b0, hi = a1 < b1 ? a1 : b1;
     return hi > lo ? hi - lo : 0;
 }
 
-inline double gap(int32_t a0, int32_t a1, int32_t b0, int32_t b1)
+inline double Gap(int32_t a0, int32_t a1, int32_t b0, int32_t b1)
 {
     if (a1 <= b0)
         return (double)b0 - a1;
@@ -48,35 +48,35 @@ inline double gap(int32_t a0, int32_t a1, int32_t b0, int32_t b1)
 // The monitor a rectangle overlaps most, or the nearest one when it
 // overlaps none, as the platform's MonitorFromRect chooses with
 // MONITOR_DEFAULTTONEAREST; the first of equals wins.
-inline int monitorfor(const Layout &layout, const PadRect &r)
+inline int MonitorFor(const Layout &layout, const PadRect &r)
 {
     int best = 0;
-    int64_t bestarea = 0;
-    double bestgap = -1;
+    int64_t best_area = 0;
+    double best_gap = -1;
     for (int i = 0; i < layout.count; i++) {
         const PadRect &m = layout.monitors[i].rect;
         int64_t area =
-            overlap(r.left, r.right, m.left, m.right) * overlap(r.top, r.bottom, m.top, m.bottom);
-        double dx = gap(r.left, r.right, m.left, m.right);
-        double dy = gap(r.top, r.bottom, m.top, m.bottom);
+            Overlap(r.left, r.right, m.left, m.right) * Overlap(r.top, r.bottom, m.top, m.bottom);
+        double dx = Gap(r.left, r.right, m.left, m.right);
+        double dy = Gap(r.top, r.bottom, m.top, m.bottom);
         double d = dx * dx + dy * dy;
-        if (area > bestarea || (bestarea == 0 && area == 0 && (bestgap < 0 || d < bestgap))) {
+        if (area > best_area || (best_area == 0 && area == 0 && (best_gap < 0 || d < best_gap))) {
             best = i;
-            bestarea = area;
-            bestgap = d;
+            best_area = area;
+            best_gap = d;
         }
     }
     return best;
 }
 
 // The areas the keypad's placement is given with its window at *at.
-inline void areasfor(const Layout &layout, Answers answers, const PadRect &at,
+inline void AreasFor(const Layout &layout, Answers answers, const PadRect &at,
                      PadRect areas[kAreaCount])
 {
     for (int i = 0; i < kAreaCount; i++)
         areas[i] = PadRect{0, 0, 0, 0};
     if (answers == kAllAnswers)
-        areas[kAreaMonitor] = layout.monitors[monitorfor(layout, at)].work;
+        areas[kAreaMonitor] = layout.monitors[MonitorFor(layout, at)].work;
     if (answers <= kNoMonitorFunctions)
         areas[kAreaPrimary] = layout.monitors[0].work;
     if (answers <= kNoWorkArea) {
@@ -90,12 +90,12 @@ inline void areasfor(const Layout &layout, Answers answers, const PadRect &at,
 
 // Where the keypad's corner goes for the one-shot position x|y on the
 // layout: the platform's part and the keypad's, as the keypad asks them.
-inline void placeon(const Layout &layout, Answers answers, const PadRect &window,
+inline void PlaceOn(const Layout &layout, Answers answers, const PadRect &window,
                     const PadRect &client, const PadRect &keys, int32_t *x, int32_t *y)
 {
     PadRect at, areas[kAreaCount];
     keypadat(&window, *x, *y, &at);
-    areasfor(layout, answers, at, areas);
+    AreasFor(layout, answers, at, areas);
     reachkeypad(&window, &client, &keys, areas, x, y);
 }
 

@@ -14,21 +14,21 @@
 namespace {
 
 // The keypad as it stands at (100, 100) before it is placed.
-const PadRect WINDOW = {100, 100, 370, 450};
-const PadRect CLIENT = {103, 122, 367, 447};
-const PadRect KEYS = {110, 153, 360, 439};
+const PadRect kWindow = {100, 100, 370, 450};
+const PadRect kClient = {103, 122, 367, 447};
+const PadRect kKeys = {110, 153, 360, 439};
 
 // The same keypad standing with its corner at (left, top).
-PadRect shifted(const PadRect &r, int64_t left, int64_t top)
+PadRect Shifted(const PadRect &r, int64_t left, int64_t top)
 {
-    int64_t dx = left - WINDOW.left, dy = top - WINDOW.top;
+    int64_t dx = left - kWindow.left, dy = top - kWindow.top;
     return {(int32_t)(r.left + dx), (int32_t)(r.top + dy), (int32_t)(r.right + dx),
             (int32_t)(r.bottom + dy)};
 }
 
 // Only the first area the platform gave counts.
-void reachin(const PadRect &area, int32_t *x, int32_t *y, const PadRect &window = WINDOW,
-             const PadRect &client = CLIENT, const PadRect &keys = KEYS)
+void ReachIn(const PadRect &area, int32_t *x, int32_t *y, const PadRect &window = kWindow,
+             const PadRect &client = kClient, const PadRect &keys = kKeys)
 {
     PadRect areas[kAreaCount] = {area, {0, 0, 1280, 1024}, {0, 0, 1280, 1024}};
     reachkeypad(&window, &client, &keys, areas, x, y);
@@ -38,12 +38,12 @@ struct AreaCase {
     const char *what;
     PadRect area; // left, top, right, bottom
     int32_t x, y; // the one-shot position
-    int32_t placex, placey;
+    int32_t place_x, place_y;
 };
 
 // In a 1280 by 1024 area the corner goes to -3 or 1013 across (client area
 // on the left or right edge) and -22 or 677 down (top or bottom edge).
-const AreaCase areacases[] = {
+const AreaCase kAreaCases[] = {
     {"inside", {0, 0, 1280, 1024}, 120, 80, 120, 80},
     {"title bar and border off on purpose", {0, 0, 1280, 1024}, -3, -22, -3, -22},
     {"keys on the left and top edges, margins off", {0, 0, 1280, 1024}, -10, -53, -10, -53},
@@ -103,11 +103,11 @@ const AreaCase areacases[] = {
 
 TEST(Reach, OneShotPositionIsKeptOrMovedTheLeastDistanceIntoTheArea)
 {
-    for (const AreaCase &c : areacases) {
+    for (const AreaCase &c : kAreaCases) {
         int32_t x = c.x, y = c.y;
-        reachin(c.area, &x, &y);
-        EXPECT_EQ(c.placex, x) << c.what << ": x for position " << c.x << "|" << c.y;
-        EXPECT_EQ(c.placey, y) << c.what << ": y for position " << c.x << "|" << c.y;
+        ReachIn(c.area, &x, &y);
+        EXPECT_EQ(c.place_x, x) << c.what << ": x for position " << c.x << "|" << c.y;
+        EXPECT_EQ(c.place_y, y) << c.what << ": y for position " << c.x << "|" << c.y;
     }
 }
 
@@ -123,15 +123,15 @@ TEST(Reach, WhereTheKeypadStandsBeforehandDoesNotMatter)
         {INT32_MIN, INT32_MAX - 350},
     };
     for (const auto &corner : corners) {
-        PadRect window = shifted(WINDOW, corner[0], corner[1]);
-        PadRect client = shifted(CLIENT, corner[0], corner[1]);
-        PadRect keys = shifted(KEYS, corner[0], corner[1]);
-        for (const AreaCase &c : areacases) {
+        PadRect window = Shifted(kWindow, corner[0], corner[1]);
+        PadRect client = Shifted(kClient, corner[0], corner[1]);
+        PadRect keys = Shifted(kKeys, corner[0], corner[1]);
+        for (const AreaCase &c : kAreaCases) {
             int32_t x = c.x, y = c.y;
-            reachin(c.area, &x, &y, window, client, keys);
-            EXPECT_EQ(c.placex, x)
+            ReachIn(c.area, &x, &y, window, client, keys);
+            EXPECT_EQ(c.place_x, x)
                 << c.what << ", keypad standing at " << corner[0] << ", " << corner[1];
-            EXPECT_EQ(c.placey, y)
+            EXPECT_EQ(c.place_y, y)
                 << c.what << ", keypad standing at " << corner[0] << ", " << corner[1];
         }
     }
@@ -145,7 +145,7 @@ TEST(Reach, TheFirstAreaWithASizeIsUsedAndWithNoneThePositionStays)
     const struct {
         const char *what;
         PadRect areas[kAreaCount];
-        int32_t placex, placey; // for the position 1200|900
+        int32_t place_x, place_y; // for the position 1200|900
     } cases[] = {
         {"the monitor's", {small, large, large}, 373, 133},
         {"the primary work area", {none, small, large}, 373, 133},
@@ -158,9 +158,9 @@ TEST(Reach, TheFirstAreaWithASizeIsUsedAndWithNoneThePositionStays)
     };
     for (const auto &c : cases) {
         int32_t x = 1200, y = 900;
-        reachkeypad(&WINDOW, &CLIENT, &KEYS, c.areas, &x, &y);
-        EXPECT_EQ(c.placex, x) << c.what;
-        EXPECT_EQ(c.placey, y) << c.what;
+        reachkeypad(&kWindow, &kClient, &kKeys, c.areas, &x, &y);
+        EXPECT_EQ(c.place_x, x) << c.what;
+        EXPECT_EQ(c.place_y, y) << c.what;
     }
 }
 
@@ -183,7 +183,7 @@ TEST(Reach, TheWindowAtThePositionIsClampedToThe32BitRange)
     };
     for (const auto &c : cases) {
         PadRect at;
-        keypadat(&WINDOW, c.x, c.y, &at);
+        keypadat(&kWindow, c.x, c.y, &at);
         EXPECT_TRUE(at.left == c.at.left && at.top == c.at.top && at.right == c.at.right &&
                     at.bottom == c.at.bottom)
             << c.x << "|" << c.y << ": got " << at.left << ", " << at.top << ", " << at.right
@@ -223,12 +223,12 @@ struct LayoutCase {
     const Layout *layout;
     Answers answers;
     int32_t x, y;
-    int32_t placex, placey;
+    int32_t place_x, place_y;
 };
 
 // Keys in a 1024 by 768 area at (1280, 0) need the corner at x 1270..2044,
 // y -53..429; the client area goes to x 1277 or 2037, y -22 or 421.
-const LayoutCase layoutcases[] = {
+const LayoutCase kLayoutCases[] = {
     {"one monitor, inside", &kOne, kAllAnswers, 120, 80, 120, 80},
     {"one monitor, off the bottom right", &kOne, kAllAnswers, 1200, 900, 1013, 677},
     {"in the band below the smaller monitor", &kRight, kAllAnswers, 1500, 900, 1500, 421},
@@ -274,42 +274,42 @@ const LayoutCase layoutcases[] = {
 
 TEST(Reach, OneShotPositionOnTheMonitorItWouldStandOn)
 {
-    for (const LayoutCase &c : layoutcases) {
+    for (const LayoutCase &c : kLayoutCases) {
         int32_t x = c.x, y = c.y;
-        placeon(*c.layout, c.answers, WINDOW, CLIENT, KEYS, &x, &y);
-        EXPECT_EQ(c.placex, x) << c.what << ": x for position " << c.x << "|" << c.y;
-        EXPECT_EQ(c.placey, y) << c.what << ": y for position " << c.x << "|" << c.y;
+        PlaceOn(*c.layout, c.answers, kWindow, kClient, kKeys, &x, &y);
+        EXPECT_EQ(c.place_x, x) << c.what << ": x for position " << c.x << "|" << c.y;
+        EXPECT_EQ(c.place_y, y) << c.what << ": y for position " << c.x << "|" << c.y;
     }
 }
 
 // The model of the platform's choice that the table relies on.
 TEST(Reach, TheMonitorModelChoosesByOverlapThenDistance)
 {
-    EXPECT_EQ(1, monitorfor(kRight, {1150, 100, 1420, 450})); // 140 columns against 130
-    EXPECT_EQ(0, monitorfor(kRight, {1100, 100, 1370, 450}));
-    EXPECT_EQ(1, monitorfor(kRight, {1500, 900, 1770, 1250})); // 132 below it, 220 right of 0
+    EXPECT_EQ(1, MonitorFor(kRight, {1150, 100, 1420, 450})); // 140 columns against 130
+    EXPECT_EQ(0, MonitorFor(kRight, {1100, 100, 1370, 450}));
+    EXPECT_EQ(1, MonitorFor(kRight, {1500, 900, 1770, 1250})); // 132 below it, 220 right of 0
     EXPECT_EQ(
-        0, monitorfor(kRight, {1290, 1100, 1560, 1450})); // 10 right of and 76 below 0, 332 below 1
-    EXPECT_EQ(0, monitorfor(kLeft, {INT32_MAX, 0, INT32_MAX, 350}));
+        0, MonitorFor(kRight, {1290, 1100, 1560, 1450})); // 10 right of and 76 below 0, 332 below 1
+    EXPECT_EQ(0, MonitorFor(kLeft, {INT32_MAX, 0, INT32_MAX, 350}));
 }
 
-// One axis of a placement, in 64 bits: the keys' and the client area's
+// One MakeAxis of a placement, in 64 bits: the keys' and the client area's
 // spans with the corner at pos, and the area's.
 struct Axis {
-    int64_t keysstart, keysend, clientstart, clientend, areastart, areaend;
+    int64_t keys_start, keys_end, client_start, client_end, area_start, area_end;
 };
 
-Axis axis(int64_t pos, int32_t window, int32_t clientstart, int32_t clientend, int32_t keysstart,
-          int32_t keysend, int32_t areastart, int32_t areaend)
+Axis MakeAxis(int64_t pos, int32_t window, int32_t client_start, int32_t client_end,
+              int32_t keys_start, int32_t keys_end, int32_t area_start, int32_t area_end)
 {
     int64_t d = pos - window;
-    return {keysstart + d, keysend + d, clientstart + d, clientend + d, areastart, areaend};
+    return {keys_start + d, keys_end + d, client_start + d, client_end + d, area_start, area_end};
 }
 
 // Over positions and areas at and near the 32-bit ends (where UBSan would
 // see any overflow): the answer is the position itself when all keys are in
 // the area; otherwise the client area lies in the area, or starts where a
-// shorter area does, and on each axis it was moved only as far as the
+// shorter area does, and on each MakeAxis it was moved only as far as the
 // nearer edge of the area.
 TEST(Reach, EveryAnswerKeepsTheKeysReachable)
 {
@@ -328,38 +328,38 @@ TEST(Reach, EveryAnswerKeepsTheKeysReachable)
         for (int32_t px : positions) {
             for (int32_t py : positions) {
                 int32_t x = px, y = py;
-                reachin(area, &x, &y);
-                Axis before[2] = {axis(px, WINDOW.left, CLIENT.left, CLIENT.right, KEYS.left,
-                                       KEYS.right, area.left, area.right),
-                                  axis(py, WINDOW.top, CLIENT.top, CLIENT.bottom, KEYS.top,
-                                       KEYS.bottom, area.top, area.bottom)};
-                Axis after[2] = {axis(x, WINDOW.left, CLIENT.left, CLIENT.right, KEYS.left,
-                                      KEYS.right, area.left, area.right),
-                                 axis(y, WINDOW.top, CLIENT.top, CLIENT.bottom, KEYS.top,
-                                      KEYS.bottom, area.top, area.bottom)};
-                bool keysin = true;
+                ReachIn(area, &x, &y);
+                Axis before[2] = {MakeAxis(px, kWindow.left, kClient.left, kClient.right,
+                                           kKeys.left, kKeys.right, area.left, area.right),
+                                  MakeAxis(py, kWindow.top, kClient.top, kClient.bottom, kKeys.top,
+                                           kKeys.bottom, area.top, area.bottom)};
+                Axis after[2] = {MakeAxis(x, kWindow.left, kClient.left, kClient.right, kKeys.left,
+                                          kKeys.right, area.left, area.right),
+                                 MakeAxis(y, kWindow.top, kClient.top, kClient.bottom, kKeys.top,
+                                          kKeys.bottom, area.top, area.bottom)};
+                bool keys_in = true;
                 for (const Axis &a : before)
-                    keysin = keysin && a.keysstart >= a.areastart && a.keysend <= a.areaend;
+                    keys_in = keys_in && a.keys_start >= a.area_start && a.keys_end <= a.area_end;
                 ::testing::Message where;
                 where << "position " << px << "|" << py << " in the area " << area.left << ", "
                       << area.top << " to " << area.right << ", " << area.bottom << ": got " << x
                       << "|" << y;
-                if (keysin) {
+                if (keys_in) {
                     EXPECT_TRUE(x == px && y == py) << where << ", every key was in the area";
                     continue;
                 }
                 for (int i = 0; i < 2; i++) {
                     const Axis &b = before[i], &a = after[i];
                     const char *name = i == 0 ? "across" : "down";
-                    if (b.clientend - b.clientstart > b.areaend - b.areastart) {
-                        EXPECT_EQ(a.areastart, a.clientstart)
+                    if (b.client_end - b.client_start > b.area_end - b.area_start) {
+                        EXPECT_EQ(a.area_start, a.client_start)
                             << where << ": " << name << ", an area shorter than the client area";
-                    } else if (b.clientstart < b.areastart) {
-                        EXPECT_EQ(a.areastart, a.clientstart) << where << ": " << name;
-                    } else if (b.clientend > b.areaend) {
-                        EXPECT_EQ(a.areaend, a.clientend) << where << ": " << name;
+                    } else if (b.client_start < b.area_start) {
+                        EXPECT_EQ(a.area_start, a.client_start) << where << ": " << name;
+                    } else if (b.client_end > b.area_end) {
+                        EXPECT_EQ(a.area_end, a.client_end) << where << ": " << name;
                     } else {
-                        EXPECT_EQ(b.clientstart, a.clientstart)
+                        EXPECT_EQ(b.client_start, a.client_start)
                             << where << ": " << name << ", already in the area";
                     }
                 }

@@ -5,24 +5,24 @@
 
 #include "plugin.h"
 
-DisplayCalls displaycalls;
+DisplayCalls display_calls;
 
 void Display(FMHandle parameter, FMHandle result)
 {
-    displaycalls.count++;
-    displaycalls.parameter = parameter;
-    displaycalls.result = result;
+    display_calls.count++;
+    display_calls.parameter = parameter;
+    display_calls.result = result;
 }
 
-void displayreset(void)
+void DisplayReset(void)
 {
-    memset(&displaycalls, 0, sizeof displaycalls);
+    memset(&display_calls, 0, sizeof display_calls);
 }
 
-PluginState pluginstate(void)
+PluginState ReadPluginState(void)
 {
     PluginState s;
-    s.callptr = gFMExternCallPtr;
+    s.call_ptr = gFMExternCallPtr;
     memcpy(s.thecaption, thecaption, sizeof s.thecaption);
     memcpy(s.mystore, mystore, sizeof s.mystore);
     memcpy(s.thevalue, thevalue, sizeof s.thevalue);
@@ -33,12 +33,12 @@ PluginState pluginstate(void)
     return s;
 }
 
-size_t firstnonzero(const char *bytes, size_t size)
+size_t FirstNonZero(const char *bytes, size_t size)
 {
-    static const char zeros[1024] = {0};
-    for (size_t at = 0; at < size; at += sizeof zeros) {
-        size_t n = size - at < sizeof zeros ? size - at : sizeof zeros;
-        if (memcmp(bytes + at, zeros, n) == 0)
+    static const char kZeros[1024] = {0};
+    for (size_t at = 0; at < size; at += sizeof kZeros) {
+        size_t n = size - at < sizeof kZeros ? size - at : sizeof kZeros;
+        if (memcmp(bytes + at, kZeros, n) == 0)
             continue;
         for (size_t i = at;; i++) {
             if (bytes[i] != '\0')
@@ -50,7 +50,7 @@ size_t firstnonzero(const char *bytes, size_t size)
 
 // The checks compare whole buffers at once; only a mismatch is looked at
 // byte by byte, to be described.
-static std::string bufferdifference(const char *name, const char *expected, const char *seen,
+static std::string BufferDifference(const char *name, const char *expected, const char *seen,
                                     size_t size)
 {
     if (memcmp(expected, seen, size) == 0)
@@ -64,12 +64,12 @@ static std::string bufferdifference(const char *name, const char *expected, cons
     return text;
 }
 
-std::string statedifference(const PluginState &expected, const PluginState &seen)
+std::string StateDifference(const PluginState &expected, const PluginState &seen)
 {
     char text[160];
-    if (expected.callptr != seen.callptr) {
+    if (expected.call_ptr != seen.call_ptr) {
         snprintf(text, sizeof text, "gFMExternCallPtr: expected %p, got %p",
-                 (void *)expected.callptr, (void *)seen.callptr);
+                 (void *)expected.call_ptr, (void *)seen.call_ptr);
         return text;
     }
     if (expected.xcoord != seen.xcoord || expected.ycoord != seen.ycoord) {
@@ -90,14 +90,14 @@ std::string statedifference(const PluginState &expected, const PluginState &seen
         {"myminus", expected.myminus, seen.myminus, sizeof seen.myminus},
     };
     for (const Buffer &b : buffers) {
-        std::string d = bufferdifference(b.name, b.expected, b.seen, b.size);
+        std::string d = BufferDifference(b.name, b.expected, b.seen, b.size);
         if (!d.empty())
             return d;
     }
     return "";
 }
 
-std::string signbufferfault(const char *buffer, size_t size, char sign)
+std::string SignBufferFault(const char *buffer, size_t size, char sign)
 {
     char text[160];
     if (size == 0 || buffer[0] != sign) {
@@ -105,14 +105,14 @@ std::string signbufferfault(const char *buffer, size_t size, char sign)
                  size ? (unsigned char)buffer[0] : 0);
         return text;
     }
-    size_t i = 1 + firstnonzero(buffer + 1, size - 1);
+    size_t i = 1 + FirstNonZero(buffer + 1, size - 1);
     if (i == size)
         return {};
     snprintf(text, sizeof text, "byte %zu: expected 0x00, got 0x%02X", i, (unsigned char)buffer[i]);
     return text;
 }
 
-void pluginfresh(void)
+void PluginFresh(void)
 {
     gFMExternCallPtr = nullptr;
     memset(thecaption, 0, sizeof thecaption);
@@ -122,40 +122,40 @@ void pluginfresh(void)
     memset(myminus, 0, sizeof myminus);
     xcoord = 0;
     ycoord = 0;
-    hostinit();
+    HostInit();
     gFMExternCallPtr = nullptr;
-    hostfailresize = 0;
-    hostresetcounts();
-    displayreset();
+    host_fail_resize = 0;
+    HostResetCounts();
+    DisplayReset();
 }
 
-FMHandle newtext(const std::string &bytes)
+FMHandle NewText(const std::string &bytes)
 {
-    FMHandle handle = hostnewhandle(bytes.data(), (int32_t)bytes.size());
+    FMHandle handle = HostNewHandle(bytes.data(), (int32_t)bytes.size());
     if (handle == nullptr)
-        hostfault("no handle to be had", nullptr);
+        HostFault("no handle to be had", nullptr);
     return handle;
 }
 
-std::string content(FMHandle handle)
+std::string Content(FMHandle handle)
 {
-    int32_t n = hostsize(handle);
+    int32_t n = HostSize(handle);
     return n > 0 ? std::string((const char *)*handle, (size_t)n) : std::string();
 }
 
-std::string request(uint32_t function, const std::string &parameter, SizeReport reported,
-                    int failresize)
+std::string Request(uint32_t function, const std::string &parameter, SizeReport reported,
+                    int fail_resize)
 {
-    HostRequest r = {function, parameter.data(), (int32_t)parameter.size(), reported, failresize};
+    HostRequest r = {function, parameter.data(), (int32_t)parameter.size(), reported, fail_resize};
     HostAnswer answer;
-    if (!hostsend(r, &answer))
-        hostfault("no handles for a request", nullptr);
+    if (!HostSend(r, &answer))
+        HostFault("no handles for a request", nullptr);
     if (answer.size > (int32_t)sizeof answer.text - 1)
-        hostfault("an answer longer than the host reads back", nullptr);
+        HostFault("an answer longer than the host reads back", nullptr);
     return std::string(answer.text, (size_t)answer.size);
 }
 
-std::string printable(const std::string &bytes)
+std::string Printable(const std::string &bytes)
 {
     std::string out;
     for (unsigned char c : bytes) {

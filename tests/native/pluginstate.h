@@ -12,18 +12,18 @@
 
 #include "fmhost.h"
 
-// What the Display double has seen since the last displayreset.
+// What the Display double has seen since the last DisplayReset.
 struct DisplayCalls {
     int count;
     FMHandle parameter;
     FMHandle result;
 };
-extern DisplayCalls displaycalls;
-void displayreset(void);
+extern DisplayCalls display_calls;
+void DisplayReset(void);
 
 // A copy of all shared plug-in state, to tell what a call changed.
 struct PluginState {
-    FMExternCallStruct *callptr;
+    FMExternCallStruct *call_ptr;
     char thecaption[sizeof ::thecaption];
     char mystore[sizeof ::mystore];
     char thevalue[sizeof ::thevalue];
@@ -32,36 +32,36 @@ struct PluginState {
     int32_t xcoord;
     int32_t ycoord;
 };
-PluginState pluginstate(void);
+PluginState ReadPluginState(void);
 // Empty when equal; otherwise names the first field and byte that differ.
-std::string statedifference(const PluginState &expected, const PluginState &seen);
+std::string StateDifference(const PluginState &expected, const PluginState &seen);
 
 // The offset of the first byte of the size bytes that is not zero; size
 // when every one is.
-size_t firstnonzero(const char *bytes, size_t size);
+size_t FirstNonZero(const char *bytes, size_t size);
 
 // Empty when buffer holds sign followed by zero bytes to its end; otherwise
 // says which byte is wrong.
-std::string signbufferfault(const char *buffer, size_t size, char sign);
+std::string SignBufferFault(const char *buffer, size_t size, char sign);
 
 // Zeroes all shared state, as at load, then sends the initialise request;
 // the host's counts, its resize switch and the Display double start anew.
-void pluginfresh(void);
+void PluginFresh(void);
 
 // A handle holding the bytes; a full table ends the run.
-FMHandle newtext(const std::string &bytes);
+FMHandle NewText(const std::string &bytes);
 // The handle's bytes, all of them.
-std::string content(FMHandle handle);
+std::string Content(FMHandle handle);
 
 // The request through the host's helper, with the parameter's size
 // reported as given and a resize that fails when asked. Gives what the
 // result handle holds afterwards (it starts as "HOST"); the callbacks made
-// are added to hostcounts.
-std::string request(uint32_t function, const std::string &parameter,
-                    SizeReport reported = kRealSize, int failresize = 0);
+// are added to host_counts.
+std::string Request(uint32_t function, const std::string &parameter,
+                    SizeReport reported = kRealSize, int fail_resize = 0);
 
 // A readable form of bytes for failure messages: printable ASCII as it is,
 // everything else as \xNN.
-std::string printable(const std::string &bytes);
+std::string Printable(const std::string &bytes);
 
 #endif

@@ -13,7 +13,7 @@
 #include "keys.h"
 #include "resource.h"
 
-static void printrect(const char *name, HWND window)
+static void PrintRect(const char *name, HWND window)
 {
     RECT r;
     if (GetWindowRect(window, &r))
@@ -21,7 +21,7 @@ static void printrect(const char *name, HWND window)
 }
 
 // The window lies wholly in the work area of the monitor it overlaps most.
-static int reachable(HWND window)
+static int Reachable(HWND window)
 {
     RECT r;
     MONITORINFO info;
@@ -36,12 +36,12 @@ static int reachable(HWND window)
 }
 
 // The dialog class: a keypad, not a host window of the same title.
-static const char *const DIALOG = (const char *)(ULONG_PTR)0x8002;
+static const char *const kDialog = (const char *)(ULONG_PTR)0x8002;
 
-static HWND anykeypad(void)
+static HWND AnyKeypad(void)
 {
-    for (HWND w = FindWindowExA(NULL, NULL, DIALOG, NULL); w != NULL;
-         w = FindWindowExA(NULL, w, DIALOG, NULL)) {
+    for (HWND w = FindWindowExA(NULL, NULL, kDialog, NULL); w != NULL;
+         w = FindWindowExA(NULL, w, kDialog, NULL)) {
         if (GetDlgItem(w, IDC_DISPLAY) && GetDlgItem(w, IDC_KEYOK))
             return w;
     }
@@ -54,9 +54,9 @@ int main(int argc, char **argv)
         fprintf(stderr, "usage: keyvane-keyrects TITLE\n");
         return 2;
     }
-    HWND keypad = FindWindowA(DIALOG, argv[1]);
+    HWND keypad = FindWindowA(kDialog, argv[1]);
     if (keypad == NULL) {
-        keypad = anykeypad();
+        keypad = AnyKeypad();
         if (keypad == NULL) {
             fprintf(stderr, "no keypad titled \"%s\", and no other\n", argv[1]);
             return 1;
@@ -65,20 +65,20 @@ int main(int argc, char **argv)
         GetWindowTextA(keypad, title, sizeof title);
         printf("untitled %s\n", title);
     }
-    printrect("window", keypad);
-    for (const KeypadKey &k : keypadkeys) {
+    PrintRect("window", keypad);
+    for (const KeypadKey &k : kKeypadKeys) {
         HWND key = GetDlgItem(keypad, k.id);
         if (key == NULL) {
             fprintf(stderr, "the keypad has no key %s (%d)\n", k.name, k.id);
             return 1;
         }
-        printrect(k.name, key);
+        PrintRect(k.name, key);
     }
     char text[300] = "";
     GetDlgItemTextA(keypad, IDC_DISPLAY, text, sizeof text);
     printf("display %s\n", text);
-    for (const KeypadKey &k : keypadkeys) {
-        if (!reachable(GetDlgItem(keypad, k.id)))
+    for (const KeypadKey &k : kKeypadKeys) {
+        if (!Reachable(GetDlgItem(keypad, k.id)))
             printf("unreachable %s\n", k.name);
     }
     return 0;

@@ -5,7 +5,7 @@
 //
 // Parameter data ends against an inaccessible page and every call record
 // ends against one too, so reading a byte too many ends the run with a
-// fault (see hostcatchfaults).
+// fault (see HostCatchFaults).
 #include <stdint.h>
 #include <stdio.h>
 #include <string.h>
@@ -35,28 +35,28 @@ struct Keypad {
     std::vector<int> keys;            // then pressed one after the other; the
                                       // driver ends a keypad they leave open
     bool shown = false;
-    std::string title;        // after a paint, before any key
-    std::string firstdisplay; // the display before any key
+    std::string title;         // after a paint, before any key
+    std::string first_display; // the display before any key
     RECT place = {0, 0, 0, 0};
 };
 
-void press(HWND keypad, int id)
+void Press(HWND keypad, int id)
 {
-    keypadpress(keypad, id);
+    KeypadPress(keypad, id);
 }
 
-int runkeypad(HWND w, int, void *context)
+int RunKeypad(HWND w, int, void *context)
 {
     Keypad *k = (Keypad *)context;
     k->shown = true;
     RedrawWindow(w, NULL, NULL, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
-    k->title = title(w);
-    k->firstdisplay = display(w);
+    k->title = Title(w);
+    k->first_display = Display(w);
     GetWindowRect(w, &k->place);
     if (k->inside)
         k->inside(w);
     for (int id : k->keys)
-        press(w, id);
+        Press(w, id);
     return 0;
 }
 
@@ -66,16 +66,16 @@ int unasked;
 
 // Makes the record's call with the keypad, if any, driven by its test's
 // Keypad; a keypad that nobody asked for is ended at once.
-KeypadRun drive(FMExternCallStruct *record, Keypad *keypad)
+KeypadRun Drive(FMExternCallStruct *record, Keypad *keypad)
 {
-    KeypadScript script = {keypad ? runkeypad : NULL, NULL, keypad, 0, 0};
+    KeypadScript script = {keypad ? RunKeypad : NULL, NULL, keypad, 0, 0};
     KeypadRun run;
-    keypaddriverecord(&run, &script, record);
+    KeypadDriveRecord(&run, &script, record);
     if (keypad == NULL)
         unasked += run.dialogs;
-    EXPECT_NE(KEYPAD_ENDED_BY_WATCHDOG, run.ending)
-        << "the keypad was not driven to its end within " << KEYPAD_LIMIT_MS << " ms";
-    EXPECT_NE(KEYPAD_ENDED_BY_FORCE, run.ending) << keypadendingtext(run.ending);
+    EXPECT_NE(kKeypadEndedByWatchdog, run.ending)
+        << "the keypad was not driven to its end within " << kKeypadLimitMs << " ms";
+    EXPECT_NE(kKeypadEndedByForce, run.ending) << KeypadEndingText(run.ending);
     return run;
 }
 
@@ -85,26 +85,26 @@ KeypadRun drive(FMExternCallStruct *record, Keypad *keypad)
 // outer request, whose last callbacks go through it.
 GuardedBlock blocks[4];
 FMExternCallStruct *records[4];
-int requestdepth;
+int request_depth;
 
 // Fills the record the way the host does, unused bytes and the band in
 // front of it with kRecordFill.
-void fillrecord(FMExternCallStruct *record, unsigned char kind, uint32_t functionId,
+void FillRecord(FMExternCallStruct *record, unsigned char kind, uint32_t function_id,
                 FMHandle parameter, intptr_t result)
 {
     memset((unsigned char *)record - kRecordBand, kRecordFill, kRecordBand);
-    hostrecord(record, kind, functionId, parameter, result);
+    HostRecord(record, kind, function_id, parameter, result);
 }
 
 // The record and its band as they stand, to compare after a call.
-std::string recordbytes(FMExternCallStruct *record)
+std::string RecordBytes(FMExternCallStruct *record)
 {
     return std::string((const char *)record - kRecordBand, kRecordBand + sizeof *record);
 }
 
 // The first byte offset (from the record's start) at which two snapshots
 // differ, for messages.
-std::string firstdifference(const std::string &before, const std::string &after)
+std::string FirstDifference(const std::string &before, const std::string &after)
 {
     for (size_t i = 0; i < before.size(); i++) {
         if (before[i] != after[i]) {
@@ -121,46 +121,46 @@ std::string firstdifference(const std::string &before, const std::string &after)
 // Requests as the host makes them, and what it can see afterwards.
 
 struct Seen {
-    std::string answer;       // the result handle's bytes
-    HostCounts counts;        // callbacks made during the call, nested ones included
-    std::string recordchange; // "none" when the record and its band kept every byte
-    bool parameterkept;
+    std::string answer;        // the result handle's bytes
+    HostCounts counts;         // callbacks made during the call, nested ones included
+    std::string record_change; // "none" when the record and its band kept every byte
+    bool parameter_kept;
     int dialogs; // dialogs created during the call
 };
 
-Seen request(uint32_t functionId, const std::string &parameter, Keypad *keypad = NULL,
+Seen Request(uint32_t function_id, const std::string &parameter, Keypad *keypad = NULL,
              SizeReport reported = kRealSize)
 {
     Seen seen;
-    FMHandle param = hostnewhandle(parameter.data(), (int32_t)parameter.size());
-    hostreportsize(param, reported);
-    FMHandle result = hostnewhandle("HOST", 4);
-    FMExternCallStruct *record = records[requestdepth];
-    fillrecord(record, kFMCallExternal, functionId, param, (intptr_t)result);
-    std::string before = recordbytes(record);
+    FMHandle param = HostNewHandle(parameter.data(), (int32_t)parameter.size());
+    HostReportSize(param, reported);
+    FMHandle result = HostNewHandle("HOST", 4);
+    FMExternCallStruct *record = records[request_depth];
+    FillRecord(record, kFMCallExternal, function_id, param, (intptr_t)result);
+    std::string before = RecordBytes(record);
 
-    HostCounts counts = hostcounts;
-    requestdepth++;
-    KeypadRun run = drive(record, keypad);
-    requestdepth--;
-    seen.counts.setHandleSize = hostcounts.setHandleSize - counts.setHandleSize;
-    seen.counts.getHandleSize = hostcounts.getHandleSize - counts.getHandleSize;
-    seen.counts.lastMemoryError = hostcounts.lastMemoryError - counts.lastMemoryError;
+    HostCounts counts = host_counts;
+    request_depth++;
+    KeypadRun run = Drive(record, keypad);
+    request_depth--;
+    seen.counts.setHandleSize = host_counts.setHandleSize - counts.setHandleSize;
+    seen.counts.getHandleSize = host_counts.getHandleSize - counts.getHandleSize;
+    seen.counts.lastMemoryError = host_counts.lastMemoryError - counts.lastMemoryError;
     seen.dialogs = run.dialogs;
 
-    seen.recordchange = firstdifference(before, recordbytes(record));
-    seen.answer.assign((const char *)*result, (size_t)hostsize(result));
-    seen.parameterkept = hostsize(param) == (int32_t)parameter.size() &&
-                         memcmp(*param, parameter.data(), parameter.size()) == 0;
-    hostfreehandle(param);
-    hostfreehandle(result);
+    seen.record_change = FirstDifference(before, RecordBytes(record));
+    seen.answer.assign((const char *)*result, (size_t)HostSize(result));
+    seen.parameter_kept = HostSize(param) == (int32_t)parameter.size() &&
+                          memcmp(*param, parameter.data(), parameter.size()) == 0;
+    HostFreeHandle(param);
+    HostFreeHandle(result);
     return seen;
 }
 
 // Text of n bytes with no NUL and no bar: a reader that looks for either
 // runs to the last byte. Digits, so that a number read from it runs to the
 // end too.
-std::string digits(size_t n)
+std::string Digits(size_t n)
 {
     std::string text(n, '0');
     for (size_t i = 0; i < n; i++)
@@ -168,12 +168,12 @@ std::string digits(size_t n)
     return text;
 }
 
-std::string quoted(const std::string &text)
+std::string Quoted(const std::string &text)
 {
     return "\"" + text + "\" (" + std::to_string(text.size()) + " bytes)";
 }
 
-std::string countstext(const HostCounts &c)
+std::string CountsText(const HostCounts &c)
 {
     return "setHandleSize " + std::to_string(c.setHandleSize) + ", getHandleSize " +
            std::to_string(c.getHandleSize) + ", lastMemoryError " +
@@ -181,7 +181,7 @@ std::string countstext(const HostCounts &c)
 }
 
 // Where the keypad goes with no one-shot position: centred on the desktop.
-POINT centred(const RECT &keypad)
+POINT Centred(const RECT &keypad)
 {
     RECT desk;
     GetWindowRect(GetDesktopWindow(), &desk);
@@ -196,34 +196,34 @@ public:
     void SetUp() override
     {
         for (int i = 0; i < 4; i++)
-            records[i] = hostguardedrecord(&blocks[i]);
+            records[i] = HostGuardedRecord(&blocks[i]);
     }
     void TearDown() override
     {
-        ownerclose();
+        OwnerClose();
         for (GuardedBlock &b : blocks)
-            guardedfree(&b);
+            GuardedFree(&b);
     }
 };
 
-testing::Environment *const environment = testing::AddGlobalTestEnvironment(new KeypadEnvironment);
+testing::Environment *const kEnvironment = testing::AddGlobalTestEnvironment(new KeypadEnvironment);
 
 class Fault : public testing::Test {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(records[0] && records[1]) << "could not place the call records";
-        hostfailresize = 0;
+        host_fail_resize = 0;
         unasked = 0;
-        keypadresetstrays();
+        KeypadResetStrays();
         // No one-shot position left over from another test.
-        ASSERT_EQ(4, (int)hostinit());
-        ASSERT_TRUE(owneractivate()) << "the host's owner window did not become active";
+        ASSERT_EQ(4, (int)HostInit());
+        ASSERT_TRUE(OwnerActivate()) << "the host's owner window did not become active";
     }
     void TearDown() override
     {
-        hostfailresize = 0;
-        EXPECT_EQ(0, unasked + keypadstrays()) << "keypads opened that no test asked for";
+        host_fail_resize = 0;
+        EXPECT_EQ(0, unasked + KeypadStrays()) << "keypads opened that no test asked for";
     }
 };
 
@@ -240,7 +240,7 @@ TEST_F(Fault, ParameterSizesOfEveryFunction)
     };
     const Size sizes[] = {{0, kRealSize},     {1, kRealSize},      {255, kRealSize},
                           {256, kRealSize},   {257, kRealSize},    {1024, kRealSize},
-                          {65536, kRealSize}, {0, forcedsize(-1)}, {0, forcedsize(INT32_MIN)}};
+                          {65536, kRealSize}, {0, ForcedSize(-1)}, {0, ForcedSize(INT32_MIN)}};
     const struct {
         FunctionIndex fn;
         const char *name;
@@ -251,22 +251,22 @@ TEST_F(Fault, ParameterSizesOfEveryFunction)
 
     for (const auto &f : functions) {
         for (const Size &size : sizes) {
-            std::string parameter = digits(size.real);
+            std::string parameter = Digits(size.real);
             int64_t n = size.reported.forced ? size.reported.size : (int64_t)size.real;
             SCOPED_TRACE(std::string(f.name) + " with a parameter of reported size " +
                          std::to_string(n));
-            ASSERT_EQ(4, (int)hostinit());
+            ASSERT_EQ(4, (int)HostInit());
 
             // What each function answers, whether the keypad opens, and how
             // many results it writes.
             std::string expected;
             bool opens = false;
             int writes = 1;
-            int sizequeries = 1;
+            int size_queries = 1;
             switch (f.fn) {
             case kFnVersion:
                 expected = KV_VERSION_TEXT;
-                sizequeries = 0;
+                size_queries = 0;
                 break;
             case kFnNumpad:
                 opens = n >= 0 && n <= 256;
@@ -282,7 +282,7 @@ TEST_F(Fault, ParameterSizesOfEveryFunction)
             }
 
             Keypad keypad; // no keys: the driver ends it with ESC once it shows
-            Seen seen = request(f.fn, parameter, &keypad, size.reported);
+            Seen seen = Request(f.fn, parameter, &keypad, size.reported);
             EXPECT_EQ(expected, seen.answer)
                 << "answer: expected " << quoted(expected) << ", got " << quoted(seen.answer);
             EXPECT_EQ(opens ? 1 : 0, seen.dialogs)
@@ -290,18 +290,18 @@ TEST_F(Fault, ParameterSizesOfEveryFunction)
             EXPECT_EQ(opens, keypad.shown)
                 << "keypad shown: expected " << opens << ", got " << keypad.shown;
             if (opens) {
-                EXPECT_EQ("", keypad.firstdisplay)
+                EXPECT_EQ("", keypad.first_display)
                     << "the keypad should open empty whatever the parameter, got \""
-                    << keypad.firstdisplay << "\"";
+                    << keypad.first_display << "\"";
             }
             EXPECT_TRUE(seen.counts.setHandleSize == writes &&
                         seen.counts.lastMemoryError == writes &&
-                        seen.counts.getHandleSize == sizequeries)
+                        seen.counts.getHandleSize == size_queries)
                 << "callbacks: expected setHandleSize " << writes << ", getHandleSize "
-                << sizequeries << ", lastMemoryError " << writes << "; got "
-                << countstext(seen.counts);
-            EXPECT_EQ("none", seen.recordchange) << "the record must not be written";
-            EXPECT_TRUE(seen.parameterkept) << "the parameter handle must not be written";
+                << size_queries << ", lastMemoryError " << writes << "; got "
+                << CountsText(seen.counts);
+            EXPECT_EQ("none", seen.record_change) << "the record must not be written";
+            EXPECT_TRUE(seen.parameter_kept) << "the parameter handle must not be written";
         }
     }
 }
@@ -319,20 +319,20 @@ TEST_F(Fault, FailedResizeLeavesTheHostText)
     } cases[] = {
         {"Kvan_Version", kFnVersion, "", {}, 1},
         {"Kvan_SetCaption accepted", kFnSetCaption, "Failed title", {}, 1},
-        {"Kvan_SetCaption refused", kFnSetCaption, digits(257), {}, 1},
+        {"Kvan_SetCaption refused", kFnSetCaption, Digits(257), {}, 1},
         {"Kvan_Position accepted", kFnPosition, "300|200", {}, 0},
-        {"Kvan_Position refused", kFnPosition, digits(256), {}, 1},
+        {"Kvan_Position refused", kFnPosition, Digits(256), {}, 1},
         {"Kvan_Numpad after OK", kFnNumpad, "", {IDC_KEY1, IDC_KEY2, IDC_KEY3, IDC_KEYOK}, 1},
         {"Kvan_Numpad after ESC", kFnNumpad, "", {IDC_KEY4, IDC_KEYESC}, 1},
-        {"Kvan_Numpad refused", kFnNumpad, digits(257), {}, 1},
+        {"Kvan_Numpad refused", kFnNumpad, Digits(257), {}, 1},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         Keypad keypad;
         keypad.keys = c.keys;
-        hostfailresize = 1;
-        Seen seen = request(c.fn, c.parameter, &keypad);
-        hostfailresize = 0;
+        host_fail_resize = 1;
+        Seen seen = Request(c.fn, c.parameter, &keypad);
+        host_fail_resize = 0;
         EXPECT_EQ("HOST", seen.answer)
             << "answer: expected the host's \"HOST\" (4 bytes), got " << quoted(seen.answer);
         EXPECT_EQ(c.writes, seen.counts.setHandleSize)
@@ -344,7 +344,7 @@ TEST_F(Fault, FailedResizeLeavesTheHostText)
         bool opens = c.fn == kFnNumpad && c.parameter.size() <= 256;
         EXPECT_EQ(opens, keypad.shown)
             << "keypad shown: expected " << opens << ", got " << keypad.shown;
-        EXPECT_EQ("none", seen.recordchange) << "the record must not be written";
+        EXPECT_EQ("none", seen.record_change) << "the record must not be written";
     }
 }
 
@@ -352,21 +352,21 @@ TEST_F(Fault, FailedResizeLeavesTheHostText)
 // the title of the next keypad, and a refused one does not.
 TEST_F(Fault, FailedResizeStillStoresTheCaption)
 {
-    ASSERT_EQ("Before", request(kFnSetCaption, "Before").answer);
-    hostfailresize = 1;
-    EXPECT_EQ("HOST", request(kFnSetCaption, "Stored anyway").answer);
-    hostfailresize = 0;
+    ASSERT_EQ("Before", Request(kFnSetCaption, "Before").answer);
+    host_fail_resize = 1;
+    EXPECT_EQ("HOST", Request(kFnSetCaption, "Stored anyway").answer);
+    host_fail_resize = 0;
 
     Keypad first;
-    EXPECT_EQ("", request(kFnNumpad, "", &first).answer);
+    EXPECT_EQ("", Request(kFnNumpad, "", &first).answer);
     EXPECT_EQ("Stored anyway", first.title)
         << "title after a failed echo: expected \"Stored anyway\", got \"" << first.title << "\"";
 
-    hostfailresize = 1;
-    EXPECT_EQ("HOST", request(kFnSetCaption, digits(300)).answer);
-    hostfailresize = 0;
+    host_fail_resize = 1;
+    EXPECT_EQ("HOST", Request(kFnSetCaption, Digits(300)).answer);
+    host_fail_resize = 0;
     Keypad second;
-    EXPECT_EQ("", request(kFnNumpad, "", &second).answer);
+    EXPECT_EQ("", Request(kFnNumpad, "", &second).answer);
     EXPECT_EQ("Stored anyway", second.title)
         << "title after a refused caption: expected the earlier \"Stored anyway\", got \""
         << second.title << "\"";
@@ -377,22 +377,22 @@ TEST_F(Fault, FailedResizeStillStoresTheCaption)
 // An accepted position writes nothing, so a failing host does not affect it.
 TEST_F(Fault, FailedResizeStillCancelsThePosition)
 {
-    hostfailresize = 1;
-    EXPECT_EQ("HOST", request(kFnPosition, "300|200").answer);
-    hostfailresize = 0;
+    host_fail_resize = 1;
+    EXPECT_EQ("HOST", Request(kFnPosition, "300|200").answer);
+    host_fail_resize = 0;
     Keypad placed;
-    request(kFnNumpad, "", &placed);
+    Request(kFnNumpad, "", &placed);
     EXPECT_TRUE(placed.place.left == 300 && placed.place.top == 200)
         << "keypad after an accepted position: expected at (300, 200), got (" << placed.place.left
         << ", " << placed.place.top << ")";
 
-    ASSERT_EQ("HOST", request(kFnPosition, "300|200").answer);
-    hostfailresize = 1;
-    EXPECT_EQ("HOST", request(kFnPosition, digits(256)).answer);
-    hostfailresize = 0;
+    ASSERT_EQ("HOST", Request(kFnPosition, "300|200").answer);
+    host_fail_resize = 1;
+    EXPECT_EQ("HOST", Request(kFnPosition, Digits(256)).answer);
+    host_fail_resize = 0;
     Keypad next;
-    request(kFnNumpad, "", &next);
-    POINT p = centred(next.place);
+    Request(kFnNumpad, "", &next);
+    POINT p = Centred(next.place);
     EXPECT_TRUE(next.place.left == p.x && next.place.top == p.y)
         << "keypad after a refused position: expected centred at (" << p.x << ", " << p.y
         << "), got (" << next.place.left << ", " << next.place.top << ")";
@@ -404,16 +404,16 @@ TEST_F(Fault, FailedResizeLosesTheEntry)
 {
     Keypad lost;
     lost.keys = {IDC_KEY1, IDC_KEY2, IDC_KEYMINUS, IDC_KEYOK};
-    hostfailresize = 1;
-    EXPECT_EQ("HOST", request(kFnNumpad, "", &lost).answer);
-    hostfailresize = 0;
+    host_fail_resize = 1;
+    EXPECT_EQ("HOST", Request(kFnNumpad, "", &lost).answer);
+    host_fail_resize = 0;
     EXPECT_TRUE(lost.shown) << "the keypad did not show";
 
     Keypad next;
     next.keys = {IDC_KEYOK};
-    Seen seen = request(kFnNumpad, "", &next);
-    EXPECT_EQ("", next.firstdisplay)
-        << "the next keypad should open empty, it showed \"" << next.firstdisplay << "\"";
+    Seen seen = Request(kFnNumpad, "", &next);
+    EXPECT_EQ("", next.first_display)
+        << "the next keypad should open empty, it showed \"" << next.first_display << "\"";
     EXPECT_EQ("", seen.answer) << "OK on the next, empty keypad: expected empty text, got "
                                << quoted(seen.answer);
 }
@@ -432,23 +432,23 @@ TEST_F(Fault, KeypadThatCannotOpenAnswersEmpty)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        FMHandle param = hostnewhandle("", 0);
-        FMHandle result = hostnewhandle("HOST", 4);
+        FMHandle param = HostNewHandle("", 0);
+        FMHandle result = HostNewHandle("HOST", 4);
         FMExternCallStruct *record = records[0];
-        fillrecord(record, kFMCallExternal, kFnNumpad, param, (intptr_t)result);
+        FillRecord(record, kFMCallExternal, kFnNumpad, param, (intptr_t)result);
         record->instanceHandle = c.instance;
         Keypad keypad;
-        hostresetcounts();
-        KeypadRun run = drive(record, &keypad);
-        HostCounts counts = hostcounts;
-        std::string answer((const char *)*result, (size_t)hostsize(result));
+        HostResetCounts();
+        KeypadRun run = Drive(record, &keypad);
+        HostCounts counts = host_counts;
+        std::string answer((const char *)*result, (size_t)HostSize(result));
         EXPECT_EQ("", answer) << "expected empty text, got " << quoted(answer);
         EXPECT_EQ(1, counts.setHandleSize)
-            << "expected one result written, got " << countstext(counts);
+            << "expected one result written, got " << CountsText(counts);
         EXPECT_FALSE(keypad.shown) << "a keypad showed from a module without its template";
-        EXPECT_EQ(KEYPAD_NEVER_SHOWN, run.ending) << keypadendingtext(run.ending);
-        hostfreehandle(param);
-        hostfreehandle(result);
+        EXPECT_EQ(kKeypadNeverShown, run.ending) << KeypadEndingText(run.ending);
+        HostFreeHandle(param);
+        HostFreeHandle(result);
     }
 }
 
@@ -458,7 +458,7 @@ TEST_F(Fault, KeypadThatCannotOpenAnswersEmpty)
 // intact afterwards.
 TEST_F(Fault, OverlongDisplayText)
 {
-    ASSERT_EQ("Long display", request(kFnSetCaption, "Long display").answer);
+    ASSERT_EQ("Long display", Request(kFnSetCaption, "Long display").answer);
     const std::string ones(1000, '1');
     const struct {
         const char *what;
@@ -480,10 +480,10 @@ TEST_F(Fault, OverlongDisplayText)
         Keypad keypad;
         keypad.inside = [&](HWND w) { SetDlgItemTextA(w, IDC_DISPLAY, ones.c_str()); };
         keypad.keys = c.keys;
-        std::string answer = request(kFnNumpad, "", &keypad).answer;
+        std::string answer = Request(kFnNumpad, "", &keypad).answer;
         if (c.expected != "?") {
             EXPECT_EQ(c.expected, answer)
-                << "expected " << quoted(c.expected) << ", got " << quoted(answer);
+                << "expected " << Quoted(c.expected) << ", got " << quoted(answer);
         } else {
             EXPECT_TRUE(answer.size() <= 255 && answer.size() >= 254 &&
                         answer.find_first_not_of(c.keys[0] == IDC_KEY7 ? "17" : "1.") ==
@@ -502,13 +502,13 @@ TEST_F(Fault, OverlongDisplayText)
     for (const auto &a : after) {
         Keypad keypad;
         keypad.keys = a.keys;
-        std::string answer = request(kFnNumpad, "", &keypad).answer;
+        std::string answer = Request(kFnNumpad, "", &keypad).answer;
         EXPECT_EQ(a.expected, answer) << "a sign key after the long texts: expected \""
                                       << a.expected << "\", got " << quoted(answer);
         EXPECT_EQ("Long display", keypad.title)
             << "title after the long texts: expected \"Long display\", got \"" << keypad.title
             << "\"";
-        POINT p = centred(keypad.place);
+        POINT p = Centred(keypad.place);
         EXPECT_TRUE(keypad.place.left == p.x && keypad.place.top == p.y)
             << "with no position set the keypad should be centred at (" << p.x << ", " << p.y
             << "), it stood at (" << keypad.place.left << ", " << keypad.place.top << ")";
@@ -522,26 +522,26 @@ TEST_F(Fault, EveryRequestKind)
     FMExternCallStruct *record = records[0];
     for (int kind = 0; kind < 256; kind++) {
         SCOPED_TRACE("request kind " + std::to_string(kind));
-        FMHandle param = hostnewhandle("Kinds", 5);
-        FMHandle result = hostnewhandle("HOST", 4);
+        FMHandle param = HostNewHandle("Kinds", 5);
+        FMHandle result = HostNewHandle("HOST", 4);
         // Kvan_SetCaption: a non-zero index, and a function that uses every
         // callback.
-        fillrecord(record, (unsigned char)kind, kFnSetCaption, param, (intptr_t)result);
+        FillRecord(record, (unsigned char)kind, kFnSetCaption, param, (intptr_t)result);
         record->hostVersion = (int16_t)(kind * 257 - 32768);
-        std::string before = recordbytes(record);
-        hostresetcounts();
-        drive(record, NULL);
-        HostCounts counts = hostcounts;
-        std::string after = recordbytes(record);
-        std::string answer((const char *)*result, (size_t)hostsize(result));
+        std::string before = RecordBytes(record);
+        HostResetCounts();
+        Drive(record, NULL);
+        HostCounts counts = host_counts;
+        std::string after = RecordBytes(record);
+        std::string answer((const char *)*result, (size_t)HostSize(result));
 
         if (kind == kFMCallInit) {
             EXPECT_EQ(4, (int)record->result)
                 << "initialise answer: expected 4, got " << (int)record->result;
             record->result = (intptr_t)result;
-            after = recordbytes(record);
+            after = RecordBytes(record);
         }
-        EXPECT_EQ("none", firstdifference(before, after))
+        EXPECT_EQ("none", FirstDifference(before, after))
             << "the record must keep every byte but the initialise answer";
         std::string expected = kind == kFMCallExternal ? "Kinds" : "HOST";
         EXPECT_EQ(expected, answer)
@@ -549,9 +549,9 @@ TEST_F(Fault, EveryRequestKind)
         int calls = kind == kFMCallExternal ? 1 : 0;
         EXPECT_TRUE(counts.setHandleSize == calls && counts.lastMemoryError == calls &&
                     counts.getHandleSize == calls)
-            << "callbacks: expected " << calls << " call(s) of each; got " << countstext(counts);
-        hostfreehandle(param);
-        hostfreehandle(result);
+            << "callbacks: expected " << calls << " call(s) of each; got " << CountsText(counts);
+        HostFreeHandle(param);
+        HostFreeHandle(result);
     }
 }
 
@@ -573,7 +573,7 @@ TEST_F(Fault, EveryFunctionIndex)
     int failures = 0;
     for (uint32_t fn : indexes) {
         SCOPED_TRACE("function index " + std::to_string(fn));
-        Seen seen = request(fn, "Sweep");
+        Seen seen = Request(fn, "Sweep");
         std::string expected = "HOST";
         HostCounts calls = {0, 0, 0, -1};
         if (fn == kFnVersion) {
@@ -591,13 +591,13 @@ TEST_F(Fault, EveryFunctionIndex)
               seen.counts.getHandleSize == calls.getHandleSize &&
               seen.counts.lastMemoryError == calls.lastMemoryError;
         ok &= seen.dialogs == 0;
-        ok &= seen.recordchange == "none" && seen.parameterkept;
+        ok &= seen.record_change == "none" && seen.parameter_kept;
         if (!ok && ++failures <= 20) {
-            ADD_FAILURE() << "expected answer " << quoted(expected) << ", " << countstext(calls)
+            ADD_FAILURE() << "expected answer " << quoted(expected) << ", " << CountsText(calls)
                           << ", no dialog, record and parameter kept; got " << quoted(seen.answer)
-                          << ", " << countstext(seen.counts) << ", " << seen.dialogs
-                          << " dialog(s), record change " << seen.recordchange << ", parameter "
-                          << (seen.parameterkept ? "kept" : "written");
+                          << ", " << CountsText(seen.counts) << ", " << seen.dialogs
+                          << " dialog(s), record change " << seen.record_change << ", parameter "
+                          << (seen.parameter_kept ? "kept" : "written");
         }
     }
     EXPECT_EQ(0, failures) << "function indexes that misbehaved (the first 20 are listed)";
@@ -606,11 +606,11 @@ TEST_F(Fault, EveryFunctionIndex)
 TEST_F(Fault, TheNumpadIndexOpensTheKeypad)
 {
     Keypad keypad;
-    Seen seen = request(kFnNumpad, "Sweep", &keypad);
+    Seen seen = Request(kFnNumpad, "Sweep", &keypad);
     EXPECT_TRUE(keypad.shown) << "Kvan_Numpad's index should open the keypad";
     EXPECT_EQ(1, seen.dialogs) << "dialogs created: expected 1, got " << seen.dialogs;
     EXPECT_EQ("", seen.answer) << "ESC: expected empty text, got " << quoted(seen.answer);
-    EXPECT_EQ("none", seen.recordchange);
+    EXPECT_EQ("none", seen.record_change);
 }
 
 // The host may call again while the keypad runs its own loop. The nested
@@ -618,7 +618,7 @@ TEST_F(Fault, TheNumpadIndexOpensTheKeypad)
 // keys pressed on it, also when another keypad opened and closed meanwhile.
 TEST_F(Fault, NestedRequestsWhileTheKeypadIsOpen)
 {
-    ASSERT_EQ("Outer", request(kFnSetCaption, "Outer").answer);
+    ASSERT_EQ("Outer", Request(kFnSetCaption, "Outer").answer);
     struct Nested {
         const char *what;
         uint32_t fn;
@@ -634,49 +634,49 @@ TEST_F(Fault, NestedRequestsWhileTheKeypadIsOpen)
     };
     Keypad inner;
     inner.keys = {IDC_KEY7, IDC_KEYPOINT, IDC_KEYOK};
-    std::string innerAnswer, titleAfter, displayAfter, displayBefore;
+    std::string inner_answer, title_after, display_after, display_before;
     std::vector<std::string> answers;
 
     Keypad outer;
     outer.inside = [&](HWND w) {
-        press(w, IDC_KEY4);
-        press(w, IDC_KEY2);
-        displayBefore = display(w);
+        Press(w, IDC_KEY4);
+        Press(w, IDC_KEY2);
+        display_before = Display(w);
         // A second keypad over the first, before the position is set, so
         // that it does not use it.
-        innerAnswer = request(kFnNumpad, "", &inner).answer;
+        inner_answer = Request(kFnNumpad, "", &inner).answer;
         for (const Nested &n : nested)
-            answers.push_back(request(n.fn, n.parameter ? n.parameter : digits(300)).answer);
+            answers.push_back(Request(n.fn, n.parameter ? n.parameter : Digits(300)).answer);
         RedrawWindow(w, NULL, NULL, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
-        titleAfter = title(w);
-        displayAfter = display(w);
+        title_after = Title(w);
+        display_after = Display(w);
     };
     outer.keys = {IDC_KEYPOINT, IDC_KEY5, IDC_KEYMINUS, IDC_KEYOK};
-    Seen seen = request(kFnNumpad, "", &outer);
+    Seen seen = Request(kFnNumpad, "", &outer);
 
     ASSERT_TRUE(outer.shown) << "the outer keypad did not show";
     EXPECT_EQ("Outer", outer.title);
     EXPECT_TRUE(inner.shown) << "the nested keypad did not show";
-    EXPECT_EQ("7.", innerAnswer) << "nested Kvan_Numpad: expected \"7.\", got "
-                                 << quoted(innerAnswer);
+    EXPECT_EQ("7.", inner_answer) << "nested Kvan_Numpad: expected \"7.\", got "
+                                  << quoted(inner_answer);
     for (size_t i = 0; i < sizeof nested / sizeof nested[0] && i < answers.size(); i++)
         EXPECT_EQ(nested[i].expected, answers[i])
             << "nested " << nested[i].what << ": expected \"" << nested[i].expected << "\", got "
             << quoted(answers[i]);
-    EXPECT_EQ("42", displayBefore);
-    EXPECT_EQ("42", displayAfter)
-        << "the outer display after the nested requests: expected \"42\", got \"" << displayAfter
+    EXPECT_EQ("42", display_before);
+    EXPECT_EQ("42", display_after)
+        << "the outer display after the nested requests: expected \"42\", got \"" << display_after
         << "\"";
-    EXPECT_EQ("Nested", titleAfter) << "the outer keypad's title after a nested caption and a "
-                                       "paint: expected \"Nested\", got \""
-                                    << titleAfter << "\"";
+    EXPECT_EQ("Nested", title_after) << "the outer keypad's title after a nested caption and a "
+                                        "paint: expected \"Nested\", got \""
+                                     << title_after << "\"";
     EXPECT_EQ("-42.5", seen.answer)
         << "outer Kvan_Numpad: expected \"-42.5\", got " << quoted(seen.answer);
-    EXPECT_EQ("none", seen.recordchange);
+    EXPECT_EQ("none", seen.record_change);
 
     // The position set from inside is used by the next opening.
     Keypad next;
-    request(kFnNumpad, "", &next);
+    Request(kFnNumpad, "", &next);
     EXPECT_TRUE(next.place.left == 50 && next.place.top == 60)
         << "the next keypad: expected at (50, 60) from the nested position, got ("
         << next.place.left << ", " << next.place.top << ")";

@@ -20,55 +20,55 @@ const size_t kRecordSize = sizeof(FMExternCallStruct);
 
 // The callbacks the plug-in calls are wrappers that log each call, in
 // order, and forward it to the host's own.
-FMHandle namedparameter;
-FMHandle namedresult;
-std::string calllog;
+FMHandle named_parameter;
+FMHandle named_result;
+std::string call_log;
 
-std::string handlename(FMHandle h)
+std::string HandleName(FMHandle h)
 {
-    if (h != NULL && h == namedresult)
+    if (h != NULL && h == named_result)
         return "R";
-    if (h != NULL && h == namedparameter)
+    if (h != NULL && h == named_parameter)
         return "P";
     char text[32];
     snprintf(text, sizeof text, "%p", (void *)h);
     return text;
 }
 
-void logcall(const std::string &entry)
+void LogCall(const std::string &entry)
 {
-    if (!calllog.empty())
-        calllog += ' ';
-    calllog += entry;
+    if (!call_log.empty())
+        call_log += ' ';
+    call_log += entry;
 }
 
-void FMX_STDCALL logsethandlesize(FMHandle handle, int32_t size)
+void FMX_STDCALL LogSetHandleSize(FMHandle handle, int32_t size)
 {
-    logcall("set(" + handlename(handle) + "," + std::to_string(size) + ")");
-    hostSetHandleSize(handle, size);
+    LogCall("set(" + HandleName(handle) + "," + std::to_string(size) + ")");
+    HostSetHandleSize(handle, size);
 }
 
-int32_t FMX_STDCALL loggethandlesize(FMHandle handle)
+int32_t FMX_STDCALL LogGetHandleSize(FMHandle handle)
 {
-    logcall("get(" + handlename(handle) + ")");
-    return hostGetHandleSize(handle);
+    LogCall("get(" + HandleName(handle) + ")");
+    return HostGetHandleSize(handle);
 }
 
-int16_t FMX_STDCALL loglastmemoryerror(void)
+int16_t FMX_STDCALL LogLastMemoryError(void)
 {
-    int16_t error = hostLastMemoryError();
-    logcall("err=" + std::to_string(error));
+    int16_t error = HostLastMemoryError();
+    LogCall("err=" + std::to_string(error));
     return error;
 }
 
-std::vector<unsigned char> bytesof(const void *p, size_t n)
+std::vector<unsigned char> BytesOf(const void *p, size_t n)
 {
     const unsigned char *b = (const unsigned char *)p;
     return std::vector<unsigned char>(b, b + n);
 }
 
 // Lists every byte that differs, as "offset: before -> after".
-std::string changedbytes(const std::vector<unsigned char> &before, const unsigned char *after)
+std::string ChangedBytes(const std::vector<unsigned char> &before, const unsigned char *after)
 {
     std::string out;
     for (size_t i = 0; i < before.size(); i++) {
@@ -82,13 +82,13 @@ std::string changedbytes(const std::vector<unsigned char> &before, const unsigne
     return out;
 }
 
-std::string contents(FMHandle h)
+std::string Contents(FMHandle h)
 {
-    int32_t n = hostsize(h);
+    int32_t n = HostSize(h);
     return n > 0 ? std::string((const char *)*h, (size_t)n) : std::string();
 }
 
-std::string repeatbytes(int first, int last, size_t n)
+std::string RepeatBytes(int first, int last, size_t n)
 {
     std::string s;
     for (size_t i = 0; i < n; i++)
@@ -100,29 +100,29 @@ class FrameTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        hostfailresize = 0;
-        hostresetcounts();
-        calllog.clear();
-        namedparameter = NULL;
-        namedresult = NULL;
-        placed = hostguardedrecord(&recordblock);
+        host_fail_resize = 0;
+        HostResetCounts();
+        call_log.clear();
+        named_parameter = NULL;
+        named_result = NULL;
+        placed = HostGuardedRecord(&record_block);
         ASSERT_NE(nullptr, placed) << "expected a guarded record block";
     }
 
     void TearDown() override
     {
-        hostfailresize = 0;
+        host_fail_resize = 0;
         for (FMHandle h : handles)
-            hostfreehandle(h);
+            HostFreeHandle(h);
         handles.clear();
-        guardedfree(&recordblock);
-        namedparameter = NULL;
-        namedresult = NULL;
+        GuardedFree(&record_block);
+        named_parameter = NULL;
+        named_result = NULL;
     }
 
-    FMHandle newhandle(const std::string &bytes)
+    FMHandle NewHandle(const std::string &bytes)
     {
-        FMHandle h = hostnewhandle(bytes.data(), (int32_t)bytes.size());
+        FMHandle h = HostNewHandle(bytes.data(), (int32_t)bytes.size());
         EXPECT_NE(nullptr, h) << "expected the host to give a handle of " << bytes.size()
                               << " bytes";
         handles.push_back(h);
@@ -131,61 +131,61 @@ protected:
 
     // A record as the host fills it, at the end of the guarded block, with
     // the callbacks routed through the log.
-    FMExternCallStruct *record(unsigned char kind, uint32_t functionId, FMHandle parameter,
+    FMExternCallStruct *Record(unsigned char kind, uint32_t function_id, FMHandle parameter,
                                intptr_t result)
     {
-        hostrecord(placed, kind, functionId, parameter, result);
-        placed->setHandleSize = logsethandlesize;
-        placed->getHandleSize = loggethandlesize;
-        placed->lastMemoryError = loglastmemoryerror;
-        namedparameter = parameter;
-        namedresult = (FMHandle)result;
+        HostRecord(placed, kind, function_id, parameter, result);
+        placed->setHandleSize = LogSetHandleSize;
+        placed->getHandleSize = LogGetHandleSize;
+        placed->lastMemoryError = LogLastMemoryError;
+        named_parameter = parameter;
+        named_result = (FMHandle)result;
         return placed;
     }
 
     // The band in front of the record keeps its fill after every call.
-    void call(FMExternCallStruct *r)
+    void Call(FMExternCallStruct *r)
     {
-        calllog.clear();
-        hostresetcounts();
-        hostcall(r);
+        call_log.clear();
+        HostResetCounts();
+        HostCall(r);
         for (size_t i = 0; i < kRecordBand; i++) {
-            ASSERT_EQ(kRecordFill, recordblock.data[i])
+            ASSERT_EQ(kRecordFill, record_block.data[i])
                 << "byte " << (int)i - (int)kRecordBand << " in front of the record";
         }
     }
 
     // A new record in a new block; the old block is freed, so a plug-in
     // that kept its record pointer faults.
-    void newrecordblock()
+    void NewRecordBlock()
     {
-        guardedfree(&recordblock);
-        placed = hostguardedrecord(&recordblock);
+        GuardedFree(&record_block);
+        placed = HostGuardedRecord(&record_block);
         ASSERT_NE(nullptr, placed) << "expected a guarded record block";
     }
 
     // An address that faults when read: a handle there must never be used.
-    FMHandle untouchablehandle() { return (FMHandle)recordblock.guard; }
+    FMHandle UntouchableHandle() { return (FMHandle)record_block.guard; }
 
-    GuardedBlock recordblock = {};
+    GuardedBlock record_block = {};
     FMExternCallStruct *placed = nullptr;
     std::vector<FMHandle> handles;
 };
 
-void expectnocallbacks(const char *what)
+void ExpectNoCallbacks(const char *what)
 {
-    EXPECT_EQ("", calllog) << what << ": expected no callback through the record";
-    EXPECT_EQ(0, hostcounts.setHandleSize) << what << ": setHandleSize calls";
-    EXPECT_EQ(0, hostcounts.getHandleSize) << what << ": getHandleSize calls";
-    EXPECT_EQ(0, hostcounts.lastMemoryError) << what << ": lastMemoryError calls";
+    EXPECT_EQ("", call_log) << what << ": expected no callback through the record";
+    EXPECT_EQ(0, host_counts.setHandleSize) << what << ": setHandleSize calls";
+    EXPECT_EQ(0, host_counts.getHandleSize) << what << ": getHandleSize calls";
+    EXPECT_EQ(0, host_counts.lastMemoryError) << what << ": lastMemoryError calls";
 }
 
 // ---- Dispatch ----
 
 TEST_F(FrameTest, KindsOtherThanInitialiseAndCallAreIgnored)
 {
-    FMHandle parameter = newhandle("1.03|x");
-    FMHandle result = newhandle("HOST");
+    FMHandle parameter = NewHandle("1.03|x");
+    FMHandle result = NewHandle("HOST");
     for (int kind = 0; kind <= 255; kind++) {
         if (kind == kFMCallInit || kind == kFMCallExternal)
             continue;
@@ -193,14 +193,14 @@ TEST_F(FrameTest, KindsOtherThanInitialiseAndCallAreIgnored)
         // Index 0 would answer the version and index 4 would echo the
         // parameter: either shows a request that was not ignored.
         for (uint32_t id : {kFnVersion, kFnSetCaption}) {
-            FMExternCallStruct *r = record((unsigned char)kind, id, parameter, (intptr_t)result);
-            std::vector<unsigned char> before = bytesof(r, kRecordSize);
-            call(r);
-            EXPECT_EQ("", changedbytes(before, (unsigned char *)r))
+            FMExternCallStruct *r = Record((unsigned char)kind, id, parameter, (intptr_t)result);
+            std::vector<unsigned char> before = BytesOf(r, kRecordSize);
+            Call(r);
+            EXPECT_EQ("", ChangedBytes(before, (unsigned char *)r))
                 << "function index " << id << ": expected the record unchanged";
-            expectnocallbacks("ignored kind");
-            EXPECT_EQ("HOST", contents(result)) << "function index " << id << ": result handle";
-            EXPECT_EQ("1.03|x", contents(parameter))
+            ExpectNoCallbacks("ignored kind");
+            EXPECT_EQ("HOST", Contents(result)) << "function index " << id << ": result handle";
+            EXPECT_EQ("1.03|x", Contents(parameter))
                 << "function index " << id << ": parameter handle";
         }
     }
@@ -214,20 +214,20 @@ TEST_F(FrameTest, UnknownFunctionIndexesAreIgnored)
     const uint32_t ids[] = {1,           5,           6,           100,        0x7FFFFFFFu,
                             0x80000000u, 0xFFFFFFFFu, 0xFFFFFFFCu, 0x100u,     0x104u,
                             0x10000u,    0x10004u,    0x01000000u, 0x80000004u};
-    FMHandle parameter = newhandle("caption");
-    FMHandle result = newhandle("HOST");
+    FMHandle parameter = NewHandle("caption");
+    FMHandle result = NewHandle("HOST");
     for (uint32_t id : ids) {
         char name[32];
         snprintf(name, sizeof name, "function index 0x%08x", id);
         SCOPED_TRACE(name);
-        FMExternCallStruct *r = record(kFMCallExternal, id, parameter, (intptr_t)result);
-        std::vector<unsigned char> before = bytesof(r, kRecordSize);
-        call(r);
-        expectnocallbacks(name);
-        EXPECT_EQ("", changedbytes(before, (unsigned char *)r)) << "expected the record unchanged";
-        EXPECT_EQ(4, hostsize(result)) << "result handle size";
-        EXPECT_EQ("HOST", contents(result)) << "result handle";
-        EXPECT_EQ("caption", contents(parameter)) << "parameter handle";
+        FMExternCallStruct *r = Record(kFMCallExternal, id, parameter, (intptr_t)result);
+        std::vector<unsigned char> before = BytesOf(r, kRecordSize);
+        Call(r);
+        ExpectNoCallbacks(name);
+        EXPECT_EQ("", ChangedBytes(before, (unsigned char *)r)) << "expected the record unchanged";
+        EXPECT_EQ(4, HostSize(result)) << "result handle size";
+        EXPECT_EQ("HOST", Contents(result)) << "result handle";
+        EXPECT_EQ("caption", Contents(parameter)) << "parameter handle";
     }
 }
 
@@ -236,24 +236,24 @@ TEST_F(FrameTest, InitialiseAnswersFourWhateverTheHostVersion)
     const int16_t versions[] = {0, 1, 0x0500, 0x7FFF, -1, INT16_MIN};
     // The old value of result has every bit set, so a narrower store than
     // 32 bits leaves some of them behind.
-    const intptr_t oldresults[] = {(intptr_t)0xFFFFFFFFu, 0, (intptr_t)0x12345678};
+    const intptr_t old_results[] = {(intptr_t)0xFFFFFFFFu, 0, (intptr_t)0x12345678};
     for (int16_t version : versions) {
-        for (intptr_t old : oldresults) {
+        for (intptr_t old : old_results) {
             char name[64];
             snprintf(name, sizeof name, "hostVersion %d, result before 0x%08lx", version,
                      (unsigned long)(uintptr_t)old);
             SCOPED_TRACE(name);
             // The handle fields hold addresses that fault when used.
-            FMExternCallStruct *r = record(kFMCallInit, 0xFFFFFFFFu, untouchablehandle(), old);
+            FMExternCallStruct *r = Record(kFMCallInit, 0xFFFFFFFFu, UntouchableHandle(), old);
             r->hostVersion = version;
-            std::vector<unsigned char> before = bytesof(r, kRecordSize);
-            call(r);
+            std::vector<unsigned char> before = BytesOf(r, kRecordSize);
+            Call(r);
             EXPECT_EQ(4, r->result) << "expected the answer 4 in result";
             // Everything but the result field stays as the host wrote it.
             memcpy(&before[24], &r->result, 4);
-            EXPECT_EQ("", changedbytes(before, (unsigned char *)r))
+            EXPECT_EQ("", ChangedBytes(before, (unsigned char *)r))
                 << "expected no byte but result changed";
-            expectnocallbacks(name);
+            ExpectNoCallbacks(name);
         }
     }
 }
@@ -262,15 +262,15 @@ TEST_F(FrameTest, EachRequestUsesItsOwnRecord)
 {
     // The initialise record is gone before the next request arrives: a
     // plug-in that kept using it would fault on the freed page.
-    FMExternCallStruct *first = record(kFMCallInit, 0, NULL, 0);
-    call(first);
+    FMExternCallStruct *first = Record(kFMCallInit, 0, NULL, 0);
+    Call(first);
     ASSERT_EQ(4, first->result) << "initialise answer";
-    newrecordblock();
+    NewRecordBlock();
 
-    FMHandle result = newhandle("HOST");
-    call(record(kFMCallExternal, kFnVersion, NULL, (intptr_t)result));
-    EXPECT_EQ("1.03", contents(result)) << "version through the second record";
-    EXPECT_EQ("set(R,4) err=0", calllog) << "callbacks through the second record";
+    FMHandle result = NewHandle("HOST");
+    Call(Record(kFMCallExternal, kFnVersion, NULL, (intptr_t)result));
+    EXPECT_EQ("1.03", Contents(result)) << "version through the second record";
+    EXPECT_EQ("set(R,4) err=0", call_log) << "callbacks through the second record";
 }
 
 // The record as raw bytes, without the host's struct: the plug-in must find
@@ -289,49 +289,49 @@ TEST_F(FrameTest, FieldsAreReadAtTheHostsOffsets)
         raw[9] = kind;
         put32(12, id);
         put32(16, (uint32_t)(uintptr_t)parameter);
-        put32(20, (uint32_t)(uintptr_t)hostmodule());
+        put32(20, (uint32_t)(uintptr_t)HostModule());
         put32(24, (uint32_t)(uintptr_t)result);
-        put32(36, (uint32_t)(uintptr_t)logsethandlesize);
-        put32(40, (uint32_t)(uintptr_t)loggethandlesize);
-        put32(68, (uint32_t)(uintptr_t)loglastmemoryerror);
-        namedparameter = parameter;
-        namedresult = result;
+        put32(36, (uint32_t)(uintptr_t)LogSetHandleSize);
+        put32(40, (uint32_t)(uintptr_t)LogGetHandleSize);
+        put32(68, (uint32_t)(uintptr_t)LogLastMemoryError);
+        named_parameter = parameter;
+        named_result = result;
     };
-    HostEntryProc entry = hostentry();
+    HostEntryProc entry = HostEntry();
     ASSERT_NE(entry, nullptr) << "expected the plug-in's export";
 
     {
         SCOPED_TRACE("initialise: kind byte 0 at offset 9");
         fill(kFMCallInit, 0, NULL, (FMHandle)(uintptr_t)0xFFFFFFFFu);
-        std::vector<unsigned char> before = bytesof(raw, kRecordSize);
+        std::vector<unsigned char> before = BytesOf(raw, kRecordSize);
         before[24] = 4;
         before[25] = before[26] = before[27] = 0;
-        calllog.clear();
+        call_log.clear();
         entry((FMExternCallStruct *)raw);
-        EXPECT_EQ("", changedbytes(before, raw))
+        EXPECT_EQ("", ChangedBytes(before, raw))
             << "expected 04 00 00 00 at offset 24 and no other byte changed";
-        EXPECT_EQ("", calllog) << "callbacks on initialise";
+        EXPECT_EQ("", call_log) << "callbacks on initialise";
     }
     {
         SCOPED_TRACE("version: index 0 at offset 12, result handle at 24");
-        FMHandle result = newhandle("HOST");
-        fill(kFMCallExternal, kFnVersion, untouchablehandle(), result);
-        calllog.clear();
+        FMHandle result = NewHandle("HOST");
+        fill(kFMCallExternal, kFnVersion, UntouchableHandle(), result);
+        call_log.clear();
         entry((FMExternCallStruct *)raw);
-        EXPECT_EQ("1.03", contents(result)) << "answer in the handle at offset 24";
-        EXPECT_EQ("set(R,4) err=0", calllog) << "callbacks at offsets 36 and 68";
+        EXPECT_EQ("1.03", Contents(result)) << "answer in the handle at offset 24";
+        EXPECT_EQ("set(R,4) err=0", call_log) << "callbacks at offsets 36 and 68";
     }
     {
         SCOPED_TRACE("caption: index 4 at offset 12, parameter handle at 16");
-        FMHandle parameter = newhandle("Offsets");
-        FMHandle result = newhandle("HOST");
+        FMHandle parameter = NewHandle("Offsets");
+        FMHandle result = NewHandle("HOST");
         fill(kFMCallExternal, kFnSetCaption, parameter, result);
-        std::vector<unsigned char> before = bytesof(raw, kRecordSize);
-        calllog.clear();
+        std::vector<unsigned char> before = BytesOf(raw, kRecordSize);
+        call_log.clear();
         entry((FMExternCallStruct *)raw);
-        EXPECT_EQ("Offsets", contents(result)) << "echo of the parameter at offset 16";
-        EXPECT_EQ("get(P) set(R,7) err=0", calllog) << "callbacks at offsets 36, 40 and 68";
-        EXPECT_EQ("", changedbytes(before, raw)) << "expected the record unchanged";
+        EXPECT_EQ("Offsets", Contents(result)) << "echo of the parameter at offset 16";
+        EXPECT_EQ("get(P) set(R,7) err=0", call_log) << "callbacks at offsets 36, 40 and 68";
+        EXPECT_EQ("", ChangedBytes(before, raw)) << "expected the record unchanged";
     }
 }
 
@@ -345,7 +345,7 @@ TEST_F(FrameTest, VersionAnswersItsTextWhateverTheParameter)
         ParameterKind parameter;
         std::string bytes; // for kBytes
         SizeReport reported;
-        std::string resultbefore;
+        std::string result_before;
     };
     const Case cases[] = {
         {"no parameter handle", kNoParameter, "", kRealSize, "HOST"},
@@ -353,7 +353,7 @@ TEST_F(FrameTest, VersionAnswersItsTextWhateverTheParameter)
         {"empty parameter", kBytes, "", kRealSize, "HOST"},
         {"text parameter", kBytes, "2.00", kRealSize, "HOST"},
         {"over-long parameter", kBytes, std::string(300, 'v'), kRealSize, "HOST"},
-        {"parameter reporting a negative size", kBytes, "x", forcedsize(-1), "HOST"},
+        {"parameter reporting a negative size", kBytes, "x", ForcedSize(-1), "HOST"},
         {"empty result handle before", kBytes, "x", kRealSize, ""},
         {"longer result handle before", kBytes, "x", kRealSize, "HOSTHOSTHOST"},
     };
@@ -361,33 +361,33 @@ TEST_F(FrameTest, VersionAnswersItsTextWhateverTheParameter)
         SCOPED_TRACE(c.name);
         FMHandle parameter = NULL;
         if (c.parameter == kUntouchable)
-            parameter = untouchablehandle();
+            parameter = UntouchableHandle();
         if (c.parameter == kBytes) {
-            parameter = newhandle(c.bytes);
-            hostreportsize(parameter, c.reported);
+            parameter = NewHandle(c.bytes);
+            HostReportSize(parameter, c.reported);
         }
-        FMHandle result = newhandle(c.resultbefore);
-        call(record(kFMCallExternal, kFnVersion, parameter, (intptr_t)result));
-        EXPECT_EQ(4, hostsize(result)) << "result size";
-        EXPECT_EQ("1.03", contents(result)) << "answer";
-        EXPECT_EQ("set(R,4) err=0", calllog) << "callbacks, in order";
+        FMHandle result = NewHandle(c.result_before);
+        Call(Record(kFMCallExternal, kFnVersion, parameter, (intptr_t)result));
+        EXPECT_EQ(4, HostSize(result)) << "result size";
+        EXPECT_EQ("1.03", Contents(result)) << "answer";
+        EXPECT_EQ("set(R,4) err=0", call_log) << "callbacks, in order";
         if (c.parameter == kBytes) {
-            EXPECT_EQ(c.bytes, contents(parameter)) << "parameter handle";
+            EXPECT_EQ(c.bytes, Contents(parameter)) << "parameter handle";
         }
     }
 }
 
 TEST_F(FrameTest, VersionAfterAFailedResizeLeavesTheResult)
 {
-    FMHandle result = newhandle("HOST");
-    hostfailresize = 1;
-    call(record(kFMCallExternal, kFnVersion, NULL, (intptr_t)result));
-    hostfailresize = 0;
-    EXPECT_EQ("HOST", contents(result)) << "result after the failed resize";
-    EXPECT_EQ(1, hostcounts.setHandleSize) << "setHandleSize calls";
-    EXPECT_EQ(1, hostcounts.lastMemoryError) << "lastMemoryError calls";
-    EXPECT_EQ(0, hostcounts.getHandleSize) << "getHandleSize calls";
-    EXPECT_EQ("set(R,4) err=-108", calllog) << "callbacks, in order";
+    FMHandle result = NewHandle("HOST");
+    host_fail_resize = 1;
+    Call(Record(kFMCallExternal, kFnVersion, NULL, (intptr_t)result));
+    host_fail_resize = 0;
+    EXPECT_EQ("HOST", Contents(result)) << "result after the failed resize";
+    EXPECT_EQ(1, host_counts.setHandleSize) << "setHandleSize calls";
+    EXPECT_EQ(1, host_counts.lastMemoryError) << "lastMemoryError calls";
+    EXPECT_EQ(0, host_counts.getHandleSize) << "getHandleSize calls";
+    EXPECT_EQ("set(R,4) err=-108", call_log) << "callbacks, in order";
 }
 
 // ---- Kvan_SetCaption ----
@@ -398,13 +398,13 @@ TEST_F(FrameTest, SetCaptionStoresAndEchoes)
         const char *name;
         std::string parameter;
         SizeReport reported;
-        int failresize;
+        int fail_resize;
         std::string answer;
         std::string calls;
     };
-    const std::string full = repeatbytes('a', 'z', 256);
-    const std::string high = repeatbytes(0x80, 0xFF, 256);
-    const std::string nonzero = repeatbytes(0x01, 0xFF, 255);
+    const std::string full = RepeatBytes('a', 'z', 256);
+    const std::string high = RepeatBytes(0x80, 0xFF, 256);
+    const std::string nonzero = RepeatBytes(0x01, 0xFF, 255);
     const Case cases[] = {
         {"empty", "", kRealSize, 0, "", "get(P) set(R,0) err=0"},
         {"one byte", "x", kRealSize, 0, "x", "get(P) set(R,1) err=0"},
@@ -422,11 +422,11 @@ TEST_F(FrameTest, SetCaptionStoresAndEchoes)
         {"every non-zero byte value", nonzero, kRealSize, 0, nonzero, "get(P) set(R,255) err=0"},
         // Empty handles whose data pointer is the inaccessible page itself:
         // a refused parameter must not be read at all.
-        {"reported size -1", "", forcedsize(-1), 0, "$$002$$", "get(P) set(R,7) err=0"},
-        {"reported size INT32_MIN", "", forcedsize(INT32_MIN), 0, "$$002$$",
+        {"reported size -1", "", ForcedSize(-1), 0, "$$002$$", "get(P) set(R,7) err=0"},
+        {"reported size INT32_MIN", "", ForcedSize(INT32_MIN), 0, "$$002$$",
          "get(P) set(R,7) err=0"},
-        {"reported size 257", "", forcedsize(257), 0, "$$002$$", "get(P) set(R,7) err=0"},
-        {"reported size INT32_MAX", "", forcedsize(INT32_MAX), 0, "$$002$$",
+        {"reported size 257", "", ForcedSize(257), 0, "$$002$$", "get(P) set(R,7) err=0"},
+        {"reported size INT32_MAX", "", ForcedSize(INT32_MAX), 0, "$$002$$",
          "get(P) set(R,7) err=0"},
         {"failed resize", "abc", kRealSize, 1, "HOST", "get(P) set(R,3) err=-108"},
         {"failed resize, empty", "", kRealSize, 1, "HOST", "get(P) set(R,0) err=-108"},
@@ -434,20 +434,20 @@ TEST_F(FrameTest, SetCaptionStoresAndEchoes)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        FMHandle parameter = newhandle(c.parameter);
-        hostreportsize(parameter, c.reported);
-        FMHandle result = newhandle("HOST");
-        FMExternCallStruct *r = record(kFMCallExternal, kFnSetCaption, parameter, (intptr_t)result);
-        std::vector<unsigned char> before = bytesof(r, kRecordSize);
-        hostfailresize = c.failresize;
-        call(r);
-        hostfailresize = 0;
-        EXPECT_EQ(c.answer, contents(result)) << "answer";
-        EXPECT_EQ((int32_t)c.answer.size(), hostsize(result)) << "result size";
-        EXPECT_EQ(c.calls, calllog) << "callbacks, in order";
-        EXPECT_EQ((int32_t)c.parameter.size(), hostsize(parameter)) << "parameter size";
-        EXPECT_EQ(c.parameter, contents(parameter)) << "parameter bytes";
-        EXPECT_EQ("", changedbytes(before, (unsigned char *)r)) << "expected the record unchanged";
+        FMHandle parameter = NewHandle(c.parameter);
+        HostReportSize(parameter, c.reported);
+        FMHandle result = NewHandle("HOST");
+        FMExternCallStruct *r = Record(kFMCallExternal, kFnSetCaption, parameter, (intptr_t)result);
+        std::vector<unsigned char> before = BytesOf(r, kRecordSize);
+        host_fail_resize = c.fail_resize;
+        Call(r);
+        host_fail_resize = 0;
+        EXPECT_EQ(c.answer, Contents(result)) << "answer";
+        EXPECT_EQ((int32_t)c.answer.size(), HostSize(result)) << "result size";
+        EXPECT_EQ(c.calls, call_log) << "callbacks, in order";
+        EXPECT_EQ((int32_t)c.parameter.size(), HostSize(parameter)) << "parameter size";
+        EXPECT_EQ(c.parameter, Contents(parameter)) << "parameter bytes";
+        EXPECT_EQ("", ChangedBytes(before, (unsigned char *)r)) << "expected the record unchanged";
     }
 }
 

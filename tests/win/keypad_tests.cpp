@@ -24,7 +24,7 @@ namespace {
 // the count of earlier steps; answers 1 to be called again.
 typedef std::function<int(HWND keypad, int step)> Script;
 
-int runscript(HWND keypad, int step, void *context)
+int RunScript(HWND keypad, int step, void *context)
 {
     return (*(const Script *)context)(keypad, step);
 }
@@ -40,79 +40,79 @@ struct Answer {
 
 // Calls Kvan_Numpad with the parameter's bytes, its size reported as
 // `reported` says, and runs the script inside the keypad.
-Answer numpad(const Script &script, const std::string &parameter = std::string(),
+Answer Numpad(const Script &script, const std::string &parameter = std::string(),
               SizeReport reported = kRealSize)
 {
     HostRequest request = {kFnNumpad, parameter.data(), (int32_t)parameter.size(), reported, 0};
-    KeypadScript driven = {runscript, NULL, (void *)&script, 0, 0};
+    KeypadScript driven = {RunScript, NULL, (void *)&script, 0, 0};
     HostAnswer seen;
     Answer answer = {-1, ""};
-    EXPECT_TRUE(keypadsend(&run, &driven, request, &seen)) << "no handles for the request";
-    EXPECT_NE(KEYPAD_ENDED_BY_WATCHDOG, run.ending)
-        << "the keypad was not driven to its end within " << KEYPAD_LIMIT_MS << " ms (keypad "
+    EXPECT_TRUE(KeypadSend(&run, &driven, request, &seen)) << "no handles for the request";
+    EXPECT_NE(kKeypadEndedByWatchdog, run.ending)
+        << "the keypad was not driven to its end within " << kKeypadLimitMs << " ms (keypad "
         << (void *)run.keypad << ", step " << run.steps << ")";
-    EXPECT_NE(KEYPAD_ENDED_BY_FORCE, run.ending)
+    EXPECT_NE(kKeypadEndedByForce, run.ending)
         << "ESC (" << IDC_KEYESC << ") left the keypad open; the driver ended it with EndDialog";
     answer.size = seen.size;
     answer.bytes = seen.text;
     return answer;
 }
 
-std::string setcaption(const std::string &caption)
+std::string Setcaption(const std::string &caption)
 {
     char echo[1100];
-    hostrequest(kFnSetCaption, caption.data(), (int32_t)caption.size(), echo, sizeof echo);
+    CallFunction(kFnSetCaption, caption.data(), (int32_t)caption.size(), echo, sizeof echo);
     return echo;
 }
 
-void setposition(const char *text)
+void SetPosition(const char *text)
 {
     char answer[64];
-    hostrequest(kFnPosition, text, (int32_t)strlen(text), answer, sizeof answer);
+    CallFunction(kFnPosition, text, (int32_t)strlen(text), answer, sizeof answer);
 }
 
 // Presses a key as a user's click would: '<' is backspace, 'K' OK, 'E' ESC.
-void press(HWND keypad, char key)
+void Press(HWND keypad, char key)
 {
-    int id = keypadkeyid(key);
+    int id = KeypadKeyId(key);
     ASSERT_NE(0, id) << "no key for '" << key << "'";
-    ASSERT_TRUE(keypadpress(keypad, id)) << "no button with id " << id;
+    ASSERT_TRUE(KeypadPress(keypad, id)) << "no button with id " << id;
 }
 
-void presskeys(HWND keypad, const std::string &keys)
+void PressKeys(HWND keypad, const std::string &keys)
 {
     for (char key : keys)
-        press(keypad, key);
+        Press(keypad, key);
 }
 
-std::string quoted(const std::string &text)
+std::string Quoted(const std::string &text)
 {
     return "\"" + text + "\" (" + std::to_string(text.size()) + " bytes)";
 }
 
 // Counts what the plug-in sets the display to, so that a key that shows
 // nothing can be told from one that shows the same text again.
-WNDPROC displayproc;
-int displaysets;
-LRESULT CALLBACK countdisplaysets(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+WNDPROC display_proc;
+int display_sets;
+LRESULT CALLBACK CountDisplaySets(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_SETTEXT)
-        displaysets++;
-    return CallWindowProcA(displayproc, window, message, wParam, lParam);
+        display_sets++;
+    return CallWindowProcA(display_proc, window, message, wParam, lParam);
 }
 
-void watchdisplay(HWND keypad)
+void WatchDisplay(HWND keypad)
 {
-    displaysets = 0;
-    displayproc = (WNDPROC)SetWindowLongPtrA(GetDlgItem(keypad, IDC_DISPLAY), GWLP_WNDPROC,
-                                             (LONG_PTR)countdisplaysets);
+    display_sets = 0;
+    display_proc = (WNDPROC)SetWindowLongPtrA(GetDlgItem(keypad, IDC_DISPLAY), GWLP_WNDPROC,
+                                              (LONG_PTR)CountDisplaySets);
 }
 
 struct Point {
     LONG x, y;
 };
 
-Point topleft(HWND window)
+Point TopLeft(HWND window)
 {
     RECT r;
     GetWindowRect(window, &r);
@@ -120,7 +120,7 @@ Point topleft(HWND window)
 }
 
 // Where a window of the keypad's size stands when centred on the desktop.
-Point centred(HWND keypad)
+Point Centred(HWND keypad)
 {
     RECT desk, pad;
     GetWindowRect(GetDesktopWindow(), &desk);
@@ -134,23 +134,23 @@ class Keypad : public testing::Test {
 protected:
     void SetUp() override
     {
-        hostfailresize = 0;
-        ASSERT_EQ(4, (int)hostinit()) << "initialise request";
-        ASSERT_TRUE(owneractivate()) << "the test's owner window did not become active";
+        host_fail_resize = 0;
+        ASSERT_EQ(4, (int)HostInit()) << "initialise request";
+        ASSERT_TRUE(OwnerActivate()) << "the test's owner window did not become active";
     }
-    void TearDown() override { hostfailresize = 0; }
+    void TearDown() override { host_fail_resize = 0; }
 };
 
 // Loads the plug-in afresh, so that its buffers start as zero bytes again
 // whatever the tests before did.
-void reloadplugin(void)
+void ReloadPlugin(void)
 {
     char path[MAX_PATH];
-    ASSERT_NE(0u, GetModuleFileNameA(hostmodule(), path, sizeof path));
-    ASSERT_TRUE(FreeLibrary(hostmodule()));
+    ASSERT_NE(0u, GetModuleFileNameA(HostModule(), path, sizeof path));
+    ASSERT_TRUE(FreeLibrary(HostModule()));
     ASSERT_TRUE(GetModuleHandleA(path) == NULL) << "the plug-in stayed loaded: " << path;
-    ASSERT_TRUE(hostload(path)) << "cannot load the plug-in again: " << path;
-    ASSERT_EQ(4, (int)hostinit()) << "initialise request";
+    ASSERT_TRUE(HostLoad(path)) << "cannot load the plug-in again: " << path;
+    ASSERT_EQ(4, (int)HostInit()) << "initialise request";
 }
 
 // The driver itself: whatever a script does, the call returns, and the run
@@ -161,48 +161,48 @@ TEST_F(Keypad, TheDriverEndsEveryKeypadAndSaysHow)
         const char *what;
         const char *keys; // pressed at the first step
         int steps;        // steps the script asks for; 0: until the keypad ends
-        int limitms;      // the watchdog's limit, 0 for the default
+        int limit_ms;     // the watchdog's limit, 0 for the default
         KeypadEnding ending;
         const char *answer;
     } cases[] = {
-        {"OK on the last step", "12K", 1, 0, KEYPAD_ENDED_BY_SCRIPT, "12"},
-        {"left open", "12", 1, 0, KEYPAD_ENDED_BY_ESC, ""},
-        {"ended early", "3K", 5, 0, KEYPAD_ENDED_MIDWAY, "3"},
-        {"never done", "4", 0, 300, KEYPAD_ENDED_BY_WATCHDOG, ""},
+        {"OK on the last step", "12K", 1, 0, kKeypadEndedByScript, "12"},
+        {"left open", "12", 1, 0, kKeypadEndedByEsc, ""},
+        {"ended early", "3K", 5, 0, kKeypadEndedMidway, "3"},
+        {"never done", "4", 0, 300, kKeypadEndedByWatchdog, ""},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         Script script = [&](HWND keypad, int step) {
             if (step == 0)
-                presskeys(keypad, c.keys);
+                PressKeys(keypad, c.keys);
             return c.steps == 0 || step + 1 < c.steps ? 1 : 0;
         };
         HostRequest request = {kFnNumpad, "", 0, kRealSize, 0};
-        KeypadScript driven = {runscript, NULL, (void *)&script, 0, c.limitms};
+        KeypadScript driven = {RunScript, NULL, (void *)&script, 0, c.limit_ms};
         KeypadRun seen;
         HostAnswer answer;
-        ASSERT_TRUE(keypadsend(&seen, &driven, request, &answer)) << "no handles for the request";
-        EXPECT_EQ(c.ending, seen.ending) << keypadendingtext(seen.ending);
+        ASSERT_TRUE(KeypadSend(&seen, &driven, request, &answer)) << "no handles for the request";
+        EXPECT_EQ(c.ending, seen.ending) << KeypadEndingText(seen.ending);
         EXPECT_EQ(1, seen.dialogs) << "dialogs created";
         // The watchdog counts from the call, so on a slow machine it may
         // end the keypad before its first paint.
-        if (c.ending != KEYPAD_ENDED_BY_WATCHDOG) {
+        if (c.ending != kKeypadEndedByWatchdog) {
             EXPECT_TRUE(seen.painted) << "the keypad never stood painted";
         }
         EXPECT_FALSE(IsWindow(seen.keypad)) << "the keypad outlived the call";
-        EXPECT_EQ(std::string(c.answer), answer.text) << "answer: got " << quoted(answer.text);
+        EXPECT_EQ(std::string(c.answer), answer.text) << "answer: got " << Quoted(answer.text);
     }
 }
 
 // The title of a keypad opened before any caption was stored.
 TEST_F(Keypad, TitleIsEmptyWhileNoCaptionWasEverSet)
 {
-    reloadplugin();
+    ReloadPlugin();
     std::string seen = "(not read)";
-    numpad([&](HWND keypad, int) {
+    Numpad([&](HWND keypad, int) {
         InvalidateRect(keypad, NULL, TRUE);
         UpdateWindow(keypad);
-        seen = title(keypad);
+        seen = Title(keypad);
         return 0;
     });
     EXPECT_EQ("", seen) << "title after a paint with no caption ever set: got " << quoted(seen);
@@ -212,29 +212,29 @@ TEST_F(Keypad, OpensEmptyWithTheHiddenFocusHolderFocusedAndOwnedByTheActiveWindo
 {
     // The parameter's text is shown nowhere, whatever it holds.
     std::string parameter(256, '9');
-    Answer answer = numpad(
+    Answer answer = Numpad(
         [&](HWND keypad, int) {
             HWND holder = GetDlgItem(keypad, IDC_FOCUSHOLDER);
             EXPECT_TRUE(holder != NULL) << "no focus holder (1000)";
-            EXPECT_EQ("", display(keypad)) << "display at opening: got " << quoted(display(keypad));
+            EXPECT_EQ("", Display(keypad)) << "display at opening: got " << Quoted(Display(keypad));
             EXPECT_EQ(0, GetWindowLongA(holder, GWL_STYLE) & WS_VISIBLE)
                 << "the focus holder is still visible after opening";
             EXPECT_EQ(holder, GetFocus())
                 << "focus after opening: expected the focus holder " << (void *)holder << ", got "
                 << (void *)GetFocus() << " (id " << GetDlgCtrlID(GetFocus()) << ")";
-            EXPECT_EQ(ownerwindow(), GetWindow(keypad, GW_OWNER))
-                << "owner: expected the window active at the call, " << (void *)ownerwindow()
+            EXPECT_EQ(OwnerWindow(), GetWindow(keypad, GW_OWNER))
+                << "owner: expected the window active at the call, " << (void *)OwnerWindow()
                 << ", got " << (void *)GetWindow(keypad, GW_OWNER);
             EXPECT_TRUE(GetParent(keypad) == NULL)
                 << "an overlapped keypad has an owner but no parent, got parent "
                 << (void *)GetParent(keypad);
-            press(keypad, 'K');
+            Press(keypad, 'K');
             return 0;
         },
         parameter);
     EXPECT_EQ(1, run.dialogs) << "dialogs created by one call";
-    EXPECT_EQ(KEYPAD_ENDED_BY_SCRIPT, run.ending)
-        << keypadendingtext(run.ending) << ": OK did not end the keypad";
+    EXPECT_EQ(kKeypadEndedByScript, run.ending)
+        << KeypadEndingText(run.ending) << ": OK did not end the keypad";
     EXPECT_EQ(0, answer.size) << "OK on the empty display: answer " << quoted(answer.bytes);
 }
 
@@ -243,7 +243,7 @@ TEST_F(Keypad, OpensEmptyWithTheHiddenFocusHolderFocusedAndOwnedByTheActiveWindo
 // ESC. NOSHOW: the key sets nothing, and the display keeps "before". The
 // answer is what Kvan_Numpad returns: for keys that do not end the keypad,
 // after OK is pressed next.
-const char *const NOSHOW = NULL;
+const char *const kNoshow = NULL;
 struct EditCase {
     const char *before;
     char key;
@@ -251,14 +251,14 @@ struct EditCase {
     const char *answer;
 };
 // clang-format off
-const EditCase editcases[] = {
+const EditCase kEditCases[] = {
     {"", '7', "7", "7"},
     {"0", '0', "00", "00"},
     {"-", '5', "-5", "-5"},
     {"12.", '5', "12.5", "12.5"},
     {"", '.', ".", "."},
     {"12", '.', "12.", "12."},
-    {"1.5", '.', NOSHOW, "1.5"},
+    {"1.5", '.', kNoshow, "1.5"},
     {"+", '.', "+.", "+."},
     {"12.", '<', "12", "12"},
     {"-", '<', "", ""},
@@ -267,13 +267,13 @@ const EditCase editcases[] = {
     {"12", '+', "+12", "+12"},
     {"-12", '+', "+12", "+12"},
     {"-", '+', "+", "+"},
-    {"+12", '+', NOSHOW, "+12"},
+    {"+12", '+', kNoshow, "+12"},
     {".", '+', "+.", "+."},
     {"", '-', "-", "-"},
     {"12", '-', "-12", "-12"},
     {"+12", '-', "-12", "-12"},
     {"+", '-', "-", "-"},
-    {"-12", '-', NOSHOW, "-12"},
+    {"-12", '-', kNoshow, "-12"},
     {"-", 'K', "", "-"},
     {".", 'K', "", "."},
     {"", 'K', "", ""},
@@ -283,40 +283,40 @@ const EditCase editcases[] = {
 };
 // clang-format on
 
-bool endskeypad(char key)
+bool EndsKeypad(char key)
 {
     return key == 'K' || key == 'E';
 }
 
 TEST_F(Keypad, KeysEditTheRealDisplay)
 {
-    for (const EditCase &c : editcases) {
+    for (const EditCase &c : kEditCases) {
         SCOPED_TRACE(std::string("before \"") + c.before + "\", key '" + c.key + "'");
-        Answer answer = numpad([&](HWND keypad, int) {
-            presskeys(keypad, c.before);
-            EXPECT_EQ(c.before, display(keypad)) << "could not reach the text before the key";
-            watchdisplay(keypad);
-            press(keypad, c.key);
+        Answer answer = Numpad([&](HWND keypad, int) {
+            PressKeys(keypad, c.before);
+            EXPECT_EQ(c.before, Display(keypad)) << "could not reach the text before the key";
+            WatchDisplay(keypad);
+            Press(keypad, c.key);
             std::string expected = c.shown ? c.shown : c.before;
-            EXPECT_EQ(expected, display(keypad)) << "display: got " << quoted(display(keypad));
-            EXPECT_EQ(c.shown ? 1 : 0, displaysets) << "times the key set the display";
-            if (endskeypad(c.key)) {
+            EXPECT_EQ(expected, Display(keypad)) << "display: got " << Quoted(Display(keypad));
+            EXPECT_EQ(c.shown ? 1 : 0, display_sets) << "times the key set the display";
+            if (EndsKeypad(c.key)) {
                 EXPECT_FALSE(IsWindowVisible(keypad)) << "the key did not end the keypad";
                 return 0;
             }
             EXPECT_TRUE(IsWindowVisible(keypad)) << "the key ended the keypad";
             HWND focus = GetFocus();
             bool sign = c.key == '+' || c.key == '-';
-            HWND wanted = GetDlgItem(keypad, sign ? keypadkeyid(c.key) : IDC_FOCUSHOLDER);
+            HWND wanted = GetDlgItem(keypad, sign ? KeypadKeyId(c.key) : IDC_FOCUSHOLDER);
             EXPECT_EQ(wanted, focus)
-                << "focus: expected control " << (sign ? keypadkeyid(c.key) : IDC_FOCUSHOLDER)
+                << "focus: expected control " << (sign ? KeypadKeyId(c.key) : IDC_FOCUSHOLDER)
                 << ", got id " << GetDlgCtrlID(focus);
-            press(keypad, 'K');
+            Press(keypad, 'K');
             EXPECT_FALSE(IsWindowVisible(keypad)) << "OK did not end the keypad";
             return 0;
         });
-        EXPECT_EQ(KEYPAD_ENDED_BY_SCRIPT, run.ending)
-            << keypadendingtext(run.ending) << ": the keypad had to be ended by the test";
+        EXPECT_EQ(kKeypadEndedByScript, run.ending)
+            << KeypadEndingText(run.ending) << ": the keypad had to be ended by the test";
         EXPECT_EQ(std::string(c.answer), answer.bytes) << "answer: got " << quoted(answer.bytes);
         EXPECT_EQ((int32_t)strlen(c.answer), answer.size) << "result handle size";
     }
@@ -348,27 +348,27 @@ TEST_F(Keypad, TheWorkingTextHoldsAtMost255Characters)
     // clang-format on
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string("255 digits, then '") + c.sign + "', then \"" + c.next + "\"");
-        Answer answer = numpad([&](HWND keypad, int) {
-            presskeys(keypad, digits);
-            EXPECT_EQ(digits, display(keypad)) << "255 digits: got " << quoted(display(keypad));
-            press(keypad, '7');
-            EXPECT_EQ(digits, display(keypad))
-                << "a digit on 255 characters: got " << quoted(display(keypad));
-            press(keypad, '.');
-            EXPECT_EQ(digits, display(keypad))
-                << "\".\" on 255 characters: got " << quoted(display(keypad));
+        Answer answer = Numpad([&](HWND keypad, int) {
+            PressKeys(keypad, digits);
+            EXPECT_EQ(digits, Display(keypad)) << "255 digits: got " << Quoted(Display(keypad));
+            Press(keypad, '7');
+            EXPECT_EQ(digits, Display(keypad))
+                << "a digit on 255 characters: got " << Quoted(Display(keypad));
+            Press(keypad, '.');
+            EXPECT_EQ(digits, Display(keypad))
+                << "\".\" on 255 characters: got " << Quoted(Display(keypad));
             EXPECT_EQ(GetDlgItem(keypad, IDC_FOCUSHOLDER), GetFocus())
                 << "focus after a \".\" that appended nothing: got id " << GetDlgCtrlID(GetFocus());
-            press(keypad, c.sign);
-            EXPECT_EQ(c.sign + digits, display(keypad))
-                << "the sign in front of 255 digits: got " << quoted(display(keypad));
-            presskeys(keypad, c.next.substr(0, c.next.size() - 1));
-            EXPECT_EQ(c.shown, display(keypad)) << "got " << quoted(display(keypad));
-            press(keypad, c.next.back());
+            Press(keypad, c.sign);
+            EXPECT_EQ(c.sign + digits, Display(keypad))
+                << "the sign in front of 255 digits: got " << Quoted(Display(keypad));
+            PressKeys(keypad, c.next.substr(0, c.next.size() - 1));
+            EXPECT_EQ(c.shown, Display(keypad)) << "got " << Quoted(Display(keypad));
+            Press(keypad, c.next.back());
             return 0;
         });
-        EXPECT_EQ(KEYPAD_ENDED_BY_SCRIPT, run.ending)
-            << keypadendingtext(run.ending) << ": OK did not end the keypad";
+        EXPECT_EQ(kKeypadEndedByScript, run.ending)
+            << KeypadEndingText(run.ending) << ": OK did not end the keypad";
         EXPECT_EQ(c.answer, answer.bytes) << "answer: got " << quoted(answer.bytes);
         EXPECT_EQ((int32_t)c.answer.size(), answer.size) << "result handle size";
     }
@@ -379,10 +379,10 @@ TEST_F(Keypad, TheWorkingTextHoldsAtMost255Characters)
 // changes the entry or ends the keypad.
 TEST_F(Keypad, TheKeyboardNeitherEndsTheKeypadNorChangesTheEntry)
 {
-    Answer answer = numpad([&](HWND keypad, int step) {
+    Answer answer = Numpad([&](HWND keypad, int step) {
         HWND holder = GetDlgItem(keypad, IDC_FOCUSHOLDER);
         if (step == 0) {
-            presskeys(keypad, "12");
+            PressKeys(keypad, "12");
             EXPECT_EQ(holder, GetFocus())
                 << "focus before typing: got id " << GetDlgCtrlID(GetFocus());
             PostMessageA(holder, WM_KEYDOWN, VK_ESCAPE, 0x00010001);
@@ -393,12 +393,12 @@ TEST_F(Keypad, TheKeyboardNeitherEndsTheKeypadNorChangesTheEntry)
             return 1;
         }
         EXPECT_TRUE(IsWindowVisible(keypad)) << "Escape or Enter ended the keypad";
-        EXPECT_EQ("12", display(keypad)) << "display after typing: got " << quoted(display(keypad));
-        press(keypad, 'K');
+        EXPECT_EQ("12", Display(keypad)) << "display after typing: got " << Quoted(Display(keypad));
+        Press(keypad, 'K');
         return 0;
     });
-    EXPECT_EQ(KEYPAD_ENDED_BY_SCRIPT, run.ending)
-        << keypadendingtext(run.ending) << ": OK did not end the keypad";
+    EXPECT_EQ(kKeypadEndedByScript, run.ending)
+        << KeypadEndingText(run.ending) << ": OK did not end the keypad";
     EXPECT_EQ("12", answer.bytes) << "answer: got " << quoted(answer.bytes);
 }
 
@@ -440,18 +440,18 @@ TEST_F(Keypad, CommandsAreRoutedByTheirLowWordAndAnswered)
         snprintf(name, sizeof name, "wParam 0x%08lx lParam 0x%08lx", (unsigned long)c.wParam,
                  (unsigned long)c.lParam);
         SCOPED_TRACE(name);
-        Answer answer = numpad([&](HWND keypad, int) {
+        Answer answer = Numpad([&](HWND keypad, int) {
             DLGPROC proc = (DLGPROC)GetWindowLongPtrA(keypad, DWLP_DLGPROC);
             MEMORY_BASIC_INFORMATION where;
             VirtualQuery((void *)proc, &where, sizeof where);
-            EXPECT_EQ((void *)hostmodule(), where.AllocationBase)
+            EXPECT_EQ((void *)HostModule(), where.AllocationBase)
                 << "the dialog procedure is not the plug-in's";
-            if ((void *)hostmodule() != where.AllocationBase)
+            if ((void *)HostModule() != where.AllocationBase)
                 return 0;
             SetDlgItemTextA(keypad, IDC_DISPLAY, "12");
             INT_PTR got = proc(keypad, WM_COMMAND, c.wParam, c.lParam);
             EXPECT_EQ(c.answer, got) << "answer of the dialog procedure";
-            EXPECT_EQ(c.shown, display(keypad)) << "display: got " << quoted(display(keypad));
+            EXPECT_EQ(c.shown, Display(keypad)) << "display: got " << Quoted(Display(keypad));
             EXPECT_EQ(c.ends, !IsWindowVisible(keypad)) << "whether the keypad ended";
             return 0;
         });
@@ -464,18 +464,18 @@ TEST_F(Keypad, CommandsAreRoutedByTheirLowWordAndAnswered)
 TEST_F(Keypad, CommandsNoKeyCarriesChangeNothing)
 {
     const WPARAM ids[] = {0, IDOK, IDCANCEL, IDC_FOCUSHOLDER, 119, 9999};
-    Answer answer = numpad([&](HWND keypad, int) {
-        presskeys(keypad, "12");
+    Answer answer = Numpad([&](HWND keypad, int) {
+        PressKeys(keypad, "12");
         for (WPARAM id : ids) {
             LRESULT got = SendMessageA(keypad, WM_COMMAND, id, 0);
             EXPECT_EQ(0, got) << "SendMessage WM_COMMAND " << id;
             EXPECT_TRUE(IsWindowVisible(keypad)) << "command " << id << " ended the keypad";
-            EXPECT_EQ("12", display(keypad))
-                << "display after command " << id << ": got " << quoted(display(keypad));
+            EXPECT_EQ("12", Display(keypad))
+                << "display after command " << id << ": got " << Quoted(Display(keypad));
         }
         if (!IsWindowVisible(keypad))
             return 0;
-        press(keypad, 'K');
+        Press(keypad, 'K');
         return 0;
     });
     EXPECT_EQ("12", answer.bytes) << "answer: got " << quoted(answer.bytes);
@@ -492,18 +492,18 @@ TEST_F(Keypad, ParameterLengthDecidesWhetherTheKeypadOpens)
     } cases[] = {
         {"256 bytes", std::string(256, 'x'), kRealSize, true, ""},
         {"257 bytes", std::string(257, 'x'), kRealSize, false, "$$002$$"},
-        {"reported size -1", "abcd", forcedsize(-1), false, "$$002$$"},
-        {"reported size INT_MIN", "abcd", forcedsize(INT_MIN), false, "$$002$$"},
+        {"reported size -1", "abcd", ForcedSize(-1), false, "$$002$$"},
+        {"reported size INT_MIN", "abcd", ForcedSize(INT_MIN), false, "$$002$$"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         bool ran = false;
-        Answer answer = numpad(
+        Answer answer = Numpad(
             [&](HWND keypad, int) {
                 ran = true;
-                EXPECT_EQ("", display(keypad))
-                    << "display at opening: got " << quoted(display(keypad));
-                press(keypad, 'K');
+                EXPECT_EQ("", Display(keypad))
+                    << "display at opening: got " << Quoted(Display(keypad));
+                Press(keypad, 'K');
                 return 0;
             },
             c.parameter, c.reported);
@@ -518,7 +518,7 @@ TEST_F(Keypad, TheNextKeypadStartsEmptyAfterEveryEnding)
 {
     struct {
         const char *keys; // ending in OK or ESC
-        int failresize;
+        int fail_resize;
         const char *answer;
     } cases[] = {
         {"12.5K", 0, "12.5"},
@@ -530,21 +530,21 @@ TEST_F(Keypad, TheNextKeypadStartsEmptyAfterEveryEnding)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string("keys \"") + c.keys + "\", failed resize " +
-                     std::to_string(c.failresize));
-        hostfailresize = c.failresize;
-        Answer first = numpad([&](HWND keypad, int) {
+                     std::to_string(c.fail_resize));
+        host_fail_resize = c.fail_resize;
+        Answer first = Numpad([&](HWND keypad, int) {
             std::string keys = std::string(c.keys).empty() ? "K" : c.keys;
-            presskeys(keypad, keys);
+            PressKeys(keypad, keys);
             return 0;
         });
-        hostfailresize = 0;
-        EXPECT_EQ(KEYPAD_ENDED_BY_SCRIPT, run.ending)
-            << keypadendingtext(run.ending) << ": the first keypad did not end on its last key";
+        host_fail_resize = 0;
+        EXPECT_EQ(kKeypadEndedByScript, run.ending)
+            << KeypadEndingText(run.ending) << ": the first keypad did not end on its last key";
         EXPECT_EQ(c.answer, first.bytes) << "first answer: got " << quoted(first.bytes);
         std::string opened = "(not shown)";
-        Answer next = numpad([&](HWND keypad, int) {
-            opened = display(keypad);
-            press(keypad, 'K');
+        Answer next = Numpad([&](HWND keypad, int) {
+            opened = Display(keypad);
+            Press(keypad, 'K');
             return 0;
         });
         EXPECT_EQ("", opened) << "display of the next keypad: got " << quoted(opened);
@@ -554,34 +554,34 @@ TEST_F(Keypad, TheNextKeypadStartsEmptyAfterEveryEnding)
 
 TEST_F(Keypad, OpensCentredOnTheDesktopOrAtTheOneShotPosition)
 {
-    const LONG CENTRED = LONG_MIN;
+    const LONG centred = LONG_MIN;
     // clang-format off
     struct {
         const char *position; // Kvan_Position's text, or none
-        bool initafter;       // an initialise request after it
+        bool init_after;       // an initialise request after it
         LONG x, y;
     } cases[] = {
-        {NULL, false, CENTRED, CENTRED},
+        {NULL, false, centred, centred},
         {"120|80", false, 120, 80},
-        {"200|-1", false, CENTRED, CENTRED},
-        {"-1|150", false, CENTRED, CENTRED},
-        {"300|200", true, CENTRED, CENTRED},
+        {"200|-1", false, centred, centred},
+        {"-1|150", false, centred, centred},
+        {"300|200", true, centred, centred},
     };
     // clang-format on
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string("position ") + (c.position ? c.position : "(none)") +
-                     (c.initafter ? ", then an initialise request" : ""));
+                     (c.init_after ? ", then an initialise request" : ""));
         if (c.position)
-            setposition(c.position);
-        if (c.initafter)
-            hostinit();
+            SetPosition(c.position);
+        if (c.init_after)
+            HostInit();
         for (int opening = 0; opening < 2; opening++) {
             // The second opening must be centred again: the position is one-shot.
-            bool atposition = opening == 0 && c.x != CENTRED;
+            bool at_position = opening == 0 && c.x != centred;
             Point seen = {0, 0}, wanted = {0, 0};
-            numpad([&](HWND keypad, int) {
-                seen = topleft(keypad);
-                wanted = atposition ? Point{c.x, c.y} : centred(keypad);
+            Numpad([&](HWND keypad, int) {
+                seen = TopLeft(keypad);
+                wanted = at_position ? Point{c.x, c.y} : Centred(keypad);
                 return 0;
             });
             EXPECT_TRUE(seen.x == wanted.x && seen.y == wanted.y)
@@ -593,72 +593,72 @@ TEST_F(Keypad, OpensCentredOnTheDesktopOrAtTheOneShotPosition)
 
 TEST_F(Keypad, TitleIsTheStoredCaption)
 {
-    enum Then { NOTHING, INITIALISE, REFUSED };
+    enum Then { kNothing, kInitialise, kRefused };
     struct {
         std::string caption;
         Then then;
         std::string title;
     } cases[] = {
-        {"Enter amount", NOTHING, "Enter amount"},
-        {"", NOTHING, ""},
-        {std::string(256, 'Q'), NOTHING, std::string(256, 'Q')},
-        {std::string("ab\0cd", 5), NOTHING, "ab"},
-        {"Kept", INITIALISE, "Kept"},
-        {"Kept", REFUSED, "Kept"},
+        {"Enter amount", kNothing, "Enter amount"},
+        {"", kNothing, ""},
+        {std::string(256, 'Q'), kNothing, std::string(256, 'Q')},
+        {std::string("ab\0cd", 5), kNothing, "ab"},
+        {"Kept", kInitialise, "Kept"},
+        {"Kept", kRefused, "Kept"},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE("caption " + quoted(c.caption) +
-                     (c.then == INITIALISE ? ", then an initialise request"
-                      : c.then == REFUSED  ? ", then a refused 257-byte caption"
-                                           : ""));
-        setcaption(c.caption);
-        if (c.then == INITIALISE)
-            hostinit();
-        if (c.then == REFUSED) {
-            EXPECT_EQ("$$002$$", setcaption(std::string(257, 'R'))) << "a 257-byte caption";
+        SCOPED_TRACE("caption " + Quoted(c.caption) +
+                     (c.then == kInitialise ? ", then an initialise request"
+                      : c.then == kRefused  ? ", then a refused 257-byte caption"
+                                            : ""));
+        Setcaption(c.caption);
+        if (c.then == kInitialise)
+            HostInit();
+        if (c.then == kRefused) {
+            EXPECT_EQ("$$002$$", Setcaption(std::string(257, 'R'))) << "a 257-byte caption";
         }
         std::string seen = "(not read)";
-        numpad([&](HWND keypad, int) {
+        Numpad([&](HWND keypad, int) {
             UpdateWindow(keypad);
             InvalidateRect(keypad, NULL, TRUE);
             UpdateWindow(keypad);
-            seen = title(keypad);
+            seen = Title(keypad);
             return 0;
         });
         EXPECT_EQ(c.title, seen) << "title: got " << quoted(seen);
         // Only a paint sets the title: the opening leaves the template's
         // empty one.
         EXPECT_TRUE(run.opened) << "the hook saw no WM_INITDIALOG";
-        EXPECT_EQ("", std::string(run.openedtitle))
-            << "title after the opening, before any paint: got " << quoted(run.openedtitle);
+        EXPECT_EQ("", std::string(run.opened_title))
+            << "title after the opening, before any paint: got " << Quoted(run.opened_title);
     }
 }
 
 // The sunken frame round the display, in fixed client pixels.
-const COLORREF BLACK = 0x000000, GREY = 0xB1B1B1, WHITE = 0xFFFFFF;
+const COLORREF kBlack = 0x000000, kGrey = 0xB1B1B1, kWhite = 0xFFFFFF;
 // clang-format off
 const struct {
     int x0, y0, x1, y1; // inclusive
     COLORREF colour;
-} framespans[] = {
-    {60, 5, 244, 5, BLACK},   {60, 6, 243, 6, BLACK}, {60, 5, 60, 30, BLACK},
-    {244, 7, 244, 30, GREY},  {61, 30, 244, 30, GREY}, {245, 6, 245, 31, WHITE},
-    {60, 31, 245, 31, WHITE},
+} kFrameSpans[] = {
+    {60, 5, 244, 5, kBlack},   {60, 6, 243, 6, kBlack}, {60, 5, 60, 30, kBlack},
+    {244, 7, 244, 30, kGrey},  {61, 30, 244, 30, kGrey}, {245, 6, 245, 31, kWhite},
+    {60, 31, 245, 31, kWhite},
 };
 // clang-format on
 
 // The frame's colour at (x, y), or `background` where the frame leaves the
 // window's own background, (244, 6) and (245, 5) among them.
-COLORREF framecolour(int x, int y, COLORREF background)
+COLORREF FrameColour(int x, int y, COLORREF background)
 {
-    for (const auto &s : framespans) {
+    for (const auto &s : kFrameSpans) {
         if (x >= s.x0 && x <= s.x1 && y >= s.y0 && y <= s.y1)
             return s.colour;
     }
     return background;
 }
 
-BOOL CALLBACK hidecontrol(HWND control, LPARAM)
+BOOL CALLBACK HideControl(HWND control, LPARAM)
 {
     ShowWindow(control, SW_HIDE);
     return TRUE;
@@ -669,7 +669,7 @@ struct Pixel {
     COLORREF wanted, seen;
 };
 
-std::string describe(const Pixel &p)
+std::string Describe(const Pixel &p)
 {
     char text[120];
     snprintf(text, sizeof text, "first wrong pixel (%d, %d): expected 0x%06lx, got 0x%06lx", p.x,
@@ -681,18 +681,18 @@ TEST_F(Keypad, PaintDrawsTheSunkenFrameRoundTheDisplay)
 {
     // Around the frame and inside it, as far as the keypad's controls can be
     // hidden: everything there but the frame is background.
-    const int LEFT = 50, TOP = 0, RIGHT = 255, BOTTOM = 40;
-    Pixel wrong = {-1, -1, 0, 0}, wrongrepaint = {-1, -1, 0, 0};
+    const int left = 50, top = 0, right = 255, bottom = 40;
+    Pixel wrong = {-1, -1, 0, 0}, wrong_repaint = {-1, -1, 0, 0};
     COLORREF background = CLR_INVALID;
-    numpad([&](HWND keypad, int) {
-        EnumChildWindows(keypad, hidecontrol, 0);
+    Numpad([&](HWND keypad, int) {
+        EnumChildWindows(keypad, HideControl, 0);
         InvalidateRect(keypad, NULL, TRUE);
         UpdateWindow(keypad);
         HDC dc = GetDC(keypad);
         background = GetPixel(dc, 50, 50);
-        for (int y = TOP; y <= BOTTOM && wrong.x < 0; y++) {
-            for (int x = LEFT; x <= RIGHT; x++) {
-                COLORREF seen = GetPixel(dc, x, y), wanted = framecolour(x, y, background);
+        for (int y = top; y <= bottom && wrong.x < 0; y++) {
+            for (int x = left; x <= right; x++) {
+                COLORREF seen = GetPixel(dc, x, y), wanted = FrameColour(x, y, background);
                 if (seen != wanted) {
                     wrong = {x, y, wanted, seen};
                     break;
@@ -701,7 +701,7 @@ TEST_F(Keypad, PaintDrawsTheSunkenFrameRoundTheDisplay)
         }
         // Cover the frame, then repaint a far corner only: the whole frame is
         // drawn again, not just the part that needed it.
-        RECT cover = {LEFT, TOP, RIGHT + 1, BOTTOM + 1};
+        RECT cover = {left, top, right + 1, bottom + 1};
         HBRUSH magenta = CreateSolidBrush(0xFF00FF);
         FillRect(dc, &cover, magenta);
         DeleteObject(magenta);
@@ -710,12 +710,12 @@ TEST_F(Keypad, PaintDrawsTheSunkenFrameRoundTheDisplay)
         RECT corner = {client.right - 4, client.bottom - 4, client.right, client.bottom};
         InvalidateRect(keypad, &corner, TRUE);
         UpdateWindow(keypad);
-        for (const auto &s : framespans) {
-            for (int y = s.y0; y <= s.y1 && wrongrepaint.x < 0; y++) {
+        for (const auto &s : kFrameSpans) {
+            for (int y = s.y0; y <= s.y1 && wrong_repaint.x < 0; y++) {
                 for (int x = s.x0; x <= s.x1; x++) {
                     COLORREF seen = GetPixel(dc, x, y);
                     if (seen != s.colour) {
-                        wrongrepaint = {x, y, s.colour, seen};
+                        wrong_repaint = {x, y, s.colour, seen};
                         break;
                     }
                 }
@@ -725,11 +725,11 @@ TEST_F(Keypad, PaintDrawsTheSunkenFrameRoundTheDisplay)
         return 0;
     });
     ASSERT_NE(CLR_INVALID, background) << "the keypad was never painted";
-    EXPECT_NE(BLACK, background) << "background";
-    EXPECT_NE(GREY, background) << "background";
-    EXPECT_NE(WHITE, background) << "background";
-    EXPECT_LT(wrong.x, 0) << describe(wrong) << " (background 0x" << std::hex << background << ")";
-    EXPECT_LT(wrongrepaint.x, 0) << "after repainting a far corner: " << describe(wrongrepaint);
+    EXPECT_NE(kBlack, background) << "background";
+    EXPECT_NE(kGrey, background) << "background";
+    EXPECT_NE(kWhite, background) << "background";
+    EXPECT_LT(wrong.x, 0) << Describe(wrong) << " (background 0x" << std::hex << background << ")";
+    EXPECT_LT(wrong_repaint.x, 0) << "after repainting a far corner: " << Describe(wrong_repaint);
 }
 
 } // namespace

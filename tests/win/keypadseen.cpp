@@ -10,7 +10,7 @@
 #include "keypaddriver.h"
 #include "keys.h"
 
-RECT workareaof(const RECT &r)
+RECT WorkAreaOf(const RECT &r)
 {
     MONITORINFO info;
     info.cbSize = sizeof info;
@@ -20,7 +20,7 @@ RECT workareaof(const RECT &r)
     return info.rcWork;
 }
 
-RECT primaryworkarea(void)
+RECT PrimaryWorkArea(void)
 {
     POINT origin = {0, 0};
     MONITORINFO info;
@@ -32,7 +32,7 @@ RECT primaryworkarea(void)
 
 namespace {
 
-int look(HWND keypad, int, void *context)
+int Look(HWND keypad, int, void *context)
 {
     KeypadSeen *seen = (KeypadSeen *)context;
     seen->shown = 1;
@@ -40,16 +40,16 @@ int look(HWND keypad, int, void *context)
     GetClientRect(keypad, &seen->client);
     MapWindowPoints(keypad, NULL, (POINT *)&seen->client, 2);
     seen->keys = {LONG_MAX, LONG_MAX, LONG_MIN, LONG_MIN};
-    for (const KeypadKey &k : keypadkeys) {
+    for (const KeypadKey &k : kKeypadKeys) {
         RECT r;
         HWND key = GetDlgItem(keypad, k.id);
         if (key == NULL || !GetWindowRect(key, &r))
             continue;
-        seen->keycount++;
-        RECT work = workareaof(r);
+        seen->key_count++;
+        RECT work = WorkAreaOf(r);
         if (r.left >= work.left && r.top >= work.top && r.right <= work.right &&
             r.bottom <= work.bottom && work.right > work.left) {
-            seen->keysreachable++;
+            seen->keys_reachable++;
         } else if (seen->lost.empty()) {
             char where[160];
             snprintf(where, sizeof where,
@@ -68,22 +68,22 @@ int look(HWND keypad, int, void *context)
 
 } // namespace
 
-KeypadSeen openkeypadat(const char *position)
+KeypadSeen OpenKeypadAt(const char *position)
 {
     if (position) {
         char answer[64];
-        hostrequest(kFnPosition, position, (int32_t)strlen(position), answer, sizeof answer);
+        CallFunction(kFnPosition, position, (int32_t)strlen(position), answer, sizeof answer);
     }
     KeypadSeen seen;
     seen.shown = 0;
     seen.window = seen.client = seen.keys = RECT{0, 0, 0, 0};
-    seen.keycount = seen.keysreachable = 0;
+    seen.key_count = seen.keys_reachable = 0;
     HostRequest request = {kFnNumpad, "", 0, kRealSize, 0};
-    KeypadScript script = {look, NULL, &seen, 0, 0};
+    KeypadScript script = {Look, NULL, &seen, 0, 0};
     KeypadRun run;
     HostAnswer answer;
-    EXPECT_TRUE(keypadsend(&run, &script, request, &answer)) << "no handles for the request";
-    EXPECT_EQ(KEYPAD_ENDED_BY_ESC, run.ending)
-        << "position " << (position ? position : "(none)") << ": " << keypadendingtext(run.ending);
+    EXPECT_TRUE(KeypadSend(&run, &script, request, &answer)) << "no handles for the request";
+    EXPECT_EQ(kKeypadEndedByEsc, run.ending)
+        << "position " << (position ? position : "(none)") << ": " << KeypadEndingText(run.ending);
     return seen;
 }

@@ -10,24 +10,24 @@
 #include <string>
 
 struct KeypadSeen {
-    int shown;         // it stood painted at all
-    RECT window;       // its window
-    RECT client;       // its client area
-    RECT keys;         // the rectangle that bounds all its keys
-    int keycount;      // keys found
-    int keysreachable; // keys wholly in the work area of the monitor showing them
-    std::string lost;  // the first key that is not, and where it stands
+    int shown;          // it stood painted at all
+    RECT window;        // its window
+    RECT client;        // its client area
+    RECT keys;          // the rectangle that bounds all its keys
+    int key_count;      // keys found
+    int keys_reachable; // keys wholly in the work area of the monitor showing them
+    std::string lost;   // the first key that is not, and where it stands
 };
 
 // The work area of the monitor that r overlaps most (MonitorFromRect with
 // MONITOR_DEFAULTTONULL), or an empty rectangle when r overlaps none.
-RECT workareaof(const RECT &r);
+RECT WorkAreaOf(const RECT &r);
 
 // The primary monitor's work area.
-RECT primaryworkarea(void);
+RECT PrimaryWorkArea(void);
 
 // Opens the keypad through Kvan_Numpad, at the one-shot position text when
 // there is one, and sees where it stands; the driver then ends it with ESC.
-KeypadSeen openkeypadat(const char *position);
+KeypadSeen OpenKeypadAt(const char *position);
 
 #endif

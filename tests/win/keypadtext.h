@@ -10,19 +10,19 @@
 #include "keypaddriver.h"
 
 // Room for a sign before the longest entry, and for the longest caption.
-enum { KEYPAD_TEXT_ROOM = 2048 };
+enum { kKeypadTextRoom = 2048 };
 
-inline std::string display(HWND keypad)
+inline std::string Display(HWND keypad)
 {
-    char text[KEYPAD_TEXT_ROOM];
-    keypaddisplay(keypad, text, sizeof text);
+    char text[kKeypadTextRoom];
+    KeypadDisplay(keypad, text, sizeof text);
     return text;
 }
 
-inline std::string title(HWND keypad)
+inline std::string Title(HWND keypad)
 {
-    char text[KEYPAD_TEXT_ROOM];
-    keypadtitle(keypad, text, sizeof text);
+    char text[kKeypadTextRoom];
+    KeypadTitle(keypad, text, sizeof text);
     return text;
 }
 

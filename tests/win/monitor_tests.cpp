@@ -18,13 +18,13 @@
 
 namespace {
 
-BOOL CALLBACK addmonitor(HMONITOR, HDC, LPRECT rect, LPARAM context)
+BOOL CALLBACK AddMonitor(HMONITOR, HDC, LPRECT rect, LPARAM context)
 {
     ((std::vector<RECT> *)context)->push_back(*rect);
     return TRUE;
 }
 
-std::string text(const RECT &r)
+std::string Text(const RECT &r)
 {
     char s[80];
     snprintf(s, sizeof s, "%ld, %ld to %ld, %ld", r.left, r.top, r.right, r.bottom);
@@ -35,16 +35,16 @@ class TwoMonitors : public testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(4, (int)hostinit()) << "initialise request";
-        ASSERT_TRUE(owneractivate()) << "the test's owner window did not become active";
-        EnumDisplayMonitors(NULL, NULL, addmonitor, (LPARAM)&monitors);
+        ASSERT_EQ(4, (int)HostInit()) << "initialise request";
+        ASSERT_TRUE(OwnerActivate()) << "the test's owner window did not become active";
+        EnumDisplayMonitors(NULL, NULL, AddMonitor, (LPARAM)&monitors);
         ASSERT_EQ(2u, monitors.size()) << "monitors shown to wine";
         // The taller monitor and the other, whichever side it is on.
         large = monitors[0], small = monitors[1];
         if (small.bottom - small.top > large.bottom - large.top)
             std::swap(large, small);
         ASSERT_LT(small.bottom, large.bottom) << "the monitors are of one height: no band";
-        printf("monitors: %s and %s\n", text(large).c_str(), text(small).c_str());
+        printf("monitors: %s and %s\n", Text(large).c_str(), Text(small).c_str());
     }
 
     std::vector<RECT> monitors;
@@ -53,45 +53,45 @@ protected:
 
 TEST_F(TwoMonitors, EveryKeyLiesInTheWorkAreaOfTheMonitorShowingIt)
 {
-    bool smallright = small.left >= large.right;
-    long seam = smallright ? small.left : small.right;  // where the two meet
-    long outer = smallright ? small.right : small.left; // the smaller one's outer edge
-    long inward = smallright ? 1 : -1;                  // from the seam into the smaller one
-    long bandx = seam + inward * 200 - (smallright ? 0 : 270);
+    bool small_right = small.left >= large.right;
+    long seam = small_right ? small.left : small.right;  // where the two meet
+    long outer = small_right ? small.right : small.left; // the smaller one's outer edge
+    long inward = small_right ? 1 : -1;                  // from the seam into the smaller one
+    long band_x = seam + inward * 200 - (small_right ? 0 : 270);
     struct {
         const char *what;
         long x, y;
     } cases[] = {
-        {"in the band", bandx, small.bottom + 100},
-        {"half in the band", bandx, small.bottom - 150},
-        {"at the band's bottom", bandx, large.bottom - 10},
-        {"below the band", bandx, large.bottom + 500},
+        {"in the band", band_x, small.bottom + 100},
+        {"half in the band", band_x, small.bottom - 150},
+        {"at the band's bottom", band_x, large.bottom - 10},
+        {"below the band", band_x, large.bottom + 500},
         {"beyond the smaller monitor's outer edge", outer + inward * 500, 100},
         {"beyond its outer edge, level with the band", outer + inward * 500, small.bottom + 50},
         {"beyond the larger monitor's outer edge",
-         smallright ? large.left - 500 : large.right + 500, 100},
+         small_right ? large.left - 500 : large.right + 500, 100},
         {"above both", seam - 400, large.top - 5000},
         {"below the larger monitor", seam - inward * 600, large.bottom + 200},
-        {"across the two, more on the larger", smallright ? seam - 150 : seam - 120, 100},
+        {"across the two, more on the larger", small_right ? seam - 150 : seam - 120, 100},
         {"across the two, into the band", seam - 135, small.bottom - 100},
-        {"far off", smallright ? 99999 : -99999, 99999},
-        {"far off the other way", smallright ? -99999 : 99999, -99999},
-        {"the 32-bit ends", smallright ? INT32_MAX : INT32_MIN, INT32_MAX},
-        {"the other 32-bit ends", smallright ? INT32_MIN : INT32_MAX, INT32_MIN},
+        {"far off", small_right ? 99999 : -99999, 99999},
+        {"far off the other way", small_right ? -99999 : 99999, -99999},
+        {"the 32-bit ends", small_right ? INT32_MAX : INT32_MIN, INT32_MAX},
+        {"the other 32-bit ends", small_right ? INT32_MIN : INT32_MAX, INT32_MIN},
     };
     for (const auto &c : cases) {
         char position[64];
         snprintf(position, sizeof position, "%ld|%ld", c.x, c.y);
         SCOPED_TRACE(std::string(c.what) + ", position " + position);
-        KeypadSeen seen = openkeypadat(position);
+        KeypadSeen seen = OpenKeypadAt(position);
         ASSERT_TRUE(seen.shown) << "the keypad never stood painted";
-        ASSERT_EQ(16, seen.keycount) << "keys found";
-        EXPECT_EQ(seen.keycount, seen.keysreachable) << seen.lost;
+        ASSERT_EQ(16, seen.key_count) << "keys found";
+        EXPECT_EQ(seen.key_count, seen.keys_reachable) << seen.lost;
         // The whole client area is on one monitor.
-        RECT work = workareaof(seen.client);
+        RECT work = WorkAreaOf(seen.client);
         EXPECT_TRUE(seen.client.left >= work.left && seen.client.top >= work.top &&
                     seen.client.right <= work.right && seen.client.bottom <= work.bottom)
-            << "client area " << text(seen.client) << ", work area " << text(work);
+            << "client area " << Text(seen.client) << ", work area " << Text(work);
     }
 }
 
@@ -99,22 +99,22 @@ TEST_F(TwoMonitors, EveryKeyLiesInTheWorkAreaOfTheMonitorShowingIt)
 // where the keypad's margins reach past that monitor.
 TEST_F(TwoMonitors, APositionWithEveryKeyOnAMonitorIsKept)
 {
-    KeypadSeen centred = openkeypadat(NULL);
+    KeypadSeen centred = OpenKeypadAt(NULL);
     ASSERT_TRUE(centred.shown) << "the keypad never stood painted";
-    long keysleft = centred.keys.left - centred.window.left;
-    long keysbottom = centred.keys.bottom - centred.window.top;
+    long keys_left = centred.keys.left - centred.window.left;
+    long keys_bottom = centred.keys.bottom - centred.window.top;
     const long positions[][2] = {
         {small.left + 100, small.top + 100},
-        {small.left - keysleft, small.bottom - keysbottom},
+        {small.left - keys_left, small.bottom - keys_bottom},
     };
     for (const auto &p : positions) {
         char position[64];
         snprintf(position, sizeof position, "%ld|%ld", p[0], p[1]);
         SCOPED_TRACE(position);
-        KeypadSeen seen = openkeypadat(position);
+        KeypadSeen seen = OpenKeypadAt(position);
         EXPECT_EQ(p[0], seen.window.left);
         EXPECT_EQ(p[1], seen.window.top);
-        EXPECT_EQ(seen.keycount, seen.keysreachable) << seen.lost;
+        EXPECT_EQ(seen.key_count, seen.keys_reachable) << seen.lost;
     }
 }
 

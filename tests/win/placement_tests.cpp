@@ -18,44 +18,44 @@
 
 namespace {
 
-// Where a coordinate of a case is taken from, along its axis.
+// Where a coordinate of a case is taken from, along its MakeAxis.
 enum Anchor {
-    NUMBER,       // the offset itself
-    CLIENT_START, // the client area starts where the work area does
-    KEYS_START,   // the keys start where the work area does
-    CLIENT_END,   // the client area ends where the work area does
-    KEYS_END      // the keys end where the work area does
+    kNumber,      // the offset itself
+    kClientStart, // the client area starts where the work area does
+    kKeysStart,   // the keys start where the work area does
+    kClientEnd,   // the client area ends where the work area does
+    kKeysEnd      // the keys end where the work area does
 };
 
-// Where the keypad's corner must go, along one axis.
-enum Expect { GIVEN, AT_START, AT_END };
+// Where the keypad's corner must go, along one MakeAxis.
+enum Expect { kGiven, kAtStart, kAtEnd };
 
-// One axis of the measured geometry: offsets from the window's corner,
+// One MakeAxis of the measured geometry: offsets from the window's corner,
 // and the work area's span.
 struct Axis {
-    long clientstart, clientend, keysstart, keysend, areastart, areaend;
+    long client_start, client_end, keys_start, keys_end, area_start, area_end;
 };
 
-long coordinate(const Axis &a, Anchor anchor, long offset)
+long Coordinate(const Axis &a, Anchor anchor, long offset)
 {
     switch (anchor) {
-    case CLIENT_START:
-        return a.areastart - a.clientstart + offset;
-    case KEYS_START:
-        return a.areastart - a.keysstart + offset;
-    case CLIENT_END:
-        return a.areaend - a.clientend + offset;
-    case KEYS_END:
-        return a.areaend - a.keysend + offset;
+    case kClientStart:
+        return a.area_start - a.client_start + offset;
+    case kKeysStart:
+        return a.area_start - a.keys_start + offset;
+    case kClientEnd:
+        return a.area_end - a.client_end + offset;
+    case kKeysEnd:
+        return a.area_end - a.keys_end + offset;
     default:
         return offset;
     }
 }
 
-long expected(const Axis &a, Expect expect, long given)
+long Expected(const Axis &a, Expect expect, long given)
 {
-    return expect == AT_START ? a.areastart - a.clientstart
-           : expect == AT_END ? a.areaend - a.clientend
+    return expect == kAtStart ? a.area_start - a.client_start
+           : expect == kAtEnd ? a.area_end - a.client_end
                               : given;
 }
 
@@ -63,64 +63,64 @@ class Placement : public testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(4, (int)hostinit()) << "initialise request";
-        ASSERT_TRUE(owneractivate()) << "the test's owner window did not become active";
+        ASSERT_EQ(4, (int)HostInit()) << "initialise request";
+        ASSERT_TRUE(OwnerActivate()) << "the test's owner window did not become active";
     }
 };
 
 TEST_F(Placement, OneShotPositionIsKeptWhereEveryKeyShowsElseMovedIntoTheWorkArea)
 {
-    KeypadSeen centred = openkeypadat(NULL);
+    KeypadSeen centred = OpenKeypadAt(NULL);
     ASSERT_TRUE(centred.shown) << "the keypad never stood painted";
-    ASSERT_EQ(16, centred.keycount) << "keys found";
-    RECT work = primaryworkarea();
+    ASSERT_EQ(16, centred.key_count) << "keys found";
+    RECT work = PrimaryWorkArea();
     const RECT &w = centred.window, &c = centred.client, &k = centred.keys;
     Axis across = {c.left - w.left,  c.right - w.left, k.left - w.left,
                    k.right - w.left, work.left,        work.right};
     Axis down = {c.top - w.top,    c.bottom - w.top, k.top - w.top,
                  k.bottom - w.top, work.top,         work.bottom};
     // The cases need margins round the keys, inside the client area.
-    ASSERT_LT(across.clientstart, across.keysstart);
-    ASSERT_GT(across.clientend, across.keysend);
-    ASSERT_LT(down.clientstart, down.keysstart);
-    ASSERT_GT(down.clientend, down.keysend);
+    ASSERT_LT(across.client_start, across.keys_start);
+    ASSERT_GT(across.client_end, across.keys_end);
+    ASSERT_LT(down.client_start, down.keys_start);
+    ASSERT_GT(down.client_end, down.keys_end);
 
     struct {
         const char *what;
-        Anchor xfrom;
+        Anchor x_from;
         long x;
-        Anchor yfrom;
+        Anchor y_from;
         long y;
-        Expect xgoes, ygoes;
+        Expect x_goes, y_goes;
     } cases[] = {
-        {"inside", NUMBER, 120, NUMBER, 80, GIVEN, GIVEN},
-        {"title bar and border off", CLIENT_START, 0, CLIENT_START, 0, GIVEN, GIVEN},
-        {"keys on the left and top edges", KEYS_START, 0, KEYS_START, 0, GIVEN, GIVEN},
-        {"keys on the right and bottom edges", KEYS_END, 0, KEYS_END, 0, GIVEN, GIVEN},
-        {"a key 1 off the left", KEYS_START, -1, NUMBER, 80, AT_START, GIVEN},
-        {"a key 1 off the top", NUMBER, 120, KEYS_START, -1, GIVEN, AT_START},
-        {"a key 1 off the right", KEYS_END, 1, NUMBER, 80, AT_END, GIVEN},
-        {"a key 1 off the bottom", NUMBER, 120, KEYS_END, 1, GIVEN, AT_END},
-        {"partly off the right and bottom", KEYS_END, 80, KEYS_END, 124, AT_END, AT_END},
-        {"wholly off the top left", NUMBER, -5000, NUMBER, -5000, AT_START, AT_START},
-        {"wholly off the bottom right", NUMBER, 99999, NUMBER, 99999, AT_END, AT_END},
-        {"beyond 16 bits across", NUMBER, 40000, NUMBER, 100, AT_END, GIVEN},
-        {"the 32-bit ends", NUMBER, INT32_MIN, NUMBER, INT32_MAX, AT_START, AT_END},
+        {"inside", kNumber, 120, kNumber, 80, kGiven, kGiven},
+        {"title bar and border off", kClientStart, 0, kClientStart, 0, kGiven, kGiven},
+        {"keys on the left and top edges", kKeysStart, 0, kKeysStart, 0, kGiven, kGiven},
+        {"keys on the right and bottom edges", kKeysEnd, 0, kKeysEnd, 0, kGiven, kGiven},
+        {"a key 1 off the left", kKeysStart, -1, kNumber, 80, kAtStart, kGiven},
+        {"a key 1 off the top", kNumber, 120, kKeysStart, -1, kGiven, kAtStart},
+        {"a key 1 off the right", kKeysEnd, 1, kNumber, 80, kAtEnd, kGiven},
+        {"a key 1 off the bottom", kNumber, 120, kKeysEnd, 1, kGiven, kAtEnd},
+        {"partly off the right and bottom", kKeysEnd, 80, kKeysEnd, 124, kAtEnd, kAtEnd},
+        {"wholly off the top left", kNumber, -5000, kNumber, -5000, kAtStart, kAtStart},
+        {"wholly off the bottom right", kNumber, 99999, kNumber, 99999, kAtEnd, kAtEnd},
+        {"beyond 16 bits across", kNumber, 40000, kNumber, 100, kAtEnd, kGiven},
+        {"the 32-bit ends", kNumber, INT32_MIN, kNumber, INT32_MAX, kAtStart, kAtEnd},
     };
     for (const auto &t : cases) {
-        long x = coordinate(across, t.xfrom, t.x), y = coordinate(down, t.yfrom, t.y);
+        long x = Coordinate(across, t.x_from, t.x), y = Coordinate(down, t.y_from, t.y);
         char position[64];
         snprintf(position, sizeof position, "%ld|%ld", x, y);
         SCOPED_TRACE(std::string(t.what) + ", position " + position);
-        long wantx = expected(across, t.xgoes, x), wanty = expected(down, t.ygoes, y);
-        KeypadSeen seen = openkeypadat(position);
+        long wantx = Expected(across, t.x_goes, x), wanty = Expected(down, t.y_goes, y);
+        KeypadSeen seen = OpenKeypadAt(position);
         ASSERT_TRUE(seen.shown) << "the keypad never stood painted";
         EXPECT_TRUE(seen.window.left == wantx && seen.window.top == wanty)
             << "expected the corner at (" << wantx << ", " << wanty << "), got ("
             << seen.window.left << ", " << seen.window.top << ")";
-        EXPECT_EQ(seen.keycount, seen.keysreachable) << seen.lost;
+        EXPECT_EQ(seen.key_count, seen.keys_reachable) << seen.lost;
         // The position is used once: the next opening is centred again.
-        KeypadSeen next = openkeypadat(NULL);
+        KeypadSeen next = OpenKeypadAt(NULL);
         EXPECT_TRUE(next.window.left == w.left && next.window.top == w.top)
             << "next opening: expected centred at (" << w.left << ", " << w.top << "), got ("
             << next.window.left << ", " << next.window.top << ")";

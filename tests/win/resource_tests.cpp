@@ -23,10 +23,10 @@ struct Bytes {
     size_t size = 0;
 };
 
-Bytes resourcebytes(LPCSTR type, LPCSTR name, WORD language)
+Bytes ResourceBytes(LPCSTR type, LPCSTR name, WORD language)
 {
     Bytes b;
-    HMODULE module = hostmodule();
+    HMODULE module = HostModule();
     HRSRC found = FindResourceExA(module, type, name, language);
     if (found == NULL)
         return b;
@@ -38,7 +38,7 @@ Bytes resourcebytes(LPCSTR type, LPCSTR name, WORD language)
     return b;
 }
 
-BOOL CALLBACK addname(HMODULE, LPCSTR, LPSTR name, LONG_PTR param)
+BOOL CALLBACK AddName(HMODULE, LPCSTR, LPSTR name, LONG_PTR param)
 {
     std::set<std::string> *names = (std::set<std::string> *)param;
     names->insert(IS_INTRESOURCE(name) ? "#" + std::to_string((unsigned)(uintptr_t)name)
@@ -46,29 +46,29 @@ BOOL CALLBACK addname(HMODULE, LPCSTR, LPSTR name, LONG_PTR param)
     return TRUE;
 }
 
-std::set<std::string> resourcenames(LPCSTR type)
+std::set<std::string> ResourceNames(LPCSTR type)
 {
     std::set<std::string> names;
-    EnumResourceNamesA(hostmodule(), type, addname, (LONG_PTR)&names);
+    EnumResourceNamesA(HostModule(), type, AddName, (LONG_PTR)&names);
     return names;
 }
 
-BOOL CALLBACK addlanguage(HMODULE, LPCSTR, LPCSTR, WORD language, LONG_PTR param)
+BOOL CALLBACK AddLanguage(HMODULE, LPCSTR, LPCSTR, WORD language, LONG_PTR param)
 {
     ((std::set<unsigned> *)param)->insert(language);
     return TRUE;
 }
 
-std::set<unsigned> resourcelanguages(LPCSTR type, LPCSTR name)
+std::set<unsigned> ResourceLanguages(LPCSTR type, LPCSTR name)
 {
     std::set<unsigned> languages;
-    EnumResourceLanguagesA(hostmodule(), type, name, addlanguage, (LONG_PTR)&languages);
+    EnumResourceLanguagesA(HostModule(), type, name, AddLanguage, (LONG_PTR)&languages);
     return languages;
 }
 
 // UTF-16 text shown as ASCII; anything else is spelled out, so that a stray
 // character is visible in a failure message.
-std::string narrow(const uint16_t *text, size_t n)
+std::string Narrow(const uint16_t *text, size_t n)
 {
     std::string out;
     for (size_t i = 0; i < n; i++) {
@@ -89,7 +89,7 @@ struct Reader {
     size_t at = 0;
     bool overrun = false;
 
-    uint16_t word()
+    uint16_t Word()
     {
         if (at + 2 > b.size) {
             overrun = true;
@@ -100,14 +100,14 @@ struct Reader {
         at += 2;
         return v;
     }
-    uint32_t dword()
+    uint32_t Dword()
     {
-        uint32_t lo = word();
-        return lo | (uint32_t)word() << 16;
+        uint32_t lo = Word();
+        return lo | (uint32_t)Word() << 16;
     }
-    int16_t shortvalue() { return (int16_t)word(); }
-    void align4() { at = (at + 3) & ~(size_t)3; }
-    void skip(size_t n)
+    int16_t ShortValue() { return (int16_t)Word(); }
+    void Align4() { at = (at + 3) & ~(size_t)3; }
+    void Skip(size_t n)
     {
         at += n;
         if (at > b.size) {
@@ -116,24 +116,24 @@ struct Reader {
         }
     }
     // A NUL-terminated UTF-16 string.
-    std::string string()
+    std::string String()
     {
         std::vector<uint16_t> text;
-        for (uint16_t c = word(); c != 0 && !overrun; c = word())
+        for (uint16_t c = Word(); c != 0 && !overrun; c = Word())
             text.push_back(c);
-        return narrow(text.data(), text.size());
+        return Narrow(text.data(), text.size());
     }
     // A name or an ordinal, as dialog templates store menus, classes and
     // titles: 0xFFFF and a number, or a string (0x0000 alone: none).
-    std::string nameorordinal()
+    std::string NameOrOrdinal()
     {
         if (at + 2 <= b.size && b.data[at] == 0xFF && b.data[at + 1] == 0xFF) {
-            word();
+            Word();
             char text[16];
-            snprintf(text, sizeof text, "#0x%x", word());
+            snprintf(text, sizeof text, "#0x%x", Word());
             return text;
         }
-        return string();
+        return String();
     }
 };
 
@@ -149,7 +149,7 @@ const StringEntry kStrings[] = {
     {148, "Kvan_SetCaption"},
 };
 
-std::string expectedstring(unsigned id)
+std::string ExpectedString(unsigned id)
 {
     for (const StringEntry &e : kStrings) {
         if (e.id == id)
@@ -163,7 +163,7 @@ TEST(Resources, StringsLoadByIdentifier)
     for (const StringEntry &e : kStrings) {
         char text[256];
         memset(text, 0x7F, sizeof text);
-        int n = LoadStringA(hostmodule(), e.id, text, sizeof text);
+        int n = LoadStringA(HostModule(), e.id, text, sizeof text);
         EXPECT_EQ(e.text, std::string(text, n > 0 ? (size_t)n : 0)) << "string " << e.id;
         EXPECT_EQ((int)strlen(e.text), n) << "length of string " << e.id;
     }
@@ -173,23 +173,23 @@ TEST(Resources, StringBlocksHoldTheListedStringsAlone)
 {
     // Strings are stored sixteen to a block, block n holding identifiers
     // 16(n-1) to 16(n-1)+15: 128..143 and 144..159 are blocks 9 and 10.
-    std::set<std::string> blocks = resourcenames(RT_STRING);
+    std::set<std::string> blocks = ResourceNames(RT_STRING);
     EXPECT_EQ((std::set<std::string>{"#9", "#10"}), blocks) << "string blocks present";
     for (unsigned block : {9u, 10u}) {
         SCOPED_TRACE("string block " + std::to_string(block));
         EXPECT_EQ(std::set<unsigned>{kEnglishUS},
-                  resourcelanguages(RT_STRING, MAKEINTRESOURCEA(block)))
+                  ResourceLanguages(RT_STRING, MAKEINTRESOURCEA(block)))
             << "languages of the block";
         Reader r;
-        r.b = resourcebytes(RT_STRING, MAKEINTRESOURCEA(block), kEnglishUS);
+        r.b = ResourceBytes(RT_STRING, MAKEINTRESOURCEA(block), kEnglishUS);
         ASSERT_NE(r.b.data, nullptr) << "expected the block in language 0x0409";
         for (unsigned i = 0; i < 16; i++) {
             unsigned id = (block - 1) * 16 + i;
-            uint16_t n = r.word();
+            uint16_t n = r.Word();
             std::vector<uint16_t> text;
             for (uint16_t k = 0; k < n && !r.overrun; k++)
-                text.push_back(r.word());
-            EXPECT_EQ(expectedstring(id), narrow(text.data(), text.size()))
+                text.push_back(r.Word());
+            EXPECT_EQ(ExpectedString(id), Narrow(text.data(), text.size()))
                 << "string " << id << " (empty: not defined)";
         }
         EXPECT_FALSE(r.overrun) << "the 16 counted strings run past the block's " << r.b.size
@@ -210,7 +210,7 @@ struct VersionApi {
 
 // The test programs link no import library for the version API, so it is
 // taken from its DLL at run time.
-VersionApi versionapi()
+VersionApi LoadVersionApi()
 {
     VersionApi api;
     HMODULE dll = LoadLibraryA("version.dll");
@@ -226,10 +226,10 @@ class VersionBlock : public testing::Test {
 protected:
     void SetUp() override
     {
-        api = versionapi();
+        api = LoadVersionApi();
         ASSERT_TRUE(api.size && api.info && api.query) << "expected the version API";
         char path[MAX_PATH];
-        ASSERT_GT(GetModuleFileNameA(hostmodule(), path, sizeof path), 0u);
+        ASSERT_GT(GetModuleFileNameA(HostModule(), path, sizeof path), 0u);
         DWORD handle = 0;
         DWORD n = api.size(path, &handle);
         ASSERT_GT(n, 0u) << "expected version information in " << path;
@@ -238,7 +238,7 @@ protected:
     }
 
     // The value at a version path, or null when there is none.
-    const void *value(const char *path, UINT *length)
+    const void *Value(const char *path, UINT *length)
     {
         void *p = nullptr;
         *length = 0;
@@ -247,10 +247,10 @@ protected:
         return p;
     }
 
-    std::string text(const std::string &key)
+    std::string Text(const std::string &key)
     {
         UINT n = 0;
-        const char *p = (const char *)value(("\\StringFileInfo\\040904e4\\" + key).c_str(), &n);
+        const char *p = (const char *)Value(("\\StringFileInfo\\040904e4\\" + key).c_str(), &n);
         if (p == nullptr)
             return "(missing)";
         return std::string(p, strnlen(p, n));
@@ -263,7 +263,7 @@ protected:
 TEST_F(VersionBlock, FixedPart)
 {
     UINT n = 0;
-    const VS_FIXEDFILEINFO *f = (const VS_FIXEDFILEINFO *)value("\\", &n);
+    const VS_FIXEDFILEINFO *f = (const VS_FIXEDFILEINFO *)Value("\\", &n);
     ASSERT_NE(f, nullptr) << "expected the fixed part";
     ASSERT_GE(n, (UINT)sizeof *f) << "size of the fixed part";
     struct Row {
@@ -309,7 +309,7 @@ TEST_F(VersionBlock, StringValues)
     };
     // clang-format on
     for (const Row &row : rows) {
-        std::string seen = text(row.key);
+        std::string seen = Text(row.key);
         if (row.expected) {
             EXPECT_EQ(row.expected, seen) << "value of " << row.key;
         } else {
@@ -324,22 +324,22 @@ TEST_F(VersionBlock, TextsAgreeWithTheCodeAndTheStringTable)
     // The version in the texts is the one Kvan_Version answers, and the
     // product name is the plug-in's name that the host shows.
     char answer[64];
-    hostrequest(kFnVersion, "", 0, answer, sizeof answer);
-    EXPECT_EQ("Keyvane v" + std::string(answer), text("FileDescription"))
+    CallFunction(kFnVersion, "", 0, answer, sizeof answer);
+    EXPECT_EQ("Keyvane v" + std::string(answer), Text("FileDescription"))
         << "description against the answer of Kvan_Version";
-    EXPECT_EQ(std::string(answer) + " ", text("FileVersion").substr(0, strlen(answer) + 1))
+    EXPECT_EQ(std::string(answer) + " ", Text("FileVersion").substr(0, strlen(answer) + 1))
         << "file version text against the answer of Kvan_Version";
-    EXPECT_EQ(text("FileVersion"), text("ProductVersion")) << "product against file version";
+    EXPECT_EQ(Text("FileVersion"), Text("ProductVersion")) << "product against file version";
     char name[64];
-    int n = hoststring(128, name, sizeof name);
-    EXPECT_EQ(std::string(name, n > 0 ? (size_t)n : 0), text("ProductName"))
+    int n = HostString(128, name, sizeof name);
+    EXPECT_EQ(std::string(name, n > 0 ? (size_t)n : 0), Text("ProductName"))
         << "product name against string 128";
 }
 
 TEST_F(VersionBlock, OneTranslation)
 {
     UINT n = 0;
-    const WORD *t = (const WORD *)value("\\VarFileInfo\\Translation", &n);
+    const WORD *t = (const WORD *)Value("\\VarFileInfo\\Translation", &n);
     ASSERT_NE(t, nullptr) << "expected a translation list";
     EXPECT_EQ(4u, n) << "bytes in the translation list (one entry is 4)";
     if (n >= 4) {
@@ -353,41 +353,41 @@ TEST_F(VersionBlock, OneTranslation)
 struct VersionNode {
     std::string key;
     uint16_t type = 0;
-    size_t valueat = 0;
+    size_t value_at = 0;
     size_t valuelength = 0; // bytes
     std::vector<VersionNode> children;
 };
 
-bool parsenode(Reader &r, size_t end, VersionNode &node, std::string &error)
+bool ParseNode(Reader &r, size_t end, VersionNode &node, std::string &error)
 {
     size_t start = r.at;
-    uint16_t length = r.word();
-    uint16_t valuelength = r.word();
-    node.type = r.word();
-    node.key = r.string();
+    uint16_t length = r.Word();
+    uint16_t valuelength = r.Word();
+    node.type = r.Word();
+    node.key = r.String();
     if (r.overrun || length < 6 || start + length > end) {
         error = "node at " + std::to_string(start) + " (\"" + node.key + "\") has length " +
                 std::to_string(length) + ", past " + std::to_string(end);
         return false;
     }
-    size_t nodeend = start + length;
-    r.align4();
-    node.valueat = r.at;
+    size_t node_end = start + length;
+    r.Align4();
+    node.value_at = r.at;
     node.valuelength = node.type == 1 ? valuelength * 2u : valuelength;
-    r.skip(node.valuelength);
-    r.align4();
-    while (r.at < nodeend) {
+    r.Skip(node.valuelength);
+    r.Align4();
+    while (r.at < node_end) {
         VersionNode child;
-        if (!parsenode(r, nodeend, child, error))
+        if (!ParseNode(r, node_end, child, error))
             return false;
         node.children.push_back(child);
-        r.align4();
+        r.Align4();
     }
-    r.at = nodeend;
+    r.at = node_end;
     return true;
 }
 
-std::vector<std::string> childkeys(const VersionNode &node)
+std::vector<std::string> ChildKeys(const VersionNode &node)
 {
     std::vector<std::string> keys;
     for (const VersionNode &c : node.children)
@@ -395,7 +395,7 @@ std::vector<std::string> childkeys(const VersionNode &node)
     return keys;
 }
 
-const VersionNode *child(const VersionNode &node, const std::string &key)
+const VersionNode *Child(const VersionNode &node, const std::string &key)
 {
     for (const VersionNode &c : node.children) {
         if (c.key == key)
@@ -406,79 +406,79 @@ const VersionNode *child(const VersionNode &node, const std::string &key)
 
 TEST(Resources, VersionResourceTree)
 {
-    EXPECT_EQ(std::set<std::string>{"#1"}, resourcenames(RT_VERSION)) << "version resources";
-    EXPECT_EQ(std::set<unsigned>{kEnglishUS}, resourcelanguages(RT_VERSION, MAKEINTRESOURCEA(1)))
+    EXPECT_EQ(std::set<std::string>{"#1"}, ResourceNames(RT_VERSION)) << "version resources";
+    EXPECT_EQ(std::set<unsigned>{kEnglishUS}, ResourceLanguages(RT_VERSION, MAKEINTRESOURCEA(1)))
         << "languages of version resource 1";
     Reader r;
-    r.b = resourcebytes(RT_VERSION, MAKEINTRESOURCEA(1), kEnglishUS);
+    r.b = ResourceBytes(RT_VERSION, MAKEINTRESOURCEA(1), kEnglishUS);
     ASSERT_NE(r.b.data, nullptr) << "expected version resource 1 in language 0x0409";
 
     VersionNode root;
     std::string error;
-    ASSERT_TRUE(parsenode(r, r.b.size, root, error)) << error;
+    ASSERT_TRUE(ParseNode(r, r.b.size, root, error)) << error;
     EXPECT_EQ("VS_VERSION_INFO", root.key) << "root key";
     EXPECT_EQ(sizeof(VS_FIXEDFILEINFO), root.valuelength) << "fixed part size";
 
-    std::vector<std::string> top = childkeys(root);
+    std::vector<std::string> top = ChildKeys(root);
     EXPECT_EQ((std::set<std::string>{"StringFileInfo", "VarFileInfo"}),
               std::set<std::string>(top.begin(), top.end()))
         << "blocks under the root";
     EXPECT_EQ(2u, top.size()) << "number of blocks under the root";
 
-    const VersionNode *strings = child(root, "StringFileInfo");
+    const VersionNode *strings = Child(root, "StringFileInfo");
     ASSERT_NE(strings, nullptr);
-    EXPECT_EQ(std::vector<std::string>{"040904e4"}, childkeys(*strings)) << "string blocks";
-    const VersionNode *table = child(*strings, "040904e4");
+    EXPECT_EQ(std::vector<std::string>{"040904e4"}, ChildKeys(*strings)) << "string blocks";
+    const VersionNode *table = Child(*strings, "040904e4");
     ASSERT_NE(table, nullptr);
     const std::vector<std::string> order = {"CompanyName",  "FileDescription", "FileVersion",
                                             "InternalName", "LegalCopyright",  "OriginalFilename",
                                             "ProductName",  "ProductVersion",  "SpecialBuild"};
-    EXPECT_EQ(order, childkeys(*table)) << "keys of the string block, in order";
+    EXPECT_EQ(order, ChildKeys(*table)) << "keys of the string block, in order";
 
-    const VersionNode *vars = child(root, "VarFileInfo");
+    const VersionNode *vars = Child(root, "VarFileInfo");
     ASSERT_NE(vars, nullptr);
-    EXPECT_EQ(std::vector<std::string>{"Translation"}, childkeys(*vars))
+    EXPECT_EQ(std::vector<std::string>{"Translation"}, ChildKeys(*vars))
         << "entries of VarFileInfo";
 }
 
 // ---- The keypad's dialog template ----
 
-std::string describecontrol(unsigned id, const std::string &cls, const std::string &caption,
-                            uint32_t style, uint32_t exstyle, int x, int y, int w, int h,
+std::string DescribeControl(unsigned id, const std::string &cls, const std::string &caption,
+                            uint32_t style, uint32_t ex_style, int x, int y, int w, int h,
                             unsigned extra)
 {
     char text[256];
     snprintf(text, sizeof text,
-             "id %u class %s caption \"%s\" style 0x%08x exstyle 0x%x at %d,%d size %dx%d "
+             "id %u class %s caption \"%s\" style 0x%08x ex_style 0x%x at %d,%d size %dx%d "
              "creation data %u bytes",
-             id, cls.c_str(), caption.c_str(), style, exstyle, x, y, w, h, extra);
+             id, cls.c_str(), caption.c_str(), style, ex_style, x, y, w, h, extra);
     return text;
 }
 
 TEST(Resources, KeypadDialogTemplate)
 {
-    EXPECT_EQ(std::set<unsigned>{kNeutral}, resourcelanguages(RT_DIALOG, MAKEINTRESOURCEA(1112)))
+    EXPECT_EQ(std::set<unsigned>{kNeutral}, ResourceLanguages(RT_DIALOG, MAKEINTRESOURCEA(1112)))
         << "languages of dialog 1112";
     Reader r;
-    r.b = resourcebytes(RT_DIALOG, MAKEINTRESOURCEA(1112), kNeutral);
+    r.b = ResourceBytes(RT_DIALOG, MAKEINTRESOURCEA(1112), kNeutral);
     ASSERT_NE(r.b.data, nullptr) << "expected dialog 1112 in the neutral language";
 
-    uint32_t style = r.dword();
+    uint32_t style = r.Dword();
     EXPECT_NE(style, 0xFFFF0001u) << "expected a plain template, not the extended form";
     EXPECT_EQ(0x10C00040u, style) << "dialog style";
-    EXPECT_EQ(0u, r.dword()) << "dialog extended style";
-    uint16_t count = r.word();
+    EXPECT_EQ(0u, r.Dword()) << "dialog extended style";
+    uint16_t count = r.Word();
     EXPECT_EQ(19, count) << "number of controls";
-    const int16_t x = r.shortvalue(), y = r.shortvalue();
-    const int16_t cx = r.shortvalue(), cy = r.shortvalue();
+    const int16_t x = r.ShortValue(), y = r.ShortValue();
+    const int16_t cx = r.ShortValue(), cy = r.ShortValue();
     EXPECT_EQ("100,100", std::to_string(x) + "," + std::to_string(y)) << "dialog position";
     EXPECT_EQ("151x200", std::to_string(cx) + "x" + std::to_string(cy)) << "dialog size";
-    EXPECT_EQ("", r.nameorordinal()) << "menu (empty: none)";
-    EXPECT_EQ("", r.nameorordinal()) << "window class (empty: the standard dialog class)";
-    EXPECT_EQ("", r.nameorordinal()) << "title";
+    EXPECT_EQ("", r.NameOrOrdinal()) << "menu (empty: none)";
+    EXPECT_EQ("", r.NameOrOrdinal()) << "window class (empty: the standard dialog class)";
+    EXPECT_EQ("", r.NameOrOrdinal()) << "title";
     // DS_SETFONT: a point size and a face name follow.
-    EXPECT_EQ(8, r.word()) << "font size";
-    EXPECT_EQ("MS Sans Serif Bold", r.string()) << "font face";
+    EXPECT_EQ(8, r.Word()) << "font size";
+    EXPECT_EQ("MS Sans Serif Bold", r.String()) << "font face";
     ASSERT_FALSE(r.overrun) << "the dialog header runs past the resource's " << r.b.size
                             << " bytes";
 
@@ -489,11 +489,11 @@ TEST(Resources, KeypadDialogTemplate)
         uint32_t style;
         int x, y, w, h;
     };
-    const char *button = "#0x80", *edit = "#0x81", *statictext = "#0x82";
+    const char *button = "#0x80", *edit = "#0x81", *static_text = "#0x82";
     const uint32_t key = 0x50010000;
     // clang-format off
     const Control controls[] = {
-        {101, statictext, "", 0x50020002, 32, 6, 88, 7},
+        {101, static_text, "", 0x50020002, 32, 6, 88, 7},
         {1000, edit, "", 0x50810040, 0, 0, 0, 0},
         {0, edit, "", 0x50810000, 0, 0, 0, 0},
         {130, button, "ESC", key, 112, 19, 35, 35},
@@ -514,23 +514,24 @@ TEST(Resources, KeypadDialogTemplate)
         {3000, button, "OK", key, 4, 160, 143, 35},
     };
     // clang-format on
-    const size_t expectedcount = sizeof controls / sizeof controls[0];
-    for (size_t i = 0; i < count && i < expectedcount; i++) {
-        r.align4();
-        uint32_t cstyle = r.dword();
-        uint32_t cexstyle = r.dword();
-        int cxpos = r.shortvalue(), cypos = r.shortvalue();
-        int cw = r.shortvalue(), ch = r.shortvalue();
-        unsigned id = r.word();
-        std::string cls = r.nameorordinal();
-        std::string caption = r.nameorordinal();
-        unsigned extra = r.word();
-        r.skip(extra);
+    const size_t expected_count = sizeof controls / sizeof controls[0];
+    for (size_t i = 0; i < count && i < expected_count; i++) {
+        r.Align4();
+        uint32_t c_style = r.Dword();
+        uint32_t cex_style = r.Dword();
+        int cx_pos = r.ShortValue(), cy_pos = r.ShortValue();
+        int cw = r.ShortValue(), ch = r.ShortValue();
+        unsigned id = r.Word();
+        std::string cls = r.NameOrOrdinal();
+        std::string caption = r.NameOrOrdinal();
+        unsigned extra = r.Word();
+        r.Skip(extra);
         ASSERT_FALSE(r.overrun) << "control " << i + 1 << " runs past the resource's " << r.b.size
                                 << " bytes";
         const Control &e = controls[i];
-        EXPECT_EQ(describecontrol(e.id, e.cls, e.caption, e.style, 0, e.x, e.y, e.w, e.h, 0),
-                  describecontrol(id, cls, caption, cstyle, cexstyle, cxpos, cypos, cw, ch, extra))
+        EXPECT_EQ(
+            DescribeControl(e.id, e.cls, e.caption, e.style, 0, e.x, e.y, e.w, e.h, 0),
+            DescribeControl(id, cls, caption, c_style, cex_style, cx_pos, cy_pos, cw, ch, extra))
             << "control " << i + 1 << " in template order";
     }
     EXPECT_LE(r.b.size - r.at, 3u) << "bytes left after the last control";

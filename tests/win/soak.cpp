@@ -25,7 +25,7 @@
 
 namespace {
 
-bool fullsoak(void)
+bool FullSoak(void)
 {
     const char *mode = getenv("KEYVANE_SOAK");
     if (mode && strcmp(mode, "full") == 0)
@@ -33,8 +33,8 @@ bool fullsoak(void)
     return strstr(GetCommandLineA(), "--full") != NULL;
 }
 
-const int kOpenings = fullsoak() ? 1000 : 100;
-const int kPaints = fullsoak() ? 10000 : 1000;
+const int kOpenings = FullSoak() ? 1000 : 100;
+const int kPaints = FullSoak() ? 10000 : 1000;
 const int kWarmOpenings = 10;
 const int kWarmPaints = 100;
 
@@ -58,14 +58,14 @@ struct Usage {
     int64_t memory;
 };
 
-const char *gdisource = "GetGuiResources GR_GDIOBJECTS";
-const char *usersource = "GetGuiResources GR_USEROBJECTS";
-const char *memorysource = "PrivateUsage";
+const char *gdi_source = "GetGuiResources GR_GDIOBJECTS";
+const char *user_source = "GetGuiResources GR_USEROBJECTS";
+const char *memory_source = "PrivateUsage";
 
 // GDI handles carry their table index in the low 16 bits; wine accepts a
 // handle whose high word is 0 as any generation of that entry, so probing
 // every index finds every live object of the process.
-long probegdi(void)
+long ProbeGdi(void)
 {
     long n = 0;
     for (UINT_PTR i = 1; i <= 0xFFFF; i++)
@@ -74,34 +74,34 @@ long probegdi(void)
     return n;
 }
 
-long windowcount;
-DWORD thisprocess;
+long window_count;
+DWORD this_process;
 
-BOOL CALLBACK countwindow(HWND w, LPARAM top)
+BOOL CALLBACK CountWindow(HWND w, LPARAM top)
 {
     DWORD pid = 0;
     GetWindowThreadProcessId(w, &pid);
-    if (pid == thisprocess) {
-        windowcount++;
+    if (pid == this_process) {
+        window_count++;
         if (top)
-            EnumChildWindows(w, countwindow, 0);
+            EnumChildWindows(w, CountWindow, 0);
     }
     return TRUE;
 }
 
 // Top-level windows of this process, hidden ones included, and all their
 // descendants.
-long countwindows(void)
+long CountWindows(void)
 {
-    thisprocess = GetCurrentProcessId();
-    windowcount = 0;
-    EnumWindows(countwindow, 1);
-    return windowcount;
+    this_process = GetCurrentProcessId();
+    window_count = 0;
+    EnumWindows(CountWindow, 1);
+    return window_count;
 }
 
 // Committed private memory, region by region: what PrivateUsage counts on
 // Windows.
-int64_t privatecommitted(void)
+int64_t PrivateCommitted(void)
 {
     int64_t total = 0;
     MEMORY_BASIC_INFORMATION m;
@@ -117,19 +117,19 @@ int64_t privatecommitted(void)
     return total;
 }
 
-Usage measure(void)
+Usage Measure(void)
 {
     Usage u;
     HANDLE self = GetCurrentProcess();
     u.gdi = (long)GetGuiResources(self, GR_GDIOBJECTS);
     if (u.gdi == 0) {
-        gdisource = "GDI objects found by GetObjectType";
-        u.gdi = probegdi();
+        gdi_source = "GDI objects found by GetObjectType";
+        u.gdi = ProbeGdi();
     }
     u.user = (long)GetGuiResources(self, GR_USEROBJECTS);
     if (u.user == 0) {
-        usersource = "windows of the process (EnumWindows)";
-        u.user = countwindows();
+        user_source = "windows of the process (EnumWindows)";
+        u.user = CountWindows();
     }
     PROCESS_MEMORY_COUNTERS_EX pm;
     memset(&pm, 0, sizeof pm);
@@ -137,13 +137,13 @@ Usage measure(void)
     GetProcessMemoryInfo(self, (PROCESS_MEMORY_COUNTERS *)&pm, sizeof pm);
     u.memory = (int64_t)pm.PrivateUsage;
     if (u.memory == 0) {
-        memorysource = "private committed bytes (VirtualQuery)";
-        u.memory = privatecommitted();
+        memory_source = "private committed bytes (VirtualQuery)";
+        u.memory = PrivateCommitted();
     }
     return u;
 }
 
-void printusage(const char *title, const Usage &before, const Usage &after, int rounds)
+void PrintUsage(const char *title, const Usage &before, const Usage &after, int rounds)
 {
     printf("\n%s\n", title);
     printf("  %-42s %12s %12s %10s %12s\n", "", "before", "after", "change", "per round");
@@ -151,9 +151,9 @@ void printusage(const char *title, const Usage &before, const Usage &after, int 
         const char *name;
         int64_t before, after;
     } rows[] = {
-        {gdisource, before.gdi, after.gdi},
-        {usersource, before.user, after.user},
-        {memorysource, before.memory, after.memory},
+        {gdi_source, before.gdi, after.gdi},
+        {user_source, before.user, after.user},
+        {memory_source, before.memory, after.memory},
     };
     for (const auto &r : rows) {
         printf("  %-42s %12lld %12lld %+10lld %12.2f\n", r.name, (long long)r.before,
@@ -163,14 +163,14 @@ void printusage(const char *title, const Usage &before, const Usage &after, int 
     fflush(stdout);
 }
 
-void expectnogrowth(const Usage &before, const Usage &after)
+void ExpectNoGrowth(const Usage &before, const Usage &after)
 {
     EXPECT_LE(after.gdi, before.gdi)
-        << gdisource << ": expected no growth from " << before.gdi << ", got " << after.gdi;
+        << gdi_source << ": expected no growth from " << before.gdi << ", got " << after.gdi;
     EXPECT_LE(after.user, before.user)
-        << usersource << ": expected no growth from " << before.user << ", got " << after.user;
+        << user_source << ": expected no growth from " << before.user << ", got " << after.user;
     EXPECT_LE(after.memory, before.memory + kMemorySlack)
-        << memorysource << ": expected at most " << kMemorySlack << " bytes more than "
+        << memory_source << ": expected at most " << kMemorySlack << " bytes more than "
         << before.memory << ", got " << after.memory << " (" << after.memory - before.memory
         << " more)";
 }
@@ -181,38 +181,38 @@ void expectnogrowth(const Usage &before, const Usage &after)
 
 typedef void (*KeypadJob)(HWND keypad);
 
-int runjob(HWND keypad, int, void *context)
+int RunJob(HWND keypad, int, void *context)
 {
     ((KeypadJob)context)(keypad);
     return 0;
 }
 
 // From each call to its keypad standing painted, summed over the openings.
-DWORD callstart;
-DWORD paintedsum;
-int paintedcount;
+DWORD call_start;
+DWORD painted_sum;
+int painted_count;
 
-void notepainted(HWND, void *)
+void NotePainted(HWND, void *)
 {
-    paintedsum += GetTickCount() - callstart;
-    paintedcount++;
+    painted_sum += GetTickCount() - call_start;
+    painted_count++;
 }
 
-void press(HWND keypad, int id)
+void Press(HWND keypad, int id)
 {
-    keypadpress(keypad, id);
+    KeypadPress(keypad, id);
 }
 
 // Kvan_Numpad with the job run on its keypad; gives the answer and how the
 // keypad ended.
-std::string numpad(KeypadJob job, KeypadEnding *ending)
+std::string Numpad(KeypadJob job, KeypadEnding *ending)
 {
     HostRequest request = {kFnNumpad, "", 0, kRealSize, 0};
-    KeypadScript script = {runjob, notepainted, (void *)job, 1, 0};
+    KeypadScript script = {RunJob, NotePainted, (void *)job, 1, 0};
     KeypadRun run;
     HostAnswer answer;
-    callstart = GetTickCount();
-    int sent = keypadsend(&run, &script, request, &answer);
+    call_start = GetTickCount();
+    int sent = KeypadSend(&run, &script, request, &answer);
     *ending = run.ending;
     return sent ? answer.text : "(no handles for the request)";
 }
@@ -221,15 +221,15 @@ class SoakEnvironment : public testing::Environment {
 public:
     void SetUp() override
     {
-        owneractivate();
-        hostinit();
-        printf("soak: %s mode, %d openings, %d paints\n", fullsoak() ? "full" : "quick", kOpenings,
+        OwnerActivate();
+        HostInit();
+        printf("soak: %s mode, %d openings, %d paints\n", FullSoak() ? "full" : "quick", kOpenings,
                kPaints);
     }
-    void TearDown() override { ownerclose(); }
+    void TearDown() override { OwnerClose(); }
 };
 
-testing::Environment *const environment = testing::AddGlobalTestEnvironment(new SoakEnvironment);
+testing::Environment *const kEnvironment = testing::AddGlobalTestEnvironment(new SoakEnvironment);
 
 // ---------------------------------------------------------------------------
 // Openings.
@@ -238,37 +238,39 @@ struct Entry {
     std::vector<int> keys;
     const char *text;
 };
-const Entry entries[] = {
+const Entry kEntries[] = {
     {{IDC_KEY7, IDC_KEY8, IDC_KEYPOINT, IDC_KEY5, IDC_KEYMINUS}, "-78.5"},
     {{IDC_KEY1, IDC_KEYBACK, IDC_KEY2, IDC_KEYPLUS}, "+2"},
     {{IDC_KEY0, IDC_KEY0, IDC_KEYPOINT, IDC_KEYPOINT, IDC_KEY9}, "00.9"},
     {{IDC_KEYMINUS, IDC_KEY3, IDC_KEYMINUS, IDC_KEYPLUS}, "+3"},
 };
-const int kEntries = sizeof entries / sizeof entries[0];
+const int kEntryCount = sizeof kEntries / sizeof kEntries[0];
 
-int openingnumber;
+int opening_number;
 
 // Even openings end with OK, odd ones with ESC.
-void keyentry(HWND keypad)
+void KeyEntry(HWND keypad)
 {
-    const Entry &e = entries[openingnumber % kEntries];
+    const Entry &e = kEntries[opening_number % kEntryCount];
     for (int id : e.keys)
-        press(keypad, id);
-    press(keypad, openingnumber % 2 == 0 ? IDC_KEYOK : IDC_KEYESC);
+        Press(keypad, id);
+    Press(keypad, opening_number % 2 == 0 ? IDC_KEYOK : IDC_KEYESC);
 }
 
 // Runs count openings; gives how many answered wrongly or had to be ended
 // by the driver, and the first such.
-int openings(int count, std::string *firstwrong)
+int Openings(int count, std::string *first_wrong)
 {
     int wrong = 0;
-    for (int i = 0; i < count; i++, openingnumber++) {
-        std::string expected = openingnumber % 2 == 0 ? entries[openingnumber % kEntries].text : "";
+    for (int i = 0; i < count; i++, opening_number++) {
+        std::string expected =
+            opening_number % 2 == 0 ? kEntries[opening_number % kEntryCount].text : "";
         KeypadEnding ending;
-        std::string answer = numpad(keyentry, &ending);
-        if ((answer != expected || ending != KEYPAD_ENDED_BY_SCRIPT) && wrong++ == 0) {
-            *firstwrong = "opening " + std::to_string(openingnumber) + ": expected \"" + expected +
-                          "\", got \"" + answer + "\" (" + keypadendingtext(ending) + ")";
+        std::string answer = Numpad(KeyEntry, &ending);
+        if ((answer != expected || ending != kKeypadEndedByScript) && wrong++ == 0) {
+            *first_wrong = "opening " + std::to_string(opening_number) + ": expected \"" +
+                           expected + "\", got \"" + answer + "\" (" + KeypadEndingText(ending) +
+                           ")";
         }
     }
     return wrong;
@@ -276,15 +278,15 @@ int openings(int count, std::string *firstwrong)
 
 TEST(Soak, KeypadOpenings)
 {
-    std::string firstwrong;
-    int wrong = openings(kWarmOpenings, &firstwrong);
-    Usage before = measure();
-    paintedsum = 0;
-    paintedcount = 0;
+    std::string first_wrong;
+    int wrong = Openings(kWarmOpenings, &first_wrong);
+    Usage before = Measure();
+    painted_sum = 0;
+    painted_count = 0;
     DWORD start = GetTickCount();
-    wrong += openings(kOpenings, &firstwrong);
+    wrong += Openings(kOpenings, &first_wrong);
     DWORD elapsed = GetTickCount() - start;
-    Usage after = measure();
+    Usage after = Measure();
 
     char title[200];
     snprintf(
@@ -292,18 +294,18 @@ TEST(Soak, KeypadOpenings)
         "%d keypad openings, OK and ESC alternating (after %d warm-up openings): %.1f ms each, "
         "%.1f ms from the call to the keypad standing painted",
         kOpenings, kWarmOpenings, (double)elapsed / kOpenings,
-        paintedcount ? (double)paintedsum / paintedcount : 0.0);
-    printusage(title, before, after, kOpenings);
-    EXPECT_EQ(0, wrong) << wrong << " openings answered wrongly; the first: " << firstwrong;
-    expectnogrowth(before, after);
+        painted_count ? (double)painted_sum / painted_count : 0.0);
+    PrintUsage(title, before, after, kOpenings);
+    EXPECT_EQ(0, wrong) << wrong << " openings answered wrongly; the first: " << first_wrong;
+    ExpectNoGrowth(before, after);
 }
 
 // ---------------------------------------------------------------------------
 // Paints of one keypad.
 
-Usage paintbefore, paintafter;
-DWORD painttime;
-std::string painttitle;
+Usage paint_before, paint_after;
+DWORD paint_time;
+std::string paint_title;
 struct Pixel {
     int x, y;
     COLORREF expected;
@@ -311,61 +313,62 @@ struct Pixel {
 };
 // Points of the frame that no control covers: the top edge, and the inner
 // and outer right edges above the ESC key.
-Pixel framepixels[] = {
+Pixel frame_pixels[] = {
     {100, 5, 0x000000, 0},
     {244, 20, 0xB1B1B1, 0},
     {245, 20, 0xFFFFFF, 0},
 };
 
-void repaint(HWND keypad, int count)
+void Repaint(HWND keypad, int count)
 {
     for (int i = 0; i < count; i++)
         RedrawWindow(keypad, NULL, NULL, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
 }
 
-void paintsoak(HWND keypad)
+void PaintSoak(HWND keypad)
 {
-    repaint(keypad, kWarmPaints);
-    paintbefore = measure();
+    Repaint(keypad, kWarmPaints);
+    paint_before = Measure();
     DWORD start = GetTickCount();
-    repaint(keypad, kPaints);
-    painttime = GetTickCount() - start;
-    paintafter = measure();
+    Repaint(keypad, kPaints);
+    paint_time = GetTickCount() - start;
+    paint_after = Measure();
     // The last paint still draws the whole frame and sets the title.
     char title[512];
     GetWindowTextA(keypad, title, sizeof title);
-    painttitle = title;
+    paint_title = title;
     HDC dc = GetDC(keypad);
-    for (Pixel &p : framepixels)
+    for (Pixel &p : frame_pixels)
         p.seen = GetPixel(dc, p.x, p.y);
     ReleaseDC(keypad, dc);
-    press(keypad, IDC_KEYESC);
+    Press(keypad, IDC_KEYESC);
 }
 
 TEST(Soak, KeypadPaints)
 {
     const char caption[] = "Soak caption";
     char answer[64];
-    ASSERT_EQ((int32_t)strlen(caption),
-              hostrequest(kFnSetCaption, caption, (int32_t)strlen(caption), answer, sizeof answer));
+    ASSERT_EQ(
+        (int32_t)strlen(caption),
+        CallFunction(kFnSetCaption, caption, (int32_t)strlen(caption), answer, sizeof answer));
     KeypadEnding ending;
-    EXPECT_EQ("", numpad(paintsoak, &ending));
-    EXPECT_EQ(KEYPAD_ENDED_BY_SCRIPT, ending) << keypadendingtext(ending);
+    EXPECT_EQ("", Numpad(PaintSoak, &ending));
+    EXPECT_EQ(kKeypadEndedByScript, ending) << KeypadEndingText(ending);
 
     char title[160];
     snprintf(title, sizeof title,
              "%d paints of one keypad (after %d warm-up paints): %.3f ms each, %.0f paints/s",
-             kPaints, kWarmPaints, (double)painttime / kPaints,
-             painttime ? 1000.0 * kPaints / painttime : 0.0);
-    printusage(title, paintbefore, paintafter, kPaints);
-    EXPECT_EQ(caption, painttitle)
-        << "title after the paints: expected \"" << caption << "\", got \"" << painttitle << "\"";
-    for (const Pixel &p : framepixels) {
+             kPaints, kWarmPaints, (double)paint_time / kPaints,
+             paint_time ? 1000.0 * kPaints / paint_time : 0.0);
+    PrintUsage(title, paint_before, paint_after, kPaints);
+    EXPECT_EQ(caption, paint_title)
+        << "title after the paints: expected \"" << caption << "\", got \"" << paint_title << "\"";
+    for (const Pixel &p : frame_pixels) {
         EXPECT_EQ(p.expected, p.seen)
             << "frame pixel (" << p.x << ", " << p.y << ") after the paints: expected 0x"
             << std::hex << p.expected << ", got 0x" << p.seen;
     }
-    expectnogrowth(paintbefore, paintafter);
+    ExpectNoGrowth(paint_before, paint_after);
 }
 
 } // namespace

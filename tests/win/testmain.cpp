@@ -12,7 +12,7 @@
 
 int main(int argc, char **argv)
 {
-    hostcatchfaults();
+    HostCatchFaults();
     testing::InitGoogleTest(&argc, argv);
 
     // The plug-in beside this program, unless KEYVANE_PLUGIN names another.
@@ -26,7 +26,7 @@ int main(int argc, char **argv)
         snprintf(slash ? slash + 1 : path, sizeof path - (size_t)(slash ? slash + 1 - path : 0),
                  "Keyvane.FMX");
     }
-    if (!hostload(path)) {
+    if (!HostLoad(path)) {
         fprintf(stderr, "cannot load the plug-in %s\n", path);
         return 1;
     }

@@ -24,7 +24,7 @@ struct ProjectVersion {
     std::string text; // as the code answers it: "1.03" for 1.0.3.x
 };
 
-ProjectVersion projectversion()
+ProjectVersion ParseProjectVersion()
 {
     ProjectVersion v = {{0, 0, 0, 0}, ""};
     int n =
@@ -36,11 +36,11 @@ ProjectVersion projectversion()
     return v;
 }
 
-std::vector<unsigned char> versionblock()
+std::vector<unsigned char> VersionBlock()
 {
     std::vector<unsigned char> block;
     char path[MAX_PATH];
-    if (GetModuleFileNameA(hostmodule(), path, sizeof path) == 0)
+    if (GetModuleFileNameA(HostModule(), path, sizeof path) == 0)
         return block;
     DWORD ignored = 0;
     DWORD n = GetFileVersionInfoSizeA(path, &ignored);
@@ -52,7 +52,7 @@ std::vector<unsigned char> versionblock()
     return block;
 }
 
-std::string versiontext(std::vector<unsigned char> &block, const char *key)
+std::string VersionText(std::vector<unsigned char> &block, const char *key)
 {
     std::string path = std::string("\\StringFileInfo\\040904e4\\") + key;
     void *p = nullptr;
@@ -64,14 +64,14 @@ std::string versiontext(std::vector<unsigned char> &block, const char *key)
 
 TEST(Version, CodeResourceAndProjectAgree)
 {
-    ProjectVersion project = projectversion();
+    ProjectVersion project = ParseProjectVersion();
 
     char answer[64];
-    int32_t n = hostrequest(kFnVersion, "", 0, answer, sizeof answer);
+    int32_t n = CallFunction(kFnVersion, "", 0, answer, sizeof answer);
     EXPECT_EQ(project.text, std::string(answer))
         << "Kvan_Version (" << n << " bytes) against project version " << KV_PROJECT_VERSION;
 
-    std::vector<unsigned char> block = versionblock();
+    std::vector<unsigned char> block = VersionBlock();
     ASSERT_FALSE(block.empty()) << "expected a version block in the plug-in";
     VS_FIXEDFILEINFO *fixed = nullptr;
     UINT size = 0;
@@ -101,7 +101,7 @@ TEST(Version, CodeResourceAndProjectAgree)
 
     // The texts begin with the code's answer; a build date may follow it.
     for (const char *key : {"FileVersion", "ProductVersion"}) {
-        std::string text = versiontext(block, key);
+        std::string text = VersionText(block, key);
         std::string head = text.substr(0, project.text.size());
         bool ends = text.size() == project.text.size() || text[project.text.size()] == ' ';
         EXPECT_TRUE(head == project.text && ends)
