@@ -58,7 +58,7 @@ static void PaintRequired(HWND dialog)
     }
     SelectObject(dc, previous);
     EndPaint(dialog, &ps);
-    SetWindowTextA(dialog, KEYPAD_CAPTION);
+    SetWindowTextA(dialog, kKeypadCaption);
 }
 
 static char DigitOf(int id)

@@ -17,7 +17,7 @@
 // The title the required calls give their dialog at each paint, and the
 // caption the keypad rows give the plug-in. Both set the title at each
 // paint and nowhere else, so the title tells that they have painted.
-#define KEYPAD_CAPTION "Amount to credit"
+const char kKeypadCaption[] = "Amount to credit";
 
 // The bare dialog; the parameter of its opening points to an int that
 // counts the paint messages it has had.

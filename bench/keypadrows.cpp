@@ -42,7 +42,7 @@ static int StandsPainted(const Opener *o, HWND dialog)
         return o->paints > 0;
     char title[64];
     GetWindowTextA(dialog, title, sizeof title);
-    return strcmp(title, KEYPAD_CAPTION) == 0;
+    return strcmp(title, kKeypadCaption) == 0;
 }
 
 static const char *SideName(Side side)
@@ -171,7 +171,7 @@ void BenchOpenings(Table *table, Opener *o, int rounds)
         if (rounds >= 0 ? round >= rounds : round >= kOpeningsMost)
             break;
         if (rounds < 0 && round >= kOpeningsLeast && round % kOpeningsBetweenLooks == 0 &&
-            Precise(table, rows, 4, BENCH_PRECISION))
+            Precise(table, rows, 4, kBenchPrecision))
             break;
         Opening got[kSides];
         for (int k = 0; k < kSides; k++) {

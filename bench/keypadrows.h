@@ -43,7 +43,7 @@ struct Opener {
 };
 
 // The owner must be open and active; the plug-in initialised and given
-// KEYPAD_CAPTION as its caption.
+// kKeypadCaption as its caption.
 void OpenerStart(Opener *opener, Checks *checks, const Library *plugin, HWND owner, int control);
 void OpenerStop(Opener *opener);
 
@@ -66,11 +66,11 @@ Side SideInTurn(int round, int k);
 
 // The 95% interval that the keypad and key rows are taken until by default:
 // narrow enough to tell a ratio of 1.03 from one of 0.99 or 1.07.
-#define BENCH_PRECISION 0.02
+const double kBenchPrecision = 0.02;
 
 // How many rounds the opening rows take by default: at least
 // kOpeningsLeast, then until the 95% interval of every opening row is
-// narrower than +-BENCH_PRECISION, and at most kOpeningsMost.
+// narrower than +-kBenchPrecision, and at most kOpeningsMost.
 enum { kOpeningsLeast = 200, kOpeningsMost = 2000, kOpeningsBetweenLooks = 100 };
 
 // Four rows: call to painted and the cycle, each against the required

@@ -94,7 +94,7 @@ void BenchKeys(Table *table, Opener *opener, int presses)
     for (int looked = 0; done < most; round++, done += k.presses) {
         if (presses < 0 && done >= kPressesLeast && done - looked >= kPressesBetweenLooks) {
             looked = done;
-            if (Precise(table, &k.required, 1, BENCH_PRECISION))
+            if (Precise(table, &k.required, 1, kBenchPrecision))
                 break;
         }
         k.presses = most - done < kPressesAnOpening ? most - done : kPressesAnOpening;

@@ -17,7 +17,7 @@ enum { kPressesAnOpening = 10 };
 
 // How many presses a side the key rows take by default: at least
 // kPressesLeast, then until the 95% interval of the row against the
-// required calls is narrower than +-BENCH_PRECISION, and at most
+// required calls is narrower than +-kBenchPrecision, and at most
 // kPressesMost. Each look comes after kPressesBetweenLooks more.
 enum { kPressesLeast = 200, kPressesMost = 4000, kPressesBetweenLooks = 100 };
 

@@ -125,8 +125,8 @@ static void BenchKeypad(Table *table, Checks *checks, const Library *plugin, con
     while (PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE))
         DispatchMessageA(&msg);
     Initialise(plugin, checks);
-    const CallCase caption = {"Kvan_SetCaption for the keypad", kFnSetCaption, KEYPAD_CAPTION,
-                              KEYPAD_CAPTION};
+    const CallCase caption = {"Kvan_SetCaption for the keypad", kFnSetCaption, kKeypadCaption,
+                              kKeypadCaption};
     CheckCall(plugin, &caption, checks);
     Opener opener;
     OpenerStart(&opener, checks, plugin, owner, a->control);
@@ -161,11 +161,11 @@ int main(int argc, char **argv)
     printf("plug-in %s, baseline %s, minimal DLL %s\n", plugin.path, base.path, a.minimal);
     char opens[48], presses[48];
     if (a.opens < 0)
-        snprintf(opens, sizeof opens, "keypad openings until +-%.2f", BENCH_PRECISION);
+        snprintf(opens, sizeof opens, "keypad openings until +-%.2f", kBenchPrecision);
     else
         snprintf(opens, sizeof opens, "%d rounds of keypad openings", a.opens);
     if (a.presses < 0)
-        snprintf(presses, sizeof presses, "key presses until +-%.2f", BENCH_PRECISION);
+        snprintf(presses, sizeof presses, "key presses until +-%.2f", kBenchPrecision);
     else
         snprintf(presses, sizeof presses, "%d key presses a side", a.presses);
     printf("%d samples of %d calls each; %s; %s%s\n\n", a.samples, a.calls, opens, presses,

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-    cmake make g++                                   # native build and tests
+    cmake make g++ python3                           # native build and tests, the naming check
     g++-mingw-w64-i686 binutils-mingw-w64-i686       # the Windows cross build
     googletest                                       # GoogleTest sources, built per target
     wine wine32:i386 xvfb xauth                      # running Windows programs headless
@@ -12,7 +12,7 @@ packages=(
     xserver-xorg-core xserver-xorg-video-dummy x11-utils  # an X server with two monitors
     libxinerama1:i386 libxrandr2:i386                # wine's view of those monitors
     clang lld libclang-rt-14-dev                     # fuzzing and the second compiler
-    clang-format                                     # the sources' one style
+    clang-format clang-tidy                          # the sources' one style and naming
     imagemagick                                      # the demo's screenshot as PNG
     zip unzip                                        # the release package
     osslsigncode openssl                             # signing it, and its test
