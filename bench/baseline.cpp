@@ -7,8 +7,11 @@
 #include <string.h>
 
 #include "fmextern.h"
-#include "plugin.h"
 #include "version.h"
+
+// The functions by the indexes the plug-in's string table gives their
+// names; the benchmark calls both libraries at the plug-in's indexes.
+enum { kVersion = 0, kPosition = 3, kSetCaption = 4 };
 
 static char caption[1024];
 // Kept where the compiler must assume someone reads them, as the plug-in's are.
@@ -56,10 +59,10 @@ extern "C" void FMX_CDECL FMExternCallProc(FMExternCallStruct *pb)
     FMHandle param = pb->parameterHandle;
     FMHandle result = (FMHandle)pb->result;
     switch (pb->functionId) {
-    case kFnVersion:
+    case kVersion:
         Answer(pb, result, KV_VERSION_TEXT, sizeof KV_VERSION_TEXT - 1);
         break;
-    case kFnPosition: { // the text copied and terminated, split at the first bar
+    case kPosition: { // the text copied and terminated, split at the first bar
         baseline_x = baseline_y = -1;
         int32_t n = pb->getHandleSize(param);
         if (n < 0 || n > 255) {
@@ -76,7 +79,7 @@ extern "C" void FMX_CDECL FMExternCallProc(FMExternCallStruct *pb)
         baseline_y = Number(bar ? bar + 1 : text + n);
         break;
     }
-    case kFnSetCaption: { // the whole buffer cleared, the text stored and echoed
+    case kSetCaption: { // the whole buffer cleared, the text stored and echoed
         int32_t n = pb->getHandleSize(param);
         if (n < 0 || n > 256) {
             Answer(pb, result, "$$002$$", sizeof "$$002$$" - 1);

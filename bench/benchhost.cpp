@@ -15,8 +15,8 @@ double BenchNow(void)
     return (double)t.QuadPart * tick_ns;
 }
 
-void FillRecord(FMExternCallStruct *record, const Library *lib, unsigned char kind,
-                uint32_t function_id, FMHandle parameter, FMHandle result)
+void BenchRecord(FMExternCallStruct *record, const Library *lib, unsigned char kind,
+                 uint32_t function_id, FMHandle parameter, FMHandle result)
 {
     HostRecord(record, kind, function_id, parameter, (intptr_t)result);
     record->instanceHandle = lib->module;
@@ -25,7 +25,7 @@ void FillRecord(FMExternCallStruct *record, const Library *lib, unsigned char ki
 void Initialise(const Library *lib, Checks *checks)
 {
     FMExternCallStruct record;
-    FillRecord(&record, lib, kFMCallInit, 0, NULL, NULL);
+    BenchRecord(&record, lib, kFMCallInit, 0, NULL, NULL);
     lib->entry(&record);
     if (record.result != 4) {
         char seen[32];

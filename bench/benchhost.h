@@ -32,7 +32,7 @@ void Initialise(const Library *lib, Checks *checks);
 
 // An external-function request (or, with kFMCallInit, the initialise
 // request) to lib, as the host library fills it.
-void FillRecord(FMExternCallStruct *record, const Library *lib, unsigned char kind,
-                uint32_t function_id, FMHandle parameter, FMHandle result);
+void BenchRecord(FMExternCallStruct *record, const Library *lib, unsigned char kind,
+                 uint32_t function_id, FMHandle parameter, FMHandle result);
 
 #endif

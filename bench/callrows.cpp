@@ -3,15 +3,14 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "plugin.h"
 #include "version.h"
 
 // The result handle starts as "HOST": Kvan_Position answers nothing.
 static const CallCase kCallCases[] = {
-    {"Kvan_Version call", kFnVersion, "", KV_VERSION_TEXT},
-    {"Kvan_SetCaption call (16-byte caption)", kFnSetCaption, "Amount to debit.",
+    {"Kvan_Version call", "Kvan_Version", "", KV_VERSION_TEXT},
+    {"Kvan_SetCaption call (16-byte caption)", "Kvan_SetCaption", "Amount to debit.",
      "Amount to debit."},
-    {"Kvan_Position call (\"120|80\")", kFnPosition, "120|80", "HOST"},
+    {"Kvan_Position call (\"120|80\")", "Kvan_Position", "120|80", "HOST"},
 };
 
 // The handles of one row's calls; the two sides share them.
@@ -50,9 +49,10 @@ void CheckCall(const Library *lib, const CallCase *c, Checks *checks)
     if (!MakeHandles(&h, c, checks))
         return;
     FMExternCallStruct record;
-    FillRecord(&record, lib, kFMCallExternal, c->functionId, h.parameter, h.result);
+    BenchRecord(&record, lib, kFMCallExternal, (uint32_t)FunctionIndex(c->function), h.parameter,
+                h.result);
     lib->entry(&record);
-    char seen[1100], what[200];
+    char seen[kAnswerSize], what[200];
     HostContent(h.result, seen, sizeof seen);
     snprintf(what, sizeof what, "%s answer from %s", c->name, lib->path);
     if (strcmp(seen, c->answer) != 0)
@@ -67,8 +67,9 @@ static void BenchCall(Row *row, const CallCase *c, const Library *plugin, const 
     if (!MakeHandles(&h, c, checks))
         return;
     FMExternCallStruct a, b;
-    FillRecord(&a, plugin, kFMCallExternal, c->functionId, h.parameter, h.result);
-    FillRecord(&b, base, kFMCallExternal, c->functionId, h.parameter, h.result);
+    uint32_t index = (uint32_t)FunctionIndex(c->function);
+    BenchRecord(&a, plugin, kFMCallExternal, index, h.parameter, h.result);
+    BenchRecord(&b, base, kFMCallExternal, index, h.parameter, h.result);
     // One untimed round each brings both sides' code and data in.
     TimeCalls(plugin->entry, &a, calls);
     TimeCalls(base->entry, &b, calls);

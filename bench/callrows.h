@@ -11,7 +11,7 @@
 
 struct CallCase {
     const char *name;
-    uint32_t functionId;
+    const char *function; // the name a calculation calls it by
     const char *parameter;
     const char *answer; // what the result handle must hold afterwards
 };

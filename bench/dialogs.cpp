@@ -4,7 +4,7 @@
 #include <string.h>
 
 #include "frame.h"
-#include "resource.h"
+#include "keys.h"
 
 INT_PTR CALLBACK BareProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -17,11 +17,11 @@ INT_PTR CALLBACK BareProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPara
         return FALSE;
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
-        case IDC_KEYESC:
+        case kKeyEsc:
             EndDialog(dialog, 1);
             return TRUE;
-        case IDC_KEY7:
-            SetDlgItemTextA(dialog, IDC_DISPLAY, "12.57");
+        case kKey7:
+            SetDlgItemTextA(dialog, kDisplay, "12.57");
             return TRUE;
         }
         return FALSE;
@@ -31,8 +31,8 @@ INT_PTR CALLBACK BareProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPara
 
 static void OpenRequired(HWND dialog)
 {
-    SetDlgItemTextA(dialog, IDC_DISPLAY, "");
-    HWND holder = GetDlgItem(dialog, IDC_FOCUSHOLDER);
+    SetDlgItemTextA(dialog, kDisplay, "");
+    HWND holder = GetDlgItem(dialog, kFocusHolder);
     ShowWindow(holder, SW_HIDE);
     SetFocus(holder);
     // Centred on the desktop, as the keypad opens with no position given.
@@ -63,8 +63,8 @@ static void PaintRequired(HWND dialog)
 
 static char DigitOf(int id)
 {
-    static const int kDigits[10] = {IDC_KEY0, IDC_KEY1, IDC_KEY2, IDC_KEY3, IDC_KEY4,
-                                    IDC_KEY5, IDC_KEY6, IDC_KEY7, IDC_KEY8, IDC_KEY9};
+    static const int kDigits[10] = {kKey0, kKey1, kKey2, kKey3, kKey4,
+                                    kKey5, kKey6, kKey7, kKey8, kKey9};
     for (int i = 0; i < 10; i++) {
         if (kDigits[i] == id)
             return (char)('0' + i);
@@ -75,11 +75,11 @@ static char DigitOf(int id)
 static void PressRequired(HWND dialog, char digit)
 {
     char text[256];
-    int n = (int)GetDlgItemTextA(dialog, IDC_DISPLAY, text, sizeof text - 1);
+    int n = (int)GetDlgItemTextA(dialog, kDisplay, text, sizeof text - 1);
     text[n] = digit;
     text[n + 1] = '\0';
-    SetDlgItemTextA(dialog, IDC_DISPLAY, text);
-    SetFocus(GetDlgItem(dialog, IDC_FOCUSHOLDER));
+    SetDlgItemTextA(dialog, kDisplay, text);
+    SetFocus(GetDlgItem(dialog, kFocusHolder));
 }
 
 INT_PTR CALLBACK RequiredProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
@@ -98,7 +98,7 @@ INT_PTR CALLBACK RequiredProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
             PressRequired(dialog, digit);
             return FALSE;
         }
-        if (LOWORD(wParam) == IDC_KEYESC) {
+        if (LOWORD(wParam) == kKeyEsc) {
             EndDialog(dialog, 1);
             return TRUE;
         }

@@ -1,5 +1,5 @@
 // Two stand-ins for the keypad's dialog procedure, over the same template
-// (IDD_NUMPAD from the plug-in's resources), that the keypad rows set the
+// (kKeypadDialog from the plug-in's resources), that the keypad rows set the
 // plug-in's keypad against:
 //   - the bare dialog, whose procedure only ends it on ESC and shows the
 //     text that the "7" key gives: what the platform's own calls cost;

@@ -5,9 +5,8 @@
 
 #include "dialogs.h"
 #include "keypaddriver.h"
+#include "keys.h"
 #include "owner.h"
-#include "plugin.h"
-#include "resource.h"
 
 // A dialog that never stands painted would hang the run: the watchdog
 // ends every dialog of this thread once an opening has taken this long.
@@ -15,9 +14,8 @@ enum { kWatchdogMs = 10000 };
 
 static BOOL CALLBACK EndStray(HWND window, LPARAM)
 {
-    char name[16];
-    if (GetClassNameA(window, name, sizeof name) && strcmp(name, "#32770") == 0)
-        PostMessageA(window, WM_COMMAND, IDC_KEYESC, 0);
+    if (IsDialog(window))
+        PostMessageA(window, WM_COMMAND, kKeyEsc, 0);
     return TRUE;
 }
 
@@ -78,7 +76,7 @@ static void Idle(HWND dialog, void *context)
     if (o->painted)
         o->painted(dialog, o->side, o->painted_context);
     // ESC ends all three.
-    PostMessageA(dialog, WM_COMMAND, IDC_KEYESC, 0);
+    PostMessageA(dialog, WM_COMMAND, kKeyEsc, 0);
 }
 
 void OpenerStart(Opener *opener, Checks *checks, const Library *plugin, HWND owner, int control)
@@ -109,20 +107,21 @@ int OpenSide(Opener *o, Side side, Opening *opening)
         return 0;
     }
     FMExternCallStruct record;
-    FillRecord(&record, o->plugin, kFMCallExternal, kFnNumpad, parameter, result);
+    BenchRecord(&record, o->plugin, kFMCallExternal, (uint32_t)FunctionIndex("Kvan_Numpad"),
+                parameter, result);
     HINSTANCE module = o->plugin->module;
     UINT_PTR timer = SetTimer(NULL, 0, kWatchdogMs, Watchdog);
     double start = BenchNow();
     if (real == kSidePlugin)
         o->plugin->entry(&record);
     else if (real == kSideRequired)
-        DialogBoxParamA(module, MAKEINTRESOURCEA(IDD_NUMPAD), o->owner, RequiredProc, 0);
+        DialogBoxParamA(module, MAKEINTRESOURCEA(kKeypadDialog), o->owner, RequiredProc, 0);
     else
-        DialogBoxParamA(module, MAKEINTRESOURCEA(IDD_NUMPAD), o->owner, BareProc,
+        DialogBoxParamA(module, MAKEINTRESOURCEA(kKeypadDialog), o->owner, BareProc,
                         (LPARAM)&o->paints);
     double end = BenchNow();
     KillTimer(NULL, timer);
-    char answer[1100];
+    char answer[kAnswerSize];
     HostContent(result, answer, sizeof answer);
     HostFreeHandle(parameter);
     HostFreeHandle(result);

@@ -3,7 +3,7 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "resource.h"
+#include "keys.h"
 
 struct KeyBench {
     Checks *checks;
@@ -14,7 +14,7 @@ struct KeyBench {
 
 static void SetText(HWND dialog, HWND display, const char *text)
 {
-    SetDlgItemTextA(dialog, IDC_DISPLAY, text);
+    SetDlgItemTextA(dialog, kDisplay, text);
     UpdateWindow(display);
 }
 
@@ -31,7 +31,7 @@ static double Command(HWND dialog, HWND display, HWND key)
 {
     SetText(dialog, display, "12.5");
     double t0 = BenchNow();
-    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_KEY7, BN_CLICKED), (LPARAM)key);
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(kKey7, BN_CLICKED), (LPARAM)key);
     UpdateWindow(display);
     return BenchNow() - t0;
 }
@@ -47,7 +47,7 @@ static double Alone(HWND dialog, HWND display)
 static void CheckDisplay(KeyBench *k, HWND dialog, const char *what)
 {
     char seen[300];
-    GetDlgItemTextA(dialog, IDC_DISPLAY, seen, sizeof seen);
+    GetDlgItemTextA(dialog, kDisplay, seen, sizeof seen);
     if (strcmp(seen, "12.57") != 0)
         CheckFail(k->checks, what, "12.57", seen);
 }
@@ -60,8 +60,8 @@ static void Press(HWND dialog, Side side, void *context)
         "bare dialog's display after the \"7\" key's click",
     };
     KeyBench *k = (KeyBench *)context;
-    HWND display = GetDlgItem(dialog, IDC_DISPLAY);
-    HWND key = GetDlgItem(dialog, IDC_KEY7);
+    HWND display = GetDlgItem(dialog, kDisplay);
+    HWND key = GetDlgItem(dialog, kKey7);
     for (int i = 0; i < k->presses; i++) {
         k->clicks[side][i] = Click(dialog, display, key);
         CheckDisplay(k, dialog, kAfter[side]);

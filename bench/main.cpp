@@ -25,7 +25,6 @@
 #include "keypadrows.h"
 #include "keyrows.h"
 #include "owner.h"
-#include "plugin.h"
 #include "stats.h"
 
 struct Arguments {
@@ -125,7 +124,7 @@ static void BenchKeypad(Table *table, Checks *checks, const Library *plugin, con
     while (PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE))
         DispatchMessageA(&msg);
     Initialise(plugin, checks);
-    const CallCase caption = {"Kvan_SetCaption for the keypad", kFnSetCaption, kKeypadCaption,
+    const CallCase caption = {"Kvan_SetCaption for the keypad", "Kvan_SetCaption", kKeypadCaption,
                               kKeypadCaption};
     CheckCall(plugin, &caption, checks);
     Opener opener;

@@ -91,6 +91,7 @@ keyvane_dll(Keyvane NAME Keyvane DEF ${PROJECT_SOURCE_DIR}/frame/Keyvane.def
     ${PROJECT_SOURCE_DIR}/resources/Res.rc)
 
 add_subdirectory(host)
+add_subdirectory(demo)
 
 include(${CMAKE_CURRENT_LIST_DIR}/package.cmake)
 # The benchmark's baselines are written for GCC and clang.

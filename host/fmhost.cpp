@@ -1,29 +1,12 @@
 #include "fmhost.h"
 
+#include <stdio.h>
 #include <string.h>
 
 HostCounts host_counts = {0, 0, 0, -1};
 int host_fail_resize;
 
 static int16_t memory_error;
-
-#if !defined(_WIN32)
-// Natively the plug-in's code is linked into the program itself.
-HostEntryProc HostEntry(void)
-{
-    return FMExternCallProc;
-}
-
-static void *PluginInstance(void)
-{
-    return NULL;
-}
-#else
-static void *PluginInstance(void)
-{
-    return HostModule();
-}
-#endif
 
 void HostResetCounts(void)
 {
@@ -69,7 +52,7 @@ void HostRecord(FMExternCallStruct *record, unsigned char kind, uint32_t functio
     record->callKind = kind;
     record->functionId = function_id;
     record->parameterHandle = parameter;
-    record->instanceHandle = PluginInstance();
+    record->instanceHandle = HostInstance();
     record->result = result;
     record->setHandleSize = HostSetHandleSize;
     record->getHandleSize = HostGetHandleSize;
@@ -97,32 +80,69 @@ intptr_t HostInit(void)
     return record.result;
 }
 
-int HostSend(const HostRequest &request, HostAnswer *answer)
+int32_t FunctionIndex(const char *name)
+{
+    char text[kAnswerSize];
+    for (int32_t i = 0; i < kMostFunctions; i++) {
+        if (HostFunctionName(i, text, (int)sizeof text) > 0 && strcmp(text, name) == 0)
+            return i;
+    }
+    return -1;
+}
+
+int HostSend(const HostRequest &request, HostAnswer *answer, FMExternCallStruct *guarded)
 {
     memset(answer, 0, sizeof *answer);
+    answer->record_changed_at = answer->record_last_changed_at = kRecordKept;
+    int32_t index = FunctionIndex(request.function);
+    if (index < 0) {
+        fprintf(stderr, "the plug-in has no external function named \"%s\"\n", request.function);
+        return 0;
+    }
     FMHandle parameter = HostNewHandle(request.parameter, request.size);
     FMHandle result = HostNewHandle("HOST", 4);
     if (parameter == NULL || result == NULL) {
+        fprintf(stderr, "the host's handle table has no room for a request\n");
         HostFreeHandle(parameter);
         HostFreeHandle(result);
         return 0;
     }
     HostReportSize(parameter, request.reported);
-    FMExternCallStruct record;
-    HostRecord(&record, kFMCallExternal, request.function, parameter, (intptr_t)result);
+    FMExternCallStruct local;
+    FMExternCallStruct *record = guarded ? guarded : &local;
+    // A guarded record's band is filled anew: an earlier call may have
+    // written to it.
+    unsigned char *start = (unsigned char *)record - (guarded ? kRecordBand : 0);
+    size_t span = (guarded ? kRecordBand : 0) + sizeof *record;
+    memset(start, kRecordFill, span);
+    HostRecord(record, kFMCallExternal, (uint32_t)index, parameter, (intptr_t)result);
+    if (request.edit)
+        request.edit(record, request.edit_context);
+    unsigned char before[kRecordBand + sizeof(FMExternCallStruct)];
+    memcpy(before, start, span);
 
-    HostCounts before = host_counts;
+    HostCounts counts = host_counts;
     int fail_before = host_fail_resize;
     if (request.fail_resize)
         host_fail_resize = 1;
-    HostCall(&record);
+    HostCall(record);
     host_fail_resize = fail_before;
 
-    answer->counts.setHandleSize = host_counts.setHandleSize - before.setHandleSize;
-    answer->counts.getHandleSize = host_counts.getHandleSize - before.getHandleSize;
-    answer->counts.lastMemoryError = host_counts.lastMemoryError - before.lastMemoryError;
+    answer->counts.setHandleSize = host_counts.setHandleSize - counts.setHandleSize;
+    answer->counts.getHandleSize = host_counts.getHandleSize - counts.getHandleSize;
+    answer->counts.lastMemoryError = host_counts.lastMemoryError - counts.lastMemoryError;
     answer->counts.last_set_size =
         answer->counts.setHandleSize > 0 ? host_counts.last_set_size : -1;
+    for (size_t i = 0; i < span; i++) {
+        if (start[i] == before[i])
+            continue;
+        answer->record_last_changed_at = (int32_t)i - (guarded ? kRecordBand : 0);
+        if (answer->record_changed_at == kRecordKept) {
+            answer->record_changed_at = answer->record_last_changed_at;
+            answer->record_was = before[i];
+            answer->record_became = start[i];
+        }
+    }
     answer->size = HostContent(result, answer->text, (int32_t)sizeof answer->text);
     answer->parameter_kept =
         HostSize(parameter) == request.size &&
@@ -132,7 +152,7 @@ int HostSend(const HostRequest &request, HostAnswer *answer)
     return 1;
 }
 
-int32_t CallFunction(uint32_t function, const void *parameter, int32_t size, char *answer,
+int32_t CallFunction(const char *function, const void *parameter, int32_t size, char *answer,
                      int32_t answer_size)
 {
     HostRequest request = {function, parameter, size, kRealSize, 0};
@@ -152,4 +172,9 @@ int32_t CallFunction(uint32_t function, const void *parameter, int32_t size, cha
         answer[n] = '\0';
     }
     return seen.size;
+}
+
+int32_t CallFunction(const char *function, const char *text, char *answer, int32_t answer_size)
+{
+    return CallFunction(function, text, (int32_t)strlen(text), answer, answer_size);
 }

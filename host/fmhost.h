@@ -1,9 +1,10 @@
 // A host of our own for the plug-in: it answers the three callbacks over the
-// handle table, fills call records the way the database host does, sends
-// requests by function index and, on Windows, loads the library and catches
-// the faults that wine would swallow. Every test, the soak, the benchmark
-// and the demo drive the plug-in through it. Everything but the loading
-// builds natively too, where the plug-in's code is linked in instead.
+// handle table, fills call records the way the database host does and calls
+// external functions by name, with the index the plug-in's string table
+// gives each name. Every test, the soak, the benchmark and the demo drive
+// the plug-in through it, and know it only through the interface that the
+// database host defines (fmextern.h). It builds natively too, where the
+// plug-in's code is linked in instead of loaded (load.h).
 #ifndef KEYVANE_FMHOST_H
 #define KEYVANE_FMHOST_H
 
@@ -15,7 +16,7 @@
 
 #include "fmextern.h"
 #include "handles.h"
-#include "plugin.h"
+#include "load.h"
 
 // How often each callback has been called since the last HostResetCounts,
 // and the size last asked of setHandleSize (-1 before any).
@@ -66,50 +67,60 @@ void HostCall(FMExternCallStruct *record);
 // Sends the initialise request; gives the value the plug-in answered.
 intptr_t HostInit(void);
 
+// The index of the external function that a calculation calls by this
+// name: the name's string identifier in the plug-in's string table less
+// kFirstFunctionString (see load.h). -1 when the plug-in names no such
+// function.
+int32_t FunctionIndex(const char *name);
+
 // An external-function request as the host makes it.
 struct HostRequest {
-    uint32_t function;     // a FunctionIndex, or any other index
+    const char *function;  // the function's name, as a calculation calls it
     const void *parameter; // the parameter handle's bytes
     int32_t size;
     SizeReport reported; // how getHandleSize reports the parameter
     int fail_resize;     // setHandleSize fails during the call
+    // For requests no calculation makes: called with the filled record just
+    // before the call, to give it another kind, index, instance or host
+    // version. NULL for none.
+    void (*edit)(FMExternCallStruct *record, const void *context) = NULL;
+    const void *edit_context = NULL;
 };
+
+// Room for every answer a function gives, and more.
+enum { kAnswerSize = 1100 };
+
+// Where a request's record kept every byte.
+enum { kRecordKept = INT32_MIN };
 
 // What the host can tell after a request.
 struct HostAnswer {
-    int32_t size;       // the result handle's size afterwards
-    char text[1100];    // its bytes, NUL-terminated (cut to fit)
-    int parameter_kept; // the parameter handle kept its size and bytes
-    HostCounts counts;  // callbacks made during the call
+    int32_t size;                            // the result handle's size afterwards
+    char text[kAnswerSize];                  // its bytes, NUL-terminated (cut to fit)
+    int parameter_kept;                      // the parameter handle kept its size and bytes
+    HostCounts counts;                       // callbacks made during the call, nested ones included
+    int32_t record_changed_at;               // kRecordKept, or the first byte, from the record's
+                                             // start, that the call changed (in the band in
+                                             // front of a guarded record: negative)
+    int32_t record_last_changed_at;          // and the last one
+    unsigned char record_was, record_became; // the first one before and after
 };
 
 // Makes the request with a parameter handle of those bytes and a result
 // handle that starts as the text "HOST", so an untouched result reads back
-// as that; frees both afterwards. Gives 0 when the handles cannot be had.
-int HostSend(const HostRequest &request, HostAnswer *answer);
+// as that; frees both afterwards. With a guarded record (HostGuardedRecord)
+// the request is made in it, its band filled anew, else in one on the
+// stack; either way the answer tells whether the call wrote to it. Gives 0, with the
+// reason on stderr, when the plug-in names no such function or the handles
+// cannot be had.
+int HostSend(const HostRequest &request, HostAnswer *answer, FMExternCallStruct *record = NULL);
 
-// The short form: calls external function `function` with the parameter
-// bytes and copies the answer, NUL-terminated, into answer. Returns the
-// answer's length in bytes.
-int32_t CallFunction(uint32_t function, const void *parameter, int32_t size, char *answer,
+// The short form: calls the external function of that name with the text
+// and copies the answer, NUL-terminated, into answer. Returns the answer's
+// length in bytes, or -1 when the request could not be made.
+int32_t CallFunction(const char *function, const char *text, char *answer, int32_t answer_size);
+// The same with a parameter of any bytes.
+int32_t CallFunction(const char *function, const void *parameter, int32_t size, char *answer,
                      int32_t answer_size);
-
-// The entry point requests go to: natively the linked plug-in's, on
-// Windows the loaded one's.
-typedef void(FMX_CDECL *HostEntryProc)(FMExternCallStruct *);
-HostEntryProc HostEntry(void);
-
-#if defined(_WIN32)
-// Loads the plug-in; 0 when the file or its export is missing.
-int HostLoad(const char *path);
-HMODULE HostModule(void);
-
-// Reads the string resource id of the loaded plug-in into text.
-int HostString(unsigned id, char *text, int size);
-
-// Installs a first-chance handler that reports any fault and ends the
-// process with a failure, since wine swallows faults in window procedures.
-void HostCatchFaults(void);
-#endif
 
 #endif

@@ -2,7 +2,7 @@
 
 #include <string.h>
 
-#include "resource.h"
+#include "keys.h"
 
 // A driven call in progress. The innermost is last on the stack; only it
 // is driven, the outer ones wait in the step that made the nested call.
@@ -28,7 +28,7 @@ static int dialogs_created;
 static HWND strays[kMaxStrays];
 static int stray_count;
 
-static int IsDialog(HWND window)
+int IsDialog(HWND window)
 {
     char name[16];
     return GetClassNameA(window, name, sizeof name) > 0 && strcmp(name, "#32770") == 0;
@@ -102,7 +102,7 @@ static void EndKeypad(KeypadRun *run)
         run->ending = kKeypadEndedByScript;
         return;
     }
-    SendMessageA(keypad, WM_COMMAND, IDC_KEYESC, 0);
+    SendMessageA(keypad, WM_COMMAND, kKeyEsc, 0);
     if (!IsWindowVisible(keypad)) {
         run->ending = kKeypadEndedByEsc;
         return;
@@ -141,7 +141,7 @@ static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD)
     // A dialog that no driven call asked for would hold up the one that did.
     for (int i = 0; i < stray_count && i < kMaxStrays; i++) {
         if (IsWindow(strays[i]))
-            PostMessageA(strays[i], WM_COMMAND, IDC_KEYESC, 0);
+            PostMessageA(strays[i], WM_COMMAND, kKeyEsc, 0);
     }
     for (int i = 0; i < depth; i++) {
         Driven *d = stack[i];
@@ -159,8 +159,10 @@ static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD)
     d->busy = 0;
 }
 
-void DriveKeypad(KeypadRun *run, const KeypadScript *script, void (*call)(void *call_context),
-                 void *call_context)
+// Makes call(call_context), a request that may open the keypad, with the
+// hooks and the timer in place, and fills run.
+static void DriveKeypad(KeypadRun *run, const KeypadScript *script,
+                        void (*call)(void *call_context), void *call_context)
 {
     static const KeypadScript kNoScript = {NULL, NULL, NULL, 0, 0};
     memset(run, 0, sizeof *run);
@@ -204,16 +206,6 @@ void DriveKeypad(KeypadRun *run, const KeypadScript *script, void (*call)(void *
     }
 }
 
-static void CallRecord(void *record)
-{
-    HostCall((FMExternCallStruct *)record);
-}
-
-void KeypadDriveRecord(KeypadRun *run, const KeypadScript *script, FMExternCallStruct *record)
-{
-    DriveKeypad(run, script, CallRecord, record);
-}
-
 const char *KeypadEndingText(KeypadEnding ending)
 {
     switch (ending) {
@@ -236,19 +228,20 @@ const char *KeypadEndingText(KeypadEnding ending)
 struct Sending {
     const HostRequest *request;
     HostAnswer *answer;
+    FMExternCallStruct *record;
     int sent;
 };
 
 static void CallSend(void *context)
 {
     Sending *s = (Sending *)context;
-    s->sent = HostSend(*s->request, s->answer);
+    s->sent = HostSend(*s->request, s->answer, s->record);
 }
 
 int KeypadSend(KeypadRun *run, const KeypadScript *script, const HostRequest &request,
-               HostAnswer *answer)
+               HostAnswer *answer, FMExternCallStruct *record)
 {
-    Sending sending = {&request, answer, 0};
+    Sending sending = {&request, answer, record, 0};
     DriveKeypad(run, script, CallSend, &sending);
     return sending.sent;
 }
@@ -272,18 +265,9 @@ int KeypadPress(HWND keypad, int id)
     return 1;
 }
 
-int KeypadPressKeys(HWND keypad, const char *keys)
-{
-    for (const char *k = keys; *k; k++) {
-        if (!KeypadPress(keypad, KeypadKeyId(*k)))
-            return 0;
-    }
-    return 1;
-}
-
 int KeypadDisplay(HWND keypad, char *text, int size)
 {
-    return GetDlgItemTextA(keypad, IDC_DISPLAY, text, size);
+    return GetDlgItemTextA(keypad, kDisplay, text, size);
 }
 
 int KeypadTitle(HWND keypad, char *text, int size)

@@ -46,7 +46,7 @@ enum {
     // Far more than any script needs, even on a loaded machine: only a
     // keypad that cannot be ended meets it.
     kKeypadLimitMs = 15000,
-    kKeypadTitleSize = 1100
+    kKeypadTitleSize = kAnswerSize
 };
 
 // How the keypad of a driven call ended.
@@ -75,18 +75,12 @@ struct KeypadRun {
     KeypadEnding ending;
 };
 
-// Makes call(call_context), a request that may open the keypad, with the
-// hooks and the timer in place, and fills run.
-void DriveKeypad(KeypadRun *run, const KeypadScript *script, void (*call)(void *call_context),
-                 void *call_context);
-
-// The same for a call record handed to the loaded plug-in (HostCall).
-void KeypadDriveRecord(KeypadRun *run, const KeypadScript *script, FMExternCallStruct *record);
-
-// HostSend with the keypad driven: for Kvan_Numpad, and for any request
-// that might open a keypad. Gives what HostSend gives.
+// HostSend with the keypad driven, the one way a test, the soak and the
+// demo reach the keypad: for Kvan_Numpad, and for any request that might
+// open a keypad, in a guarded record when one is given. Gives what
+// HostSend gives.
 int KeypadSend(KeypadRun *run, const KeypadScript *script, const HostRequest &request,
-               HostAnswer *answer);
+               HostAnswer *answer, FMExternCallStruct *record = NULL);
 
 // Dialogs created while the innermost driven call already had its keypad:
 // each is ended with ESC at the next tick. Counted since the last reset.
@@ -97,9 +91,8 @@ void KeypadResetStrays(void);
 // moves to the button). 0 when the keypad has no such key.
 int KeypadPress(HWND keypad, int id);
 
-// Presses the keys of the text one after the other (see KeypadKeyId); 0 at
-// the first character that names no key, which is not pressed.
-int KeypadPressKeys(HWND keypad, const char *keys);
+// 1 when the window is of the platform's dialog class, as the keypad is.
+int IsDialog(HWND window);
 
 // The display's text and the window's title, NUL-terminated; their lengths.
 int KeypadDisplay(HWND keypad, char *text, int size);

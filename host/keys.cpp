@@ -2,15 +2,11 @@
 
 #include <ctype.h>
 
-#include "resource.h"
-
 const KeypadKey kKeypadKeys[kKeypadKeyCount] = {
-    {'0', "0", IDC_KEY0},     {'1', "1", IDC_KEY1},     {'2', "2", IDC_KEY2},
-    {'3', "3", IDC_KEY3},     {'4', "4", IDC_KEY4},     {'5', "5", IDC_KEY5},
-    {'6', "6", IDC_KEY6},     {'7', "7", IDC_KEY7},     {'8', "8", IDC_KEY8},
-    {'9', "9", IDC_KEY9},     {'.', ".", IDC_KEYPOINT}, {'<', "<-", IDC_KEYBACK},
-    {'+', "+", IDC_KEYPLUS},  {'-', "-", IDC_KEYMINUS}, {'K', "OK", IDC_KEYOK},
-    {'E', "ESC", IDC_KEYESC},
+    {'0', "0", kKey0},    {'1', "1", kKey1},     {'2', "2", kKey2},     {'3', "3", kKey3},
+    {'4', "4", kKey4},    {'5', "5", kKey5},     {'6', "6", kKey6},     {'7', "7", kKey7},
+    {'8', "8", kKey8},    {'9', "9", kKey9},     {'.', ".", kKeyPoint}, {'<', "<-", kKeyBack},
+    {'+', "+", kKeyPlus}, {'-', "-", kKeyMinus}, {'K', "OK", kKeyOk},   {'E', "ESC", kKeyEsc},
 };
 
 int KeypadKeyId(char key)
@@ -34,7 +30,7 @@ static int SameName(const char *a, const char *b)
 int KeypadKeyNamed(const char *name)
 {
     if (SameName(name, "BS"))
-        return IDC_KEYBACK;
+        return kKeyBack;
     for (const KeypadKey &k : kKeypadKeys) {
         if (SameName(k.name, name))
             return k.id;

@@ -2,7 +2,7 @@
 // of the host.
 #include <stdio.h>
 
-#include "fmhost.h"
+#include "load.h"
 
 static HMODULE plugin_module;
 static HostEntryProc plugin_entry;
@@ -26,9 +26,21 @@ HostEntryProc HostEntry(void)
     return plugin_entry;
 }
 
+void *HostInstance(void)
+{
+    return plugin_module;
+}
+
 int HostString(unsigned id, char *text, int size)
 {
     return LoadStringA(plugin_module, id, text, size);
+}
+
+int HostFunctionName(int32_t index, char *name, int size)
+{
+    if (index < 0 || index >= kMostFunctions || size <= 0)
+        return 0;
+    return LoadStringA(plugin_module, (UINT)(kFirstFunctionString + index), name, size);
 }
 
 static LONG CALLBACK FaultCatcher(EXCEPTION_POINTERS *info)

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Checks the naming style that .clang-tidy states on every source outside
-# the plug-in's own (host/, bench/, tests/): configures compile databases of
-# the Windows code (clang's cross build) and of the native code in a
-# temporary folder, without building, and runs clang-tidy over both.
-# Fails naming each identifier out of style.
+# the plug-in's own (host/, bench/, tests/, demo/): configures compile
+# databases of the Windows code (clang's cross build) and of the native code
+# in a temporary folder, without building, and runs clang-tidy over both.
+# Fails naming each identifier out of style. Then checks that the support
+# code includes none of the plug-in's own headers.
 #   scripts/naming.sh
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
@@ -24,13 +25,13 @@ entries = {}
 for preset in ('native', 'windows-clang'):
     for e in json.load(open(os.path.join(work, preset, 'compile_commands.json'))):
         rel = os.path.relpath(e['file'], os.getcwd())
-        if rel.split(os.sep)[0] in ('host', 'bench', 'tests'):
+        if rel.split(os.sep)[0] in ('host', 'bench', 'tests', 'demo'):
             entries[e['file']] = e
 os.makedirs(os.path.join(work, 'all'))
 json.dump(list(entries.values()), open(os.path.join(work, 'all', 'compile_commands.json'), 'w'))
 PY
 out=$work/tidy.txt
-run-clang-tidy -p "$work/all" -j "$(nproc)" -quiet "$KV_ROOT/(host|bench|tests)/" >"$out" 2>&1 || true
+run-clang-tidy -p "$work/all" -j "$(nproc)" -quiet "$KV_ROOT/(host|bench|tests|demo)/" >"$out" 2>&1 || true
 found=$(sed 's/\x1b\[[0-9;]*m//g' "$out" | grep -E '(warning|error):' | sort -u || true)
 if [ -n "$found" ]; then
     echo "out of the naming style of .clang-tidy:"
@@ -38,3 +39,17 @@ if [ -n "$found" ]; then
     exit 1
 fi
 echo "ok   names in host/, bench/ and tests/ follow .clang-tidy"
+
+# The host library, the demo, the benchmark and the Windows tests know the
+# plug-in only as the database host does: through the interface header
+# (frame/fmextern.h) and what the loaded file shows. The one exception is
+# the benchmark's required-calls dialog, which draws the keypad's own frame.
+internal='"(plugin|keypad|numpad|position|resource|frame)\.h"'
+seen=$(grep -rnE "#include $internal" host demo bench tests/win tests/person |
+    grep -v '^bench/dialogs.cpp:[0-9]*:#include "frame.h"$' || true)
+if [ -n "$seen" ]; then
+    echo "support code that includes the plug-in's own headers:"
+    echo "$seen"
+    exit 1
+fi
+echo "ok   the support code includes none of the plug-in's own headers"

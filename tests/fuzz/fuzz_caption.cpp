@@ -7,15 +7,14 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     FuzzInput in = {data, size, 0};
-    uint8_t mode = in.Byte();
-    uint32_t raw = in.Word();
-    int fail = (mode >> 2) & 1;
+    HostTreatment treatment = ReadTreatment(in);
+    int fail = treatment.fail;
     std::string parameter = in.Rest();
-    int32_t reported = ReportedSize(mode, raw, (int32_t)parameter.size());
+    int32_t reported = treatment.Reported((int32_t)parameter.size());
 
     char before[sizeof thecaption];
     memcpy(before, thecaption, sizeof before);
-    std::string answer = FuzzRequest(kFnSetCaption, parameter, reported, fail);
+    std::string answer = FuzzRequest("Kvan_SetCaption", parameter, reported, fail);
 
     if (reported >= 0 && reported <= 256) {
         size_t n = (size_t)reported;

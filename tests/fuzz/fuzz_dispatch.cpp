@@ -13,12 +13,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         kind = (kind & 1) ? kFMCallExternal : kFMCallInit;
     uint8_t pick = in.Byte();
     uint32_t id = pick < 0xF0 ? pick % 6u : in.Word();
-    uint8_t mode = in.Byte();
-    uint32_t raw = in.Word();
-    int fail = (mode >> 2) & 1;
+    HostTreatment treatment = ReadTreatment(in);
+    int fail = treatment.fail;
     int16_t host_version = (int16_t)(in.Byte() | in.Byte() << 8);
     std::string parameter = in.Rest();
-    int32_t reported = ReportedSize(mode, raw, (int32_t)parameter.size());
+    int32_t reported = treatment.Reported((int32_t)parameter.size());
 
     FMHandle p = NewText(parameter);
     FMHandle r = NewText("HOST");

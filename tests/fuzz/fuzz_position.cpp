@@ -39,9 +39,8 @@ static std::string UpToNul(const std::string &bytes)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     FuzzInput in = {data, size, 0};
-    uint8_t mode = in.Byte();
-    uint32_t raw = in.Word();
-    int fail = (mode >> 2) & 1;
+    HostTreatment treatment = ReadTreatment(in);
+    int fail = treatment.fail;
     std::string parameter = in.Rest();
 
     // The conversion on its own, on the whole input.
@@ -51,11 +50,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FUZZ_CHECK(got == want, "texttonumber(\"%s\"): expected %d, got %d", Printable(text).c_str(),
                (int)want, (int)got);
 
-    int32_t reported = ReportedSize(mode, raw, (int32_t)parameter.size());
+    int32_t reported = treatment.Reported((int32_t)parameter.size());
     // A pending position, which every call must replace or cancel.
     xcoord = 200;
     ycoord = 150;
-    std::string answer = FuzzRequest(kFnPosition, parameter, reported, fail);
+    std::string answer = FuzzRequest("Kvan_Position", parameter, reported, fail);
 
     if (reported >= 0 && reported <= 255) {
         std::string used = parameter.substr(0, (size_t)reported);

@@ -68,15 +68,35 @@ inline int32_t ReportedSize(uint8_t mode, uint32_t raw, int32_t actual)
     }
 }
 
+// How the host treats the request of one input, from five of its bytes: a
+// mode byte that picks how the parameter's size is reported (ReportedSize)
+// and whether sizing the result fails, then a word for the size.
+struct HostTreatment {
+    uint8_t mode;
+    uint32_t raw;
+    int fail; // setHandleSize fails during the call
+
+    int32_t Reported(int32_t actual) const { return ReportedSize(mode, raw, actual); }
+};
+
+inline HostTreatment ReadTreatment(FuzzInput &in)
+{
+    HostTreatment t;
+    t.mode = in.Byte();
+    t.raw = in.Word();
+    t.fail = (t.mode >> 2) & 1;
+    return t;
+}
+
 // One external-function request through the entry point, as the host makes
 // it: the parameter bytes with the size the host reports for them, a result
 // that starts as "HOST", and a resize that fails when asked. Gives what the
 // result holds afterwards; the call counts are left in host_counts.
-inline std::string FuzzRequest(uint32_t function_id, const std::string &parameter, int32_t reported,
+inline std::string FuzzRequest(const char *function, const std::string &parameter, int32_t reported,
                                int fail_resize)
 {
     HostResetCounts();
-    return Request(function_id, parameter, ForcedSize(reported), fail_resize);
+    return Request(function, parameter, ForcedSize(reported), fail_resize);
 }
 
 #endif

@@ -125,7 +125,7 @@ TEST_F(FrameTest, PositionTextSetsBothCoordinates)
         xcoord = 77;
         ycoord = 88;
         HostResetCounts();
-        std::string answer = Request(kFnPosition, c.text);
+        std::string answer = Request("Kvan_Position", c.text);
         EXPECT_EQ(c.x, xcoord) << "xcoord";
         EXPECT_EQ(c.y, ycoord) << "ycoord";
         EXPECT_EQ("HOST", answer) << "an accepted position must leave the result as it was";
@@ -189,7 +189,7 @@ TEST_F(FrameTest, PositionRefusesLongOrNegativeSizesWithoutReading)
     // The full 256 bytes of a real over-long parameter give the same.
     xcoord = 1;
     ycoord = 2;
-    EXPECT_EQ("$$001$$", Request(kFnPosition, std::string(256, '5')));
+    EXPECT_EQ("$$001$$", Request("Kvan_Position", std::string(256, '5')));
     EXPECT_EQ(-1, xcoord) << "xcoord for 256 bytes";
     EXPECT_EQ(-1, ycoord) << "ycoord for 256 bytes";
 }
@@ -230,7 +230,7 @@ TEST_F(FrameTest, CaptionIsStoredAndEchoedUpToItsFirstZeroByte)
                      std::to_string(c.parameter.size()) + " bytes)");
         memset(thecaption, 'X', sizeof thecaption);
         HostResetCounts();
-        std::string answer = Request(kFnSetCaption, c.parameter);
+        std::string answer = Request("Kvan_SetCaption", c.parameter);
         EXPECT_EQ(c.echo, answer) << "echo: expected \"" << Printable(c.echo) << "\", got \""
                                   << Printable(answer) << "\"";
         EXPECT_EQ((int32_t)c.echo.size(), host_counts.last_set_size) << "size of the echo";
@@ -241,10 +241,10 @@ TEST_F(FrameTest, CaptionIsStoredAndEchoedUpToItsFirstZeroByte)
 
 TEST_F(FrameTest, CaptionRefusalKeepsTheEarlierCaption)
 {
-    ASSERT_EQ("Before", Request(kFnSetCaption, "Before"));
+    ASSERT_EQ("Before", Request("Kvan_SetCaption", "Before"));
     const PluginState before = ReadPluginState();
 
-    EXPECT_EQ("$$002$$", Request(kFnSetCaption, std::string(257, 'L'))) << "257 bytes";
+    EXPECT_EQ("$$002$$", Request("Kvan_SetCaption", std::string(257, 'L'))) << "257 bytes";
     gFMExternCallPtr = before.call_ptr;
     EXPECT_EQ("", StateDifference(before, ReadPluginState())) << "after 257 bytes";
 
@@ -271,10 +271,10 @@ TEST_F(FrameTest, CaptionRefusalKeepsTheEarlierCaption)
 TEST_F(FrameTest, FailedResizeLeavesTheResultButStoresTheCaption)
 {
     host_fail_resize = 1;
-    EXPECT_EQ("HOST", Request(kFnSetCaption, "Total due")) << "result after a failed resize";
+    EXPECT_EQ("HOST", Request("Kvan_SetCaption", "Total due")) << "result after a failed resize";
     ExpectCaption("Total due");
-    EXPECT_EQ("HOST", Request(kFnVersion, "")) << "Version after a failed resize";
-    EXPECT_EQ("HOST", Request(kFnSetCaption, std::string(300, 'x')))
+    EXPECT_EQ("HOST", Request("Kvan_Version", "")) << "Version after a failed resize";
+    EXPECT_EQ("HOST", Request("Kvan_SetCaption", std::string(300, 'x')))
         << "refusal after a failed resize";
     ExpectCaption("Total due");
 }
@@ -343,11 +343,10 @@ TEST_F(FrameTest, OnlyFunctionTwoReachesDisplayWithItsHandles)
     EXPECT_EQ(p, display_calls.parameter) << "Display's parameter handle";
     EXPECT_EQ(r, display_calls.result) << "Display's result handle";
 
-    const uint32_t others[] = {kFnVersion, kFnPosition, kFnSetCaption};
-    for (uint32_t id : others) {
+    for (const char *other : {"Kvan_Version", "Kvan_Position", "Kvan_SetCaption"}) {
         DisplayReset();
-        Request(id, "1|2");
-        EXPECT_EQ(0, display_calls.count) << "Display calls for function " << id;
+        Request(other, "1|2");
+        EXPECT_EQ(0, display_calls.count) << other;
     }
 }
 

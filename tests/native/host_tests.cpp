@@ -63,7 +63,6 @@ TEST_F(HostTest, HandlesHoldTheirBytesAndReportTheirSize)
     for (HandleAllocation how : kAllocations) {
         SCOPED_TRACE(AllocationName(how));
         HostAllocation(how);
-        EXPECT_EQ(how, HostAllocationNow());
         struct Case {
             std::string bytes;
         } cases[] = {{""}, {"x"}, {std::string("a\0b", 3)}, {std::string(kFixedCapacity, 'q')}};
@@ -333,20 +332,19 @@ TEST_F(HostTest, RequestsTellTheAnswerTheCallbacksAndTheParameter)
     const std::string full(256, 'c');
     struct Case {
         const char *name;
-        uint32_t function;
+        const char *function;
         std::string parameter;
         SizeReport reported;
         int fail_resize;
         std::string answer;
         HostCounts counts;
     } cases[] = {
-        {"caption", kFnSetCaption, "Amount", kRealSize, 0, "Amount", {1, 1, 1, 6}},
-        {"caption, 256 bytes", kFnSetCaption, full, kRealSize, 0, full, {1, 1, 1, 256}},
-        {"caption, size -1", kFnSetCaption, "x", ForcedSize(-1), 0, "$$002$$", {1, 1, 1, 7}},
-        {"caption, failed resize", kFnSetCaption, "x", kRealSize, 1, "HOST", {1, 1, 1, 1}},
-        {"version", kFnVersion, "", kRealSize, 0, "1.03", {1, 0, 1, 4}},
-        {"position", kFnPosition, "1|2", kRealSize, 0, "HOST", {0, 1, 0, -1}},
-        {"unknown index", 7, "x", kRealSize, 0, "HOST", {0, 0, 0, -1}},
+        {"caption", "Kvan_SetCaption", "Amount", kRealSize, 0, "Amount", {1, 1, 1, 6}},
+        {"caption, 256 bytes", "Kvan_SetCaption", full, kRealSize, 0, full, {1, 1, 1, 256}},
+        {"caption, size -1", "Kvan_SetCaption", "x", ForcedSize(-1), 0, "$$002$$", {1, 1, 1, 7}},
+        {"caption, failed resize", "Kvan_SetCaption", "x", kRealSize, 1, "HOST", {1, 1, 1, 1}},
+        {"version", "Kvan_Version", "", kRealSize, 0, "1.03", {1, 0, 1, 4}},
+        {"position", "Kvan_Position", "1|2", kRealSize, 0, "HOST", {0, 1, 0, -1}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -367,8 +365,29 @@ TEST_F(HostTest, RequestsTellTheAnswerTheCallbacksAndTheParameter)
     }
 
     char cut[4];
-    EXPECT_EQ(6, CallFunction(kFnSetCaption, "Amount", 6, cut, sizeof cut)) << "the full length";
+    EXPECT_EQ(6, CallFunction("Kvan_SetCaption", "Amount", cut, sizeof cut)) << "the full length";
     EXPECT_STREQ("Amo", cut) << "the answer cut to fit, NUL-terminated";
+}
+
+// A function is called by its name, at the index its string gives it; a
+// name the plug-in does not give is no request at all.
+TEST_F(HostTest, FunctionsAreFoundByName)
+{
+    EXPECT_EQ(0, FunctionIndex("Kvan_Version"));
+    EXPECT_EQ(2, FunctionIndex("Kvan_Numpad"));
+    EXPECT_EQ(3, FunctionIndex("Kvan_Position"));
+    EXPECT_EQ(4, FunctionIndex("Kvan_SetCaption"));
+    for (const char *name : {"", "Kvan_version", "Kvan_Version ", "Numpad"})
+        EXPECT_EQ(-1, FunctionIndex(name)) << "\"" << name << "\"";
+
+    HostRequest request = {"Kvan_Nothing", "x", 1, kRealSize, 0};
+    HostAnswer answer;
+    HostResetCounts();
+    EXPECT_EQ(0, HostSend(request, &answer));
+    EXPECT_EQ(0, host_counts.getHandleSize + host_counts.setHandleSize) << "no call was made";
+    char text[8] = "kept";
+    EXPECT_EQ(-1, CallFunction("Kvan_Nothing", "x", text, sizeof text));
+    EXPECT_STREQ("", text);
 }
 
 } // namespace

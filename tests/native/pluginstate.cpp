@@ -143,13 +143,13 @@ std::string Content(FMHandle handle)
     return n > 0 ? std::string((const char *)*handle, (size_t)n) : std::string();
 }
 
-std::string Request(uint32_t function, const std::string &parameter, SizeReport reported,
+std::string Request(const char *function, const std::string &parameter, SizeReport reported,
                     int fail_resize)
 {
     HostRequest r = {function, parameter.data(), (int32_t)parameter.size(), reported, fail_resize};
     HostAnswer answer;
     if (!HostSend(r, &answer))
-        HostFault("no handles for a request", nullptr);
+        HostFault("a request that could not be made", nullptr);
     if (answer.size > (int32_t)sizeof answer.text - 1)
         HostFault("an answer longer than the host reads back", nullptr);
     return std::string(answer.text, (size_t)answer.size);

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "fmhost.h"
+#include "plugin.h"
 
 // What the Display double has seen since the last DisplayReset.
 struct DisplayCalls {
@@ -57,7 +58,7 @@ std::string Content(FMHandle handle);
 // reported as given and a resize that fails when asked. Gives what the
 // result handle holds afterwards (it starts as "HOST"); the callbacks made
 // are added to host_counts.
-std::string Request(uint32_t function, const std::string &parameter,
+std::string Request(const char *function, const std::string &parameter,
                     SizeReport reported = kRealSize, int fail_resize = 0);
 
 // A readable form of bytes for failure messages: printable ASCII as it is,

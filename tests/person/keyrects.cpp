@@ -11,7 +11,6 @@
 #include <windows.h>
 
 #include "keys.h"
-#include "resource.h"
 
 static void PrintRect(const char *name, HWND window)
 {
@@ -42,7 +41,7 @@ static HWND AnyKeypad(void)
 {
     for (HWND w = FindWindowExA(NULL, NULL, kDialog, NULL); w != NULL;
          w = FindWindowExA(NULL, w, kDialog, NULL)) {
-        if (GetDlgItem(w, IDC_DISPLAY) && GetDlgItem(w, IDC_KEYOK))
+        if (GetDlgItem(w, kDisplay) && GetDlgItem(w, kKeyOk))
             return w;
     }
     return NULL;
@@ -75,7 +74,7 @@ int main(int argc, char **argv)
         PrintRect(k.name, key);
     }
     char text[300] = "";
-    GetDlgItemTextA(keypad, IDC_DISPLAY, text, sizeof text);
+    GetDlgItemTextA(keypad, kDisplay, text, sizeof text);
     printf("display %s\n", text);
     for (const KeypadKey &k : kKeypadKeys) {
         if (!Reachable(GetDlgItem(keypad, k.id)))

@@ -2,7 +2,6 @@
 # clicks and key presses through the X server, on the virtual screen the
 # Windows tests run on and in this build's wine prefix.
 add_executable(keyvane-keyrects ${CMAKE_CURRENT_LIST_DIR}/keyrects.cpp)
-target_include_directories(keyvane-keyrects PRIVATE ${KV_INCLUDES})
 target_compile_options(keyvane-keyrects PRIVATE ${KV_WARNINGS})
 target_link_libraries(keyvane-keyrects PRIVATE fmhost)
 if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")

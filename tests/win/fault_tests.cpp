@@ -20,9 +20,8 @@
 #include "fmhost.h"
 #include "keypaddriver.h"
 #include "keypadtext.h"
+#include "keys.h"
 #include "owner.h"
-#include "resource.h"
-#include "version.h"
 
 namespace {
 
@@ -40,11 +39,6 @@ struct Keypad {
     RECT place = {0, 0, 0, 0};
 };
 
-void Press(HWND keypad, int id)
-{
-    KeypadPress(keypad, id);
-}
-
 int RunKeypad(HWND w, int, void *context)
 {
     Keypad *k = (Keypad *)context;
@@ -56,28 +50,13 @@ int RunKeypad(HWND w, int, void *context)
     if (k->inside)
         k->inside(w);
     for (int id : k->keys)
-        Press(w, id);
+        KeypadPress(w, id);
     return 0;
 }
 
 // Keypads that opened in requests that asked for none (each was ended with
 // ESC as soon as it stood painted).
 int unasked;
-
-// Makes the record's call with the keypad, if any, driven by its test's
-// Keypad; a keypad that nobody asked for is ended at once.
-KeypadRun Drive(FMExternCallStruct *record, Keypad *keypad)
-{
-    KeypadScript script = {keypad ? RunKeypad : NULL, NULL, keypad, 0, 0};
-    KeypadRun run;
-    KeypadDriveRecord(&run, &script, record);
-    if (keypad == NULL)
-        unasked += run.dialogs;
-    EXPECT_NE(kKeypadEndedByWatchdog, run.ending)
-        << "the keypad was not driven to its end within " << kKeypadLimitMs << " ms";
-    EXPECT_NE(kKeypadEndedByForce, run.ending) << KeypadEndingText(run.ending);
-    return run;
-}
 
 // Call records end just before an inaccessible page, behind a band of known
 // bytes, so that reading past a record faults and writing in front of it
@@ -87,74 +66,92 @@ GuardedBlock blocks[4];
 FMExternCallStruct *records[4];
 int request_depth;
 
-// Fills the record the way the host does, unused bytes and the band in
-// front of it with kRecordFill.
-void FillRecord(FMExternCallStruct *record, unsigned char kind, uint32_t function_id,
-                FMHandle parameter, intptr_t result)
-{
-    memset((unsigned char *)record - kRecordBand, kRecordFill, kRecordBand);
-    HostRecord(record, kind, function_id, parameter, result);
-}
-
-// The record and its band as they stand, to compare after a call.
-std::string RecordBytes(FMExternCallStruct *record)
-{
-    return std::string((const char *)record - kRecordBand, kRecordBand + sizeof *record);
-}
-
-// The first byte offset (from the record's start) at which two snapshots
-// differ, for messages.
-std::string FirstDifference(const std::string &before, const std::string &after)
-{
-    for (size_t i = 0; i < before.size(); i++) {
-        if (before[i] != after[i]) {
-            char text[96];
-            snprintf(text, sizeof text, "byte %d of the record: 0x%02x became 0x%02x",
-                     (int)i - (int)kRecordBand, (unsigned char)before[i], (unsigned char)after[i]);
-            return text;
-        }
-    }
-    return "none";
-}
-
 // ---------------------------------------------------------------------------
 // Requests as the host makes them, and what it can see afterwards.
 
-struct Seen {
-    std::string answer;        // the result handle's bytes
-    HostCounts counts;         // callbacks made during the call, nested ones included
-    std::string record_change; // "none" when the record and its band kept every byte
-    bool parameter_kept;
-    int dialogs; // dialogs created during the call
+// What a request that no calculation makes changes in the filled record.
+struct RecordEdit {
+    int kind = kFMCallExternal;
+    int64_t index = -1; // >= 0: this function index instead of the name's
+    bool instance_set = false;
+    void *instance = NULL;
+    bool version_set = false;
+    int16_t version = 0;
 };
 
-Seen Request(uint32_t function_id, const std::string &parameter, Keypad *keypad = NULL,
-             SizeReport reported = kRealSize)
+void EditRecord(FMExternCallStruct *record, const void *context)
 {
-    Seen seen;
-    FMHandle param = HostNewHandle(parameter.data(), (int32_t)parameter.size());
-    HostReportSize(param, reported);
-    FMHandle result = HostNewHandle("HOST", 4);
-    FMExternCallStruct *record = records[request_depth];
-    FillRecord(record, kFMCallExternal, function_id, param, (intptr_t)result);
-    std::string before = RecordBytes(record);
+    const RecordEdit *e = (const RecordEdit *)context;
+    record->callKind = (unsigned char)e->kind;
+    if (e->index >= 0)
+        record->functionId = (uint32_t)e->index;
+    if (e->instance_set)
+        record->instanceHandle = e->instance;
+    if (e->version_set)
+        record->hostVersion = e->version;
+}
 
-    HostCounts counts = host_counts;
-    request_depth++;
-    KeypadRun run = Drive(record, keypad);
+struct Seen {
+    std::string answer;                // the result handle's bytes
+    HostCounts counts;                 // callbacks made during the call, nested ones included
+    std::string record_change;         // "none" when the record and its band kept every byte
+    int32_t first_change, last_change; // kRecordKept, or record bytes the call changed
+    bool parameter_kept;
+    int dialogs; // dialogs created during the call
+    KeypadEnding ending;
+};
+
+// Calls the function in this depth's guarded record, with the keypad, if
+// any, driven by its test's Keypad; a keypad that nobody asked for is ended
+// at once.
+Seen Request(const char *function, const std::string &parameter, Keypad *keypad = NULL,
+             SizeReport reported = kRealSize, const RecordEdit *edit = NULL)
+{
+    HostRequest request = {function, parameter.data(), (int32_t)parameter.size(), reported, 0};
+    if (edit) {
+        request.edit = EditRecord;
+        request.edit_context = edit;
+    }
+    KeypadScript script = {keypad ? RunKeypad : NULL, NULL, keypad, 0, 0};
+    KeypadRun run;
+    HostAnswer answer;
+    FMExternCallStruct *record = records[request_depth++];
+    int sent = KeypadSend(&run, &script, request, &answer, record);
     request_depth--;
-    seen.counts.setHandleSize = host_counts.setHandleSize - counts.setHandleSize;
-    seen.counts.getHandleSize = host_counts.getHandleSize - counts.getHandleSize;
-    seen.counts.lastMemoryError = host_counts.lastMemoryError - counts.lastMemoryError;
-    seen.dialogs = run.dialogs;
+    EXPECT_TRUE(sent) << function;
+    if (keypad == NULL)
+        unasked += run.dialogs;
+    EXPECT_NE(kKeypadEndedByWatchdog, run.ending)
+        << "the keypad was not driven to its end within " << kKeypadLimitMs << " ms";
+    EXPECT_NE(kKeypadEndedByForce, run.ending) << KeypadEndingText(run.ending);
 
-    seen.record_change = FirstDifference(before, RecordBytes(record));
-    seen.answer.assign((const char *)*result, (size_t)HostSize(result));
-    seen.parameter_kept = HostSize(param) == (int32_t)parameter.size() &&
-                          memcmp(*param, parameter.data(), parameter.size()) == 0;
-    HostFreeHandle(param);
-    HostFreeHandle(result);
+    Seen seen;
+    seen.counts = answer.counts;
+    seen.dialogs = run.dialogs;
+    seen.ending = run.ending;
+    seen.first_change = answer.record_changed_at;
+    seen.last_change = answer.record_last_changed_at;
+    seen.record_change = "none";
+    if (answer.record_changed_at != kRecordKept) {
+        char text[96];
+        snprintf(text, sizeof text, "byte %d of the record: 0x%02x became 0x%02x",
+                 (int)answer.record_changed_at, answer.record_was, answer.record_became);
+        seen.record_change = text;
+    }
+    EXPECT_LT(answer.size, (int32_t)sizeof answer.text) << "an answer longer than the host reads";
+    seen.answer.assign(answer.text,
+                       (size_t)answer.size < sizeof answer.text ? (size_t)answer.size : 0);
+    seen.parameter_kept = answer.parameter_kept;
     return seen;
+}
+
+// The index of the function a calculation calls by this name, as the host
+// reads it from the plug-in's string table.
+uint32_t IndexOf(const char *name)
+{
+    int32_t index = FunctionIndex(name);
+    EXPECT_LE(0, index) << "the plug-in names no function \"" << name << "\"";
+    return (uint32_t)index;
 }
 
 // Text of n bytes with no NUL and no bar: a reader that looks for either
@@ -168,27 +165,11 @@ std::string Digits(size_t n)
     return text;
 }
 
-std::string Quoted(const std::string &text)
-{
-    return "\"" + text + "\" (" + std::to_string(text.size()) + " bytes)";
-}
-
 std::string CountsText(const HostCounts &c)
 {
     return "setHandleSize " + std::to_string(c.setHandleSize) + ", getHandleSize " +
            std::to_string(c.getHandleSize) + ", lastMemoryError " +
            std::to_string(c.lastMemoryError);
-}
-
-// Where the keypad goes with no one-shot position: centred on the desktop.
-POINT Centred(const RECT &keypad)
-{
-    RECT desk;
-    GetWindowRect(GetDesktopWindow(), &desk);
-    int32_t roomx = (desk.right - desk.left) - (keypad.right - keypad.left);
-    int32_t roomy = (desk.bottom - desk.top) - (keypad.bottom - keypad.top);
-    POINT p = {desk.left + roomx / 2, desk.top + roomy / 2};
-    return p;
 }
 
 class KeypadEnvironment : public testing::Environment {
@@ -241,13 +222,14 @@ TEST_F(Fault, ParameterSizesOfEveryFunction)
     const Size sizes[] = {{0, kRealSize},     {1, kRealSize},      {255, kRealSize},
                           {256, kRealSize},   {257, kRealSize},    {1024, kRealSize},
                           {65536, kRealSize}, {0, ForcedSize(-1)}, {0, ForcedSize(INT32_MIN)}};
+    enum Function { kVersion, kNumpad, kPosition, kSetCaption };
     const struct {
-        FunctionIndex fn;
+        Function fn;
         const char *name;
-    } functions[] = {{kFnVersion, "Kvan_Version"},
-                     {kFnNumpad, "Kvan_Numpad"},
-                     {kFnPosition, "Kvan_Position"},
-                     {kFnSetCaption, "Kvan_SetCaption"}};
+    } functions[] = {{kVersion, "Kvan_Version"},
+                     {kNumpad, "Kvan_Numpad"},
+                     {kPosition, "Kvan_Position"},
+                     {kSetCaption, "Kvan_SetCaption"}};
 
     for (const auto &f : functions) {
         for (const Size &size : sizes) {
@@ -264,27 +246,27 @@ TEST_F(Fault, ParameterSizesOfEveryFunction)
             int writes = 1;
             int size_queries = 1;
             switch (f.fn) {
-            case kFnVersion:
-                expected = KV_VERSION_TEXT;
+            case kVersion:
+                expected = "1.03";
                 size_queries = 0;
                 break;
-            case kFnNumpad:
+            case kNumpad:
                 opens = n >= 0 && n <= 256;
                 expected = opens ? "" : "$$002$$";
                 break;
-            case kFnPosition:
+            case kPosition:
                 expected = n >= 0 && n <= 255 ? "HOST" : "$$001$$";
                 writes = expected == "HOST" ? 0 : 1;
                 break;
-            case kFnSetCaption:
+            case kSetCaption:
                 expected = n >= 0 && n <= 256 ? parameter : "$$002$$";
                 break;
             }
 
             Keypad keypad; // no keys: the driver ends it with ESC once it shows
-            Seen seen = Request(f.fn, parameter, &keypad, size.reported);
+            Seen seen = Request(f.name, parameter, &keypad, size.reported);
             EXPECT_EQ(expected, seen.answer)
-                << "answer: expected " << quoted(expected) << ", got " << quoted(seen.answer);
+                << "answer: expected " << Quoted(expected) << ", got " << Quoted(seen.answer);
             EXPECT_EQ(opens ? 1 : 0, seen.dialogs)
                 << "dialogs created: expected " << (opens ? 1 : 0) << ", got " << seen.dialogs;
             EXPECT_EQ(opens, keypad.shown)
@@ -312,19 +294,19 @@ TEST_F(Fault, FailedResizeLeavesTheHostText)
 {
     const struct {
         const char *name;
-        uint32_t fn;
+        const char *fn;
         std::string parameter;
         std::vector<int> keys;
         int writes;
     } cases[] = {
-        {"Kvan_Version", kFnVersion, "", {}, 1},
-        {"Kvan_SetCaption accepted", kFnSetCaption, "Failed title", {}, 1},
-        {"Kvan_SetCaption refused", kFnSetCaption, Digits(257), {}, 1},
-        {"Kvan_Position accepted", kFnPosition, "300|200", {}, 0},
-        {"Kvan_Position refused", kFnPosition, Digits(256), {}, 1},
-        {"Kvan_Numpad after OK", kFnNumpad, "", {IDC_KEY1, IDC_KEY2, IDC_KEY3, IDC_KEYOK}, 1},
-        {"Kvan_Numpad after ESC", kFnNumpad, "", {IDC_KEY4, IDC_KEYESC}, 1},
-        {"Kvan_Numpad refused", kFnNumpad, Digits(257), {}, 1},
+        {"Kvan_Version", "Kvan_Version", "", {}, 1},
+        {"Kvan_SetCaption accepted", "Kvan_SetCaption", "Failed title", {}, 1},
+        {"Kvan_SetCaption refused", "Kvan_SetCaption", Digits(257), {}, 1},
+        {"Kvan_Position accepted", "Kvan_Position", "300|200", {}, 0},
+        {"Kvan_Position refused", "Kvan_Position", Digits(256), {}, 1},
+        {"Kvan_Numpad after OK", "Kvan_Numpad", "", {kKey1, kKey2, kKey3, kKeyOk}, 1},
+        {"Kvan_Numpad after ESC", "Kvan_Numpad", "", {kKey4, kKeyEsc}, 1},
+        {"Kvan_Numpad refused", "Kvan_Numpad", Digits(257), {}, 1},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -334,14 +316,14 @@ TEST_F(Fault, FailedResizeLeavesTheHostText)
         Seen seen = Request(c.fn, c.parameter, &keypad);
         host_fail_resize = 0;
         EXPECT_EQ("HOST", seen.answer)
-            << "answer: expected the host's \"HOST\" (4 bytes), got " << quoted(seen.answer);
+            << "answer: expected the host's \"HOST\" (4 bytes), got " << Quoted(seen.answer);
         EXPECT_EQ(c.writes, seen.counts.setHandleSize)
             << "setHandleSize calls: expected " << c.writes << ", got "
             << seen.counts.setHandleSize;
         EXPECT_EQ(c.writes, seen.counts.lastMemoryError)
             << "lastMemoryError calls: expected " << c.writes << ", got "
             << seen.counts.lastMemoryError;
-        bool opens = c.fn == kFnNumpad && c.parameter.size() <= 256;
+        bool opens = std::string(c.fn) == "Kvan_Numpad" && c.parameter.size() <= 256;
         EXPECT_EQ(opens, keypad.shown)
             << "keypad shown: expected " << opens << ", got " << keypad.shown;
         EXPECT_EQ("none", seen.record_change) << "the record must not be written";
@@ -352,21 +334,21 @@ TEST_F(Fault, FailedResizeLeavesTheHostText)
 // the title of the next keypad, and a refused one does not.
 TEST_F(Fault, FailedResizeStillStoresTheCaption)
 {
-    ASSERT_EQ("Before", Request(kFnSetCaption, "Before").answer);
+    ASSERT_EQ("Before", Request("Kvan_SetCaption", "Before").answer);
     host_fail_resize = 1;
-    EXPECT_EQ("HOST", Request(kFnSetCaption, "Stored anyway").answer);
+    EXPECT_EQ("HOST", Request("Kvan_SetCaption", "Stored anyway").answer);
     host_fail_resize = 0;
 
     Keypad first;
-    EXPECT_EQ("", Request(kFnNumpad, "", &first).answer);
+    EXPECT_EQ("", Request("Kvan_Numpad", "", &first).answer);
     EXPECT_EQ("Stored anyway", first.title)
         << "title after a failed echo: expected \"Stored anyway\", got \"" << first.title << "\"";
 
     host_fail_resize = 1;
-    EXPECT_EQ("HOST", Request(kFnSetCaption, Digits(300)).answer);
+    EXPECT_EQ("HOST", Request("Kvan_SetCaption", Digits(300)).answer);
     host_fail_resize = 0;
     Keypad second;
-    EXPECT_EQ("", Request(kFnNumpad, "", &second).answer);
+    EXPECT_EQ("", Request("Kvan_Numpad", "", &second).answer);
     EXPECT_EQ("Stored anyway", second.title)
         << "title after a refused caption: expected the earlier \"Stored anyway\", got \""
         << second.title << "\"";
@@ -378,21 +360,21 @@ TEST_F(Fault, FailedResizeStillStoresTheCaption)
 TEST_F(Fault, FailedResizeStillCancelsThePosition)
 {
     host_fail_resize = 1;
-    EXPECT_EQ("HOST", Request(kFnPosition, "300|200").answer);
+    EXPECT_EQ("HOST", Request("Kvan_Position", "300|200").answer);
     host_fail_resize = 0;
     Keypad placed;
-    Request(kFnNumpad, "", &placed);
+    Request("Kvan_Numpad", "", &placed);
     EXPECT_TRUE(placed.place.left == 300 && placed.place.top == 200)
         << "keypad after an accepted position: expected at (300, 200), got (" << placed.place.left
         << ", " << placed.place.top << ")";
 
-    ASSERT_EQ("HOST", Request(kFnPosition, "300|200").answer);
+    ASSERT_EQ("HOST", Request("Kvan_Position", "300|200").answer);
     host_fail_resize = 1;
-    EXPECT_EQ("HOST", Request(kFnPosition, Digits(256)).answer);
+    EXPECT_EQ("HOST", Request("Kvan_Position", Digits(256)).answer);
     host_fail_resize = 0;
     Keypad next;
-    Request(kFnNumpad, "", &next);
-    POINT p = Centred(next.place);
+    Request("Kvan_Numpad", "", &next);
+    POINT p = CentredOnDesktop(next.place);
     EXPECT_TRUE(next.place.left == p.x && next.place.top == p.y)
         << "keypad after a refused position: expected centred at (" << p.x << ", " << p.y
         << "), got (" << next.place.left << ", " << next.place.top << ")";
@@ -403,19 +385,19 @@ TEST_F(Fault, FailedResizeStillCancelsThePosition)
 TEST_F(Fault, FailedResizeLosesTheEntry)
 {
     Keypad lost;
-    lost.keys = {IDC_KEY1, IDC_KEY2, IDC_KEYMINUS, IDC_KEYOK};
+    lost.keys = {kKey1, kKey2, kKeyMinus, kKeyOk};
     host_fail_resize = 1;
-    EXPECT_EQ("HOST", Request(kFnNumpad, "", &lost).answer);
+    EXPECT_EQ("HOST", Request("Kvan_Numpad", "", &lost).answer);
     host_fail_resize = 0;
     EXPECT_TRUE(lost.shown) << "the keypad did not show";
 
     Keypad next;
-    next.keys = {IDC_KEYOK};
-    Seen seen = Request(kFnNumpad, "", &next);
+    next.keys = {kKeyOk};
+    Seen seen = Request("Kvan_Numpad", "", &next);
     EXPECT_EQ("", next.first_display)
         << "the next keypad should open empty, it showed \"" << next.first_display << "\"";
     EXPECT_EQ("", seen.answer) << "OK on the next, empty keypad: expected empty text, got "
-                               << quoted(seen.answer);
+                               << Quoted(seen.answer);
 }
 
 // A keypad that cannot be shown (the record names a module without the
@@ -432,23 +414,16 @@ TEST_F(Fault, KeypadThatCannotOpenAnswersEmpty)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        FMHandle param = HostNewHandle("", 0);
-        FMHandle result = HostNewHandle("HOST", 4);
-        FMExternCallStruct *record = records[0];
-        FillRecord(record, kFMCallExternal, kFnNumpad, param, (intptr_t)result);
-        record->instanceHandle = c.instance;
+        RecordEdit edit;
+        edit.instance_set = true;
+        edit.instance = c.instance;
         Keypad keypad;
-        HostResetCounts();
-        KeypadRun run = Drive(record, &keypad);
-        HostCounts counts = host_counts;
-        std::string answer((const char *)*result, (size_t)HostSize(result));
-        EXPECT_EQ("", answer) << "expected empty text, got " << quoted(answer);
-        EXPECT_EQ(1, counts.setHandleSize)
-            << "expected one result written, got " << CountsText(counts);
+        Seen seen = Request("Kvan_Numpad", "", &keypad, kRealSize, &edit);
+        EXPECT_EQ("", seen.answer) << "expected empty text, got " << Quoted(seen.answer);
+        EXPECT_EQ(1, seen.counts.setHandleSize)
+            << "expected one result written, got " << CountsText(seen.counts);
         EXPECT_FALSE(keypad.shown) << "a keypad showed from a module without its template";
-        EXPECT_EQ(kKeypadNeverShown, run.ending) << KeypadEndingText(run.ending);
-        HostFreeHandle(param);
-        HostFreeHandle(result);
+        EXPECT_EQ(kKeypadNeverShown, seen.ending) << KeypadEndingText(seen.ending);
     }
 }
 
@@ -458,57 +433,57 @@ TEST_F(Fault, KeypadThatCannotOpenAnswersEmpty)
 // intact afterwards.
 TEST_F(Fault, OverlongDisplayText)
 {
-    ASSERT_EQ("Long display", Request(kFnSetCaption, "Long display").answer);
+    ASSERT_EQ("Long display", Request("Kvan_SetCaption", "Long display").answer);
     const std::string ones(1000, '1');
     const struct {
         const char *what;
         std::vector<int> keys;
         std::string expected; // empty: checked only for length and characters
     } cases[] = {
-        {"OK", {IDC_KEYOK}, std::string(255, '1')},
-        {"backspace", {IDC_KEYBACK, IDC_KEYOK}, std::string(254, '1')},
-        {"plus", {IDC_KEYPLUS, IDC_KEYOK}, "+" + std::string(254, '1')},
-        {"minus twice", {IDC_KEYMINUS, IDC_KEYMINUS, IDC_KEYOK}, "-" + std::string(254, '1')},
-        {"ESC", {IDC_KEYESC}, ""},
+        {"OK", {kKeyOk}, std::string(255, '1')},
+        {"backspace", {kKeyBack, kKeyOk}, std::string(254, '1')},
+        {"plus", {kKeyPlus, kKeyOk}, "+" + std::string(254, '1')},
+        {"minus twice", {kKeyMinus, kKeyMinus, kKeyOk}, "-" + std::string(254, '1')},
+        {"ESC", {kKeyEsc}, ""},
         // What a digit or "." does on a full text is the keypad's choice; it
         // must stay within the 255 characters and add nothing else.
-        {"digit", {IDC_KEY7, IDC_KEYOK}, "?"},
-        {"point", {IDC_KEYPOINT, IDC_KEYOK}, "?"},
+        {"digit", {kKey7, kKeyOk}, "?"},
+        {"point", {kKeyPoint, kKeyOk}, "?"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         Keypad keypad;
-        keypad.inside = [&](HWND w) { SetDlgItemTextA(w, IDC_DISPLAY, ones.c_str()); };
+        keypad.inside = [&](HWND w) { SetDlgItemTextA(w, kDisplay, ones.c_str()); };
         keypad.keys = c.keys;
-        std::string answer = Request(kFnNumpad, "", &keypad).answer;
+        std::string answer = Request("Kvan_Numpad", "", &keypad).answer;
         if (c.expected != "?") {
             EXPECT_EQ(c.expected, answer)
-                << "expected " << Quoted(c.expected) << ", got " << quoted(answer);
+                << "expected " << Quoted(c.expected) << ", got " << Quoted(answer);
         } else {
             EXPECT_TRUE(answer.size() <= 255 && answer.size() >= 254 &&
-                        answer.find_first_not_of(c.keys[0] == IDC_KEY7 ? "17" : "1.") ==
+                        answer.find_first_not_of(c.keys[0] == kKey7 ? "17" : "1.") ==
                             std::string::npos)
                 << "expected at most 255 characters of the display and the key, got "
-                << quoted(answer);
+                << Quoted(answer);
         }
     }
     const struct {
         std::vector<int> keys;
         const char *expected;
     } after[] = {
-        {{IDC_KEYPLUS, IDC_KEY5, IDC_KEYOK}, "+5"},
-        {{IDC_KEY5, IDC_KEYMINUS, IDC_KEYOK}, "-5"},
+        {{kKeyPlus, kKey5, kKeyOk}, "+5"},
+        {{kKey5, kKeyMinus, kKeyOk}, "-5"},
     };
     for (const auto &a : after) {
         Keypad keypad;
         keypad.keys = a.keys;
-        std::string answer = Request(kFnNumpad, "", &keypad).answer;
+        std::string answer = Request("Kvan_Numpad", "", &keypad).answer;
         EXPECT_EQ(a.expected, answer) << "a sign key after the long texts: expected \""
-                                      << a.expected << "\", got " << quoted(answer);
+                                      << a.expected << "\", got " << Quoted(answer);
         EXPECT_EQ("Long display", keypad.title)
             << "title after the long texts: expected \"Long display\", got \"" << keypad.title
             << "\"";
-        POINT p = Centred(keypad.place);
+        POINT p = CentredOnDesktop(keypad.place);
         EXPECT_TRUE(keypad.place.left == p.x && keypad.place.top == p.y)
             << "with no position set the keypad should be centred at (" << p.x << ", " << p.y
             << "), it stood at (" << keypad.place.left << ", " << keypad.place.top << ")";
@@ -519,39 +494,32 @@ TEST_F(Fault, OverlongDisplayText)
 // reaches a function: every other kind leaves everything as it was.
 TEST_F(Fault, EveryRequestKind)
 {
-    FMExternCallStruct *record = records[0];
     for (int kind = 0; kind < 256; kind++) {
         SCOPED_TRACE("request kind " + std::to_string(kind));
-        FMHandle param = HostNewHandle("Kinds", 5);
-        FMHandle result = HostNewHandle("HOST", 4);
         // Kvan_SetCaption: a non-zero index, and a function that uses every
         // callback.
-        FillRecord(record, (unsigned char)kind, kFnSetCaption, param, (intptr_t)result);
-        record->hostVersion = (int16_t)(kind * 257 - 32768);
-        std::string before = RecordBytes(record);
-        HostResetCounts();
-        Drive(record, NULL);
-        HostCounts counts = host_counts;
-        std::string after = RecordBytes(record);
-        std::string answer((const char *)*result, (size_t)HostSize(result));
-
+        RecordEdit edit;
+        edit.kind = kind;
+        edit.version_set = true;
+        edit.version = (int16_t)(kind * 257 - 32768);
+        Seen seen = Request("Kvan_SetCaption", "Kinds", NULL, kRealSize, &edit);
         if (kind == kFMCallInit) {
-            EXPECT_EQ(4, (int)record->result)
-                << "initialise answer: expected 4, got " << (int)record->result;
-            record->result = (intptr_t)result;
-            after = RecordBytes(record);
+            // The initialise answer, 4, over the result handle that was there.
+            const int32_t result_at = (int32_t)offsetof(FMExternCallStruct, result);
+            EXPECT_TRUE(seen.first_change >= result_at && seen.last_change < result_at + 4)
+                << "the initialise request may write its answer alone; got " << seen.record_change
+                << " to byte " << seen.last_change;
+        } else {
+            EXPECT_EQ("none", seen.record_change) << "the record must keep every byte";
         }
-        EXPECT_EQ("none", FirstDifference(before, after))
-            << "the record must keep every byte but the initialise answer";
         std::string expected = kind == kFMCallExternal ? "Kinds" : "HOST";
-        EXPECT_EQ(expected, answer)
-            << "result handle: expected " << quoted(expected) << ", got " << quoted(answer);
+        EXPECT_EQ(expected, seen.answer)
+            << "result handle: expected " << Quoted(expected) << ", got " << Quoted(seen.answer);
         int calls = kind == kFMCallExternal ? 1 : 0;
-        EXPECT_TRUE(counts.setHandleSize == calls && counts.lastMemoryError == calls &&
-                    counts.getHandleSize == calls)
-            << "callbacks: expected " << calls << " call(s) of each; got " << CountsText(counts);
-        HostFreeHandle(param);
-        HostFreeHandle(result);
+        EXPECT_TRUE(seen.counts.setHandleSize == calls && seen.counts.lastMemoryError == calls &&
+                    seen.counts.getHandleSize == calls)
+            << "callbacks: expected " << calls << " call(s) of each; got "
+            << CountsText(seen.counts);
     }
 }
 
@@ -559,9 +527,11 @@ TEST_F(Fault, EveryRequestKind)
 // has above them. Kvan_Numpad opens the keypad and has its own test below.
 TEST_F(Fault, EveryFunctionIndex)
 {
+    const uint32_t version = IndexOf("Kvan_Version"), numpad = IndexOf("Kvan_Numpad"),
+                   position = IndexOf("Kvan_Position"), caption = IndexOf("Kvan_SetCaption");
     std::vector<uint32_t> indexes;
     for (uint32_t i = 0; i <= 1000; i++)
-        if (i != kFnNumpad)
+        if (i != numpad)
             indexes.push_back(i);
     // Indexes that a narrower or signed reading would take for a function.
     const uint32_t wide[] = {0x100,      0x102,      0x103,      0x104,      0x10000,
@@ -573,15 +543,17 @@ TEST_F(Fault, EveryFunctionIndex)
     int failures = 0;
     for (uint32_t fn : indexes) {
         SCOPED_TRACE("function index " + std::to_string(fn));
-        Seen seen = Request(fn, "Sweep");
+        RecordEdit edit;
+        edit.index = fn;
+        Seen seen = Request("Kvan_SetCaption", "Sweep", NULL, kRealSize, &edit);
         std::string expected = "HOST";
         HostCounts calls = {0, 0, 0, -1};
-        if (fn == kFnVersion) {
-            expected = KV_VERSION_TEXT;
+        if (fn == version) {
+            expected = "1.03";
             calls = {1, 0, 1, -1};
-        } else if (fn == kFnPosition) {
+        } else if (fn == position) {
             calls = {0, 1, 0, -1};
-        } else if (fn == kFnSetCaption) {
+        } else if (fn == caption) {
             expected = "Sweep";
             calls = {1, 1, 1, -1};
         }
@@ -593,8 +565,8 @@ TEST_F(Fault, EveryFunctionIndex)
         ok &= seen.dialogs == 0;
         ok &= seen.record_change == "none" && seen.parameter_kept;
         if (!ok && ++failures <= 20) {
-            ADD_FAILURE() << "expected answer " << quoted(expected) << ", " << CountsText(calls)
-                          << ", no dialog, record and parameter kept; got " << quoted(seen.answer)
+            ADD_FAILURE() << "expected answer " << Quoted(expected) << ", " << CountsText(calls)
+                          << ", no dialog, record and parameter kept; got " << Quoted(seen.answer)
                           << ", " << CountsText(seen.counts) << ", " << seen.dialogs
                           << " dialog(s), record change " << seen.record_change << ", parameter "
                           << (seen.parameter_kept ? "kept" : "written");
@@ -606,10 +578,10 @@ TEST_F(Fault, EveryFunctionIndex)
 TEST_F(Fault, TheNumpadIndexOpensTheKeypad)
 {
     Keypad keypad;
-    Seen seen = Request(kFnNumpad, "Sweep", &keypad);
+    Seen seen = Request("Kvan_Numpad", "Sweep", &keypad);
     EXPECT_TRUE(keypad.shown) << "Kvan_Numpad's index should open the keypad";
     EXPECT_EQ(1, seen.dialogs) << "dialogs created: expected 1, got " << seen.dialogs;
-    EXPECT_EQ("", seen.answer) << "ESC: expected empty text, got " << quoted(seen.answer);
+    EXPECT_EQ("", seen.answer) << "ESC: expected empty text, got " << Quoted(seen.answer);
     EXPECT_EQ("none", seen.record_change);
 }
 
@@ -618,51 +590,51 @@ TEST_F(Fault, TheNumpadIndexOpensTheKeypad)
 // keys pressed on it, also when another keypad opened and closed meanwhile.
 TEST_F(Fault, NestedRequestsWhileTheKeypadIsOpen)
 {
-    ASSERT_EQ("Outer", Request(kFnSetCaption, "Outer").answer);
+    ASSERT_EQ("Outer", Request("Kvan_SetCaption", "Outer").answer);
     struct Nested {
         const char *what;
-        uint32_t fn;
+        const char *fn;
         const char *parameter;
         const char *expected;
     };
     const Nested nested[] = {
-        {"Kvan_SetCaption", kFnSetCaption, "Nested", "Nested"},
-        {"Kvan_Version", kFnVersion, "", KV_VERSION_TEXT},
-        {"Kvan_SetCaption refused", kFnSetCaption, nullptr, "$$002$$"},
-        {"Kvan_Numpad refused", kFnNumpad, nullptr, "$$002$$"},
-        {"Kvan_Position", kFnPosition, "50|60", "HOST"},
+        {"Kvan_SetCaption", "Kvan_SetCaption", "Nested", "Nested"},
+        {"Kvan_Version", "Kvan_Version", "", "1.03"},
+        {"Kvan_SetCaption refused", "Kvan_SetCaption", nullptr, "$$002$$"},
+        {"Kvan_Numpad refused", "Kvan_Numpad", nullptr, "$$002$$"},
+        {"Kvan_Position", "Kvan_Position", "50|60", "HOST"},
     };
     Keypad inner;
-    inner.keys = {IDC_KEY7, IDC_KEYPOINT, IDC_KEYOK};
+    inner.keys = {kKey7, kKeyPoint, kKeyOk};
     std::string inner_answer, title_after, display_after, display_before;
     std::vector<std::string> answers;
 
     Keypad outer;
     outer.inside = [&](HWND w) {
-        Press(w, IDC_KEY4);
-        Press(w, IDC_KEY2);
+        KeypadPress(w, kKey4);
+        KeypadPress(w, kKey2);
         display_before = Display(w);
         // A second keypad over the first, before the position is set, so
         // that it does not use it.
-        inner_answer = Request(kFnNumpad, "", &inner).answer;
+        inner_answer = Request("Kvan_Numpad", "", &inner).answer;
         for (const Nested &n : nested)
             answers.push_back(Request(n.fn, n.parameter ? n.parameter : Digits(300)).answer);
         RedrawWindow(w, NULL, NULL, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
         title_after = Title(w);
         display_after = Display(w);
     };
-    outer.keys = {IDC_KEYPOINT, IDC_KEY5, IDC_KEYMINUS, IDC_KEYOK};
-    Seen seen = Request(kFnNumpad, "", &outer);
+    outer.keys = {kKeyPoint, kKey5, kKeyMinus, kKeyOk};
+    Seen seen = Request("Kvan_Numpad", "", &outer);
 
     ASSERT_TRUE(outer.shown) << "the outer keypad did not show";
     EXPECT_EQ("Outer", outer.title);
     EXPECT_TRUE(inner.shown) << "the nested keypad did not show";
     EXPECT_EQ("7.", inner_answer) << "nested Kvan_Numpad: expected \"7.\", got "
-                                  << quoted(inner_answer);
+                                  << Quoted(inner_answer);
     for (size_t i = 0; i < sizeof nested / sizeof nested[0] && i < answers.size(); i++)
         EXPECT_EQ(nested[i].expected, answers[i])
             << "nested " << nested[i].what << ": expected \"" << nested[i].expected << "\", got "
-            << quoted(answers[i]);
+            << Quoted(answers[i]);
     EXPECT_EQ("42", display_before);
     EXPECT_EQ("42", display_after)
         << "the outer display after the nested requests: expected \"42\", got \"" << display_after
@@ -671,12 +643,12 @@ TEST_F(Fault, NestedRequestsWhileTheKeypadIsOpen)
                                         "paint: expected \"Nested\", got \""
                                      << title_after << "\"";
     EXPECT_EQ("-42.5", seen.answer)
-        << "outer Kvan_Numpad: expected \"-42.5\", got " << quoted(seen.answer);
+        << "outer Kvan_Numpad: expected \"-42.5\", got " << Quoted(seen.answer);
     EXPECT_EQ("none", seen.record_change);
 
     // The position set from inside is used by the next opening.
     Keypad next;
-    Request(kFnNumpad, "", &next);
+    Request("Kvan_Numpad", "", &next);
     EXPECT_TRUE(next.place.left == 50 && next.place.top == 60)
         << "the next keypad: expected at (50, 60) from the nested position, got ("
         << next.place.left << ", " << next.place.top << ")";

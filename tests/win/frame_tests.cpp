@@ -16,6 +16,15 @@
 
 namespace {
 
+// The index of the function a calculation calls by this name, as the host
+// reads it from the plug-in's string table.
+uint32_t IndexOf(const char *name)
+{
+    int32_t index = FunctionIndex(name);
+    EXPECT_LE(0, index) << "the plug-in names no function \"" << name << "\"";
+    return (uint32_t)index;
+}
+
 const size_t kRecordSize = sizeof(FMExternCallStruct);
 
 // The callbacks the plug-in calls are wrappers that log each call, in
@@ -192,7 +201,7 @@ TEST_F(FrameTest, KindsOtherThanInitialiseAndCallAreIgnored)
         SCOPED_TRACE("request kind " + std::to_string(kind));
         // Index 0 would answer the version and index 4 would echo the
         // parameter: either shows a request that was not ignored.
-        for (uint32_t id : {kFnVersion, kFnSetCaption}) {
+        for (uint32_t id : {IndexOf("Kvan_Version"), IndexOf("Kvan_SetCaption")}) {
             FMExternCallStruct *r = Record((unsigned char)kind, id, parameter, (intptr_t)result);
             std::vector<unsigned char> before = BytesOf(r, kRecordSize);
             Call(r);
@@ -268,7 +277,7 @@ TEST_F(FrameTest, EachRequestUsesItsOwnRecord)
     NewRecordBlock();
 
     FMHandle result = NewHandle("HOST");
-    Call(Record(kFMCallExternal, kFnVersion, NULL, (intptr_t)result));
+    Call(Record(kFMCallExternal, IndexOf("Kvan_Version"), NULL, (intptr_t)result));
     EXPECT_EQ("1.03", Contents(result)) << "version through the second record";
     EXPECT_EQ("set(R,4) err=0", call_log) << "callbacks through the second record";
 }
@@ -315,7 +324,7 @@ TEST_F(FrameTest, FieldsAreReadAtTheHostsOffsets)
     {
         SCOPED_TRACE("version: index 0 at offset 12, result handle at 24");
         FMHandle result = NewHandle("HOST");
-        fill(kFMCallExternal, kFnVersion, UntouchableHandle(), result);
+        fill(kFMCallExternal, IndexOf("Kvan_Version"), UntouchableHandle(), result);
         call_log.clear();
         entry((FMExternCallStruct *)raw);
         EXPECT_EQ("1.03", Contents(result)) << "answer in the handle at offset 24";
@@ -325,7 +334,7 @@ TEST_F(FrameTest, FieldsAreReadAtTheHostsOffsets)
         SCOPED_TRACE("caption: index 4 at offset 12, parameter handle at 16");
         FMHandle parameter = NewHandle("Offsets");
         FMHandle result = NewHandle("HOST");
-        fill(kFMCallExternal, kFnSetCaption, parameter, result);
+        fill(kFMCallExternal, IndexOf("Kvan_SetCaption"), parameter, result);
         std::vector<unsigned char> before = BytesOf(raw, kRecordSize);
         call_log.clear();
         entry((FMExternCallStruct *)raw);
@@ -367,7 +376,7 @@ TEST_F(FrameTest, VersionAnswersItsTextWhateverTheParameter)
             HostReportSize(parameter, c.reported);
         }
         FMHandle result = NewHandle(c.result_before);
-        Call(Record(kFMCallExternal, kFnVersion, parameter, (intptr_t)result));
+        Call(Record(kFMCallExternal, IndexOf("Kvan_Version"), parameter, (intptr_t)result));
         EXPECT_EQ(4, HostSize(result)) << "result size";
         EXPECT_EQ("1.03", Contents(result)) << "answer";
         EXPECT_EQ("set(R,4) err=0", call_log) << "callbacks, in order";
@@ -381,7 +390,7 @@ TEST_F(FrameTest, VersionAfterAFailedResizeLeavesTheResult)
 {
     FMHandle result = NewHandle("HOST");
     host_fail_resize = 1;
-    Call(Record(kFMCallExternal, kFnVersion, NULL, (intptr_t)result));
+    Call(Record(kFMCallExternal, IndexOf("Kvan_Version"), NULL, (intptr_t)result));
     host_fail_resize = 0;
     EXPECT_EQ("HOST", Contents(result)) << "result after the failed resize";
     EXPECT_EQ(1, host_counts.setHandleSize) << "setHandleSize calls";
@@ -437,7 +446,8 @@ TEST_F(FrameTest, SetCaptionStoresAndEchoes)
         FMHandle parameter = NewHandle(c.parameter);
         HostReportSize(parameter, c.reported);
         FMHandle result = NewHandle("HOST");
-        FMExternCallStruct *r = Record(kFMCallExternal, kFnSetCaption, parameter, (intptr_t)result);
+        FMExternCallStruct *r =
+            Record(kFMCallExternal, IndexOf("Kvan_SetCaption"), parameter, (intptr_t)result);
         std::vector<unsigned char> before = BytesOf(r, kRecordSize);
         host_fail_resize = c.fail_resize;
         Call(r);

@@ -15,8 +15,8 @@
 #include "fmhost.h"
 #include "keypaddriver.h"
 #include "keypadtext.h"
+#include "keys.h"
 #include "owner.h"
-#include "resource.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ struct Answer {
 Answer Numpad(const Script &script, const std::string &parameter = std::string(),
               SizeReport reported = kRealSize)
 {
-    HostRequest request = {kFnNumpad, parameter.data(), (int32_t)parameter.size(), reported, 0};
+    HostRequest request = {"Kvan_Numpad", parameter.data(), (int32_t)parameter.size(), reported, 0};
     KeypadScript driven = {RunScript, NULL, (void *)&script, 0, 0};
     HostAnswer seen;
     Answer answer = {-1, ""};
@@ -52,7 +52,7 @@ Answer Numpad(const Script &script, const std::string &parameter = std::string()
         << "the keypad was not driven to its end within " << kKeypadLimitMs << " ms (keypad "
         << (void *)run.keypad << ", step " << run.steps << ")";
     EXPECT_NE(kKeypadEndedByForce, run.ending)
-        << "ESC (" << IDC_KEYESC << ") left the keypad open; the driver ended it with EndDialog";
+        << "ESC (" << kKeyEsc << ") left the keypad open; the driver ended it with EndDialog";
     answer.size = seen.size;
     answer.bytes = seen.text;
     return answer;
@@ -60,15 +60,15 @@ Answer Numpad(const Script &script, const std::string &parameter = std::string()
 
 std::string Setcaption(const std::string &caption)
 {
-    char echo[1100];
-    CallFunction(kFnSetCaption, caption.data(), (int32_t)caption.size(), echo, sizeof echo);
+    char echo[kAnswerSize];
+    CallFunction("Kvan_SetCaption", caption.data(), (int32_t)caption.size(), echo, sizeof echo);
     return echo;
 }
 
 void SetPosition(const char *text)
 {
     char answer[64];
-    CallFunction(kFnPosition, text, (int32_t)strlen(text), answer, sizeof answer);
+    CallFunction("Kvan_Position", text, (int32_t)strlen(text), answer, sizeof answer);
 }
 
 // Presses a key as a user's click would: '<' is backspace, 'K' OK, 'E' ESC.
@@ -85,11 +85,6 @@ void PressKeys(HWND keypad, const std::string &keys)
         Press(keypad, key);
 }
 
-std::string Quoted(const std::string &text)
-{
-    return "\"" + text + "\" (" + std::to_string(text.size()) + " bytes)";
-}
-
 // Counts what the plug-in sets the display to, so that a key that shows
 // nothing can be told from one that shows the same text again.
 WNDPROC display_proc;
@@ -104,7 +99,7 @@ LRESULT CALLBACK CountDisplaySets(HWND window, UINT message, WPARAM wParam, LPAR
 void WatchDisplay(HWND keypad)
 {
     display_sets = 0;
-    display_proc = (WNDPROC)SetWindowLongPtrA(GetDlgItem(keypad, IDC_DISPLAY), GWLP_WNDPROC,
+    display_proc = (WNDPROC)SetWindowLongPtrA(GetDlgItem(keypad, kDisplay), GWLP_WNDPROC,
                                               (LONG_PTR)CountDisplaySets);
 }
 
@@ -122,12 +117,10 @@ Point TopLeft(HWND window)
 // Where a window of the keypad's size stands when centred on the desktop.
 Point Centred(HWND keypad)
 {
-    RECT desk, pad;
-    GetWindowRect(GetDesktopWindow(), &desk);
+    RECT pad;
     GetWindowRect(keypad, &pad);
-    LONG roomx = (desk.right - desk.left) - (pad.right - pad.left);
-    LONG roomy = (desk.bottom - desk.top) - (pad.bottom - pad.top);
-    return {desk.left + roomx / 2, desk.top + roomy / 2};
+    POINT p = CentredOnDesktop(pad);
+    return {p.x, p.y};
 }
 
 class Keypad : public testing::Test {
@@ -177,7 +170,7 @@ TEST_F(Keypad, TheDriverEndsEveryKeypadAndSaysHow)
                 PressKeys(keypad, c.keys);
             return c.steps == 0 || step + 1 < c.steps ? 1 : 0;
         };
-        HostRequest request = {kFnNumpad, "", 0, kRealSize, 0};
+        HostRequest request = {"Kvan_Numpad", "", 0, kRealSize, 0};
         KeypadScript driven = {RunScript, NULL, (void *)&script, 0, c.limit_ms};
         KeypadRun seen;
         HostAnswer answer;
@@ -214,7 +207,7 @@ TEST_F(Keypad, OpensEmptyWithTheHiddenFocusHolderFocusedAndOwnedByTheActiveWindo
     std::string parameter(256, '9');
     Answer answer = Numpad(
         [&](HWND keypad, int) {
-            HWND holder = GetDlgItem(keypad, IDC_FOCUSHOLDER);
+            HWND holder = GetDlgItem(keypad, kFocusHolder);
             EXPECT_TRUE(holder != NULL) << "no focus holder (1000)";
             EXPECT_EQ("", Display(keypad)) << "display at opening: got " << Quoted(Display(keypad));
             EXPECT_EQ(0, GetWindowLongA(holder, GWL_STYLE) & WS_VISIBLE)
@@ -307,9 +300,9 @@ TEST_F(Keypad, KeysEditTheRealDisplay)
             EXPECT_TRUE(IsWindowVisible(keypad)) << "the key ended the keypad";
             HWND focus = GetFocus();
             bool sign = c.key == '+' || c.key == '-';
-            HWND wanted = GetDlgItem(keypad, sign ? KeypadKeyId(c.key) : IDC_FOCUSHOLDER);
+            HWND wanted = GetDlgItem(keypad, sign ? KeypadKeyId(c.key) : kFocusHolder);
             EXPECT_EQ(wanted, focus)
-                << "focus: expected control " << (sign ? KeypadKeyId(c.key) : IDC_FOCUSHOLDER)
+                << "focus: expected control " << (sign ? KeypadKeyId(c.key) : kFocusHolder)
                 << ", got id " << GetDlgCtrlID(focus);
             Press(keypad, 'K');
             EXPECT_FALSE(IsWindowVisible(keypad)) << "OK did not end the keypad";
@@ -357,7 +350,7 @@ TEST_F(Keypad, TheWorkingTextHoldsAtMost255Characters)
             Press(keypad, '.');
             EXPECT_EQ(digits, Display(keypad))
                 << "\".\" on 255 characters: got " << Quoted(Display(keypad));
-            EXPECT_EQ(GetDlgItem(keypad, IDC_FOCUSHOLDER), GetFocus())
+            EXPECT_EQ(GetDlgItem(keypad, kFocusHolder), GetFocus())
                 << "focus after a \".\" that appended nothing: got id " << GetDlgCtrlID(GetFocus());
             Press(keypad, c.sign);
             EXPECT_EQ(c.sign + digits, Display(keypad))
@@ -380,7 +373,7 @@ TEST_F(Keypad, TheWorkingTextHoldsAtMost255Characters)
 TEST_F(Keypad, TheKeyboardNeitherEndsTheKeypadNorChangesTheEntry)
 {
     Answer answer = Numpad([&](HWND keypad, int step) {
-        HWND holder = GetDlgItem(keypad, IDC_FOCUSHOLDER);
+        HWND holder = GetDlgItem(keypad, kFocusHolder);
         if (step == 0) {
             PressKeys(keypad, "12");
             EXPECT_EQ(holder, GetFocus())
@@ -415,25 +408,25 @@ TEST_F(Keypad, CommandsAreRoutedByTheirLowWordAndAnswered)
         bool ends;
         const char *result;
     } cases[] = {
-        {IDC_KEY7, 0, FALSE, "127", false, ""},
-        {MAKEWPARAM(IDC_KEY0, 0xFFFF), 0x12345678, FALSE, "120", false, ""},
-        {MAKEWPARAM(IDC_KEY1, BN_CLICKED), 0, FALSE, "121", false, ""},
-        {IDC_KEYPOINT, 0, FALSE, "12.", false, ""},
-        {IDC_KEYBACK, 0, FALSE, "1", false, ""},
-        {IDC_KEYPLUS, 0, TRUE, "+12", false, ""},
-        {MAKEWPARAM(IDC_KEYMINUS, 0x8000), 0, TRUE, "-12", false, ""},
-        {IDC_FOCUSHOLDER, 0, FALSE, "12", false, ""},
-        {MAKEWPARAM(IDC_FOCUSHOLDER, EN_CHANGE), 0, FALSE, "12", false, ""},
+        {kKey7, 0, FALSE, "127", false, ""},
+        {MAKEWPARAM(kKey0, 0xFFFF), 0x12345678, FALSE, "120", false, ""},
+        {MAKEWPARAM(kKey1, BN_CLICKED), 0, FALSE, "121", false, ""},
+        {kKeyPoint, 0, FALSE, "12.", false, ""},
+        {kKeyBack, 0, FALSE, "1", false, ""},
+        {kKeyPlus, 0, TRUE, "+12", false, ""},
+        {MAKEWPARAM(kKeyMinus, 0x8000), 0, TRUE, "-12", false, ""},
+        {kFocusHolder, 0, FALSE, "12", false, ""},
+        {MAKEWPARAM(kFocusHolder, EN_CHANGE), 0, FALSE, "12", false, ""},
         {0, 0, FALSE, "12", false, ""},
         {IDOK, 0, FALSE, "12", false, ""},
         {IDCANCEL, 0, FALSE, "12", false, ""},
         {119, 0, FALSE, "12", false, ""},
         {9999, 0, FALSE, "12", false, ""},
         {0xFFFF, 0, FALSE, "12", false, ""},
-        {MAKEWPARAM(IDOK, IDC_KEY7), 0, FALSE, "12", false, ""},
-        {MAKEWPARAM(0, IDC_KEYOK), 0, FALSE, "12", false, ""},
-        {IDC_KEYOK, 0, TRUE, "", true, "12"},
-        {IDC_KEYESC, 0, FALSE, "", true, ""},
+        {MAKEWPARAM(IDOK, kKey7), 0, FALSE, "12", false, ""},
+        {MAKEWPARAM(0, kKeyOk), 0, FALSE, "12", false, ""},
+        {kKeyOk, 0, TRUE, "", true, "12"},
+        {kKeyEsc, 0, FALSE, "", true, ""},
     };
     for (const auto &c : cases) {
         char name[80];
@@ -448,7 +441,7 @@ TEST_F(Keypad, CommandsAreRoutedByTheirLowWordAndAnswered)
                 << "the dialog procedure is not the plug-in's";
             if ((void *)HostModule() != where.AllocationBase)
                 return 0;
-            SetDlgItemTextA(keypad, IDC_DISPLAY, "12");
+            SetDlgItemTextA(keypad, kDisplay, "12");
             INT_PTR got = proc(keypad, WM_COMMAND, c.wParam, c.lParam);
             EXPECT_EQ(c.answer, got) << "answer of the dialog procedure";
             EXPECT_EQ(c.shown, Display(keypad)) << "display: got " << Quoted(Display(keypad));
@@ -463,7 +456,7 @@ TEST_F(Keypad, CommandsAreRoutedByTheirLowWordAndAnswered)
 // dialog's window procedure.
 TEST_F(Keypad, CommandsNoKeyCarriesChangeNothing)
 {
-    const WPARAM ids[] = {0, IDOK, IDCANCEL, IDC_FOCUSHOLDER, 119, 9999};
+    const WPARAM ids[] = {0, IDOK, IDCANCEL, kFocusHolder, 119, 9999};
     Answer answer = Numpad([&](HWND keypad, int) {
         PressKeys(keypad, "12");
         for (WPARAM id : ids) {

@@ -72,13 +72,13 @@ KeypadSeen OpenKeypadAt(const char *position)
 {
     if (position) {
         char answer[64];
-        CallFunction(kFnPosition, position, (int32_t)strlen(position), answer, sizeof answer);
+        CallFunction("Kvan_Position", position, (int32_t)strlen(position), answer, sizeof answer);
     }
     KeypadSeen seen;
     seen.shown = 0;
     seen.window = seen.client = seen.keys = RECT{0, 0, 0, 0};
     seen.key_count = seen.keys_reachable = 0;
-    HostRequest request = {kFnNumpad, "", 0, kRealSize, 0};
+    HostRequest request = {"Kvan_Numpad", "", 0, kRealSize, 0};
     KeypadScript script = {Look, NULL, &seen, 0, 0};
     KeypadRun run;
     HostAnswer answer;

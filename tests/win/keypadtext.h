@@ -1,5 +1,6 @@
-// The open keypad's display and title as strings, for the checks of the
-// Windows tests.
+// Texts and places for the checks of the Windows tests: the open keypad's
+// display and title as strings, a text quoted with its length, and where a
+// keypad stands when it is centred.
 #ifndef KEYVANE_KEYPADTEXT_H
 #define KEYVANE_KEYPADTEXT_H
 
@@ -24,6 +25,23 @@ inline std::string Title(HWND keypad)
     char text[kKeypadTextRoom];
     KeypadTitle(keypad, text, sizeof text);
     return text;
+}
+
+// "text" (n bytes), for messages.
+inline std::string Quoted(const std::string &text)
+{
+    return "\"" + text + "\" (" + std::to_string(text.size()) + " bytes)";
+}
+
+// The top-left corner of a keypad with this window rectangle, centred on
+// the desktop, as it opens with no one-shot position.
+inline POINT CentredOnDesktop(const RECT &keypad)
+{
+    RECT desk;
+    GetWindowRect(GetDesktopWindow(), &desk);
+    LONG roomx = (desk.right - desk.left) - (keypad.right - keypad.left);
+    LONG roomy = (desk.bottom - desk.top) - (keypad.bottom - keypad.top);
+    return {desk.left + roomx / 2, desk.top + roomy / 2};
 }
 
 #endif

@@ -324,7 +324,7 @@ TEST_F(VersionBlock, TextsAgreeWithTheCodeAndTheStringTable)
     // The version in the texts is the one Kvan_Version answers, and the
     // product name is the plug-in's name that the host shows.
     char answer[64];
-    CallFunction(kFnVersion, "", 0, answer, sizeof answer);
+    CallFunction("Kvan_Version", "", 0, answer, sizeof answer);
     EXPECT_EQ("Keyvane v" + std::string(answer), Text("FileDescription"))
         << "description against the answer of Kvan_Version";
     EXPECT_EQ(std::string(answer) + " ", Text("FileVersion").substr(0, strlen(answer) + 1))

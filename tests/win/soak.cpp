@@ -20,8 +20,8 @@
 
 #include "fmhost.h"
 #include "keypaddriver.h"
+#include "keys.h"
 #include "owner.h"
-#include "resource.h"
 
 namespace {
 
@@ -207,7 +207,7 @@ void Press(HWND keypad, int id)
 // keypad ended.
 std::string Numpad(KeypadJob job, KeypadEnding *ending)
 {
-    HostRequest request = {kFnNumpad, "", 0, kRealSize, 0};
+    HostRequest request = {"Kvan_Numpad", "", 0, kRealSize, 0};
     KeypadScript script = {RunJob, NotePainted, (void *)job, 1, 0};
     KeypadRun run;
     HostAnswer answer;
@@ -239,10 +239,10 @@ struct Entry {
     const char *text;
 };
 const Entry kEntries[] = {
-    {{IDC_KEY7, IDC_KEY8, IDC_KEYPOINT, IDC_KEY5, IDC_KEYMINUS}, "-78.5"},
-    {{IDC_KEY1, IDC_KEYBACK, IDC_KEY2, IDC_KEYPLUS}, "+2"},
-    {{IDC_KEY0, IDC_KEY0, IDC_KEYPOINT, IDC_KEYPOINT, IDC_KEY9}, "00.9"},
-    {{IDC_KEYMINUS, IDC_KEY3, IDC_KEYMINUS, IDC_KEYPLUS}, "+3"},
+    {{kKey7, kKey8, kKeyPoint, kKey5, kKeyMinus}, "-78.5"},
+    {{kKey1, kKeyBack, kKey2, kKeyPlus}, "+2"},
+    {{kKey0, kKey0, kKeyPoint, kKeyPoint, kKey9}, "00.9"},
+    {{kKeyMinus, kKey3, kKeyMinus, kKeyPlus}, "+3"},
 };
 const int kEntryCount = sizeof kEntries / sizeof kEntries[0];
 
@@ -254,7 +254,7 @@ void KeyEntry(HWND keypad)
     const Entry &e = kEntries[opening_number % kEntryCount];
     for (int id : e.keys)
         Press(keypad, id);
-    Press(keypad, opening_number % 2 == 0 ? IDC_KEYOK : IDC_KEYESC);
+    Press(keypad, opening_number % 2 == 0 ? kKeyOk : kKeyEsc);
 }
 
 // Runs count openings; gives how many answered wrongly or had to be ended
@@ -341,7 +341,7 @@ void PaintSoak(HWND keypad)
     for (Pixel &p : frame_pixels)
         p.seen = GetPixel(dc, p.x, p.y);
     ReleaseDC(keypad, dc);
-    Press(keypad, IDC_KEYESC);
+    Press(keypad, kKeyEsc);
 }
 
 TEST(Soak, KeypadPaints)
@@ -350,7 +350,7 @@ TEST(Soak, KeypadPaints)
     char answer[64];
     ASSERT_EQ(
         (int32_t)strlen(caption),
-        CallFunction(kFnSetCaption, caption, (int32_t)strlen(caption), answer, sizeof answer));
+        CallFunction("Kvan_SetCaption", caption, (int32_t)strlen(caption), answer, sizeof answer));
     KeypadEnding ending;
     EXPECT_EQ("", Numpad(PaintSoak, &ending));
     EXPECT_EQ(kKeypadEndedByScript, ending) << KeypadEndingText(ending);

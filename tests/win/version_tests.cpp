@@ -19,20 +19,23 @@
 
 namespace {
 
+// The version as the code answers it and the texts begin, written out for
+// the project version below: a new version changes both here.
+const char kProjectVersion[] = "1.0.3.0";
+const std::string kVersionText = "1.03";
+
 struct ProjectVersion {
     unsigned part[4];
-    std::string text; // as the code answers it: "1.03" for 1.0.3.x
+    std::string text;
 };
 
 ProjectVersion ParseProjectVersion()
 {
-    ProjectVersion v = {{0, 0, 0, 0}, ""};
+    ProjectVersion v = {{0, 0, 0, 0}, kVersionText};
     int n =
         sscanf(KV_PROJECT_VERSION, "%u.%u.%u.%u", &v.part[0], &v.part[1], &v.part[2], &v.part[3]);
     EXPECT_EQ(4, n) << "project version \"" << KV_PROJECT_VERSION << "\": expected four numbers";
-    char text[64];
-    snprintf(text, sizeof text, "%u.%u%u", v.part[0], v.part[1], v.part[2]);
-    v.text = text;
+    EXPECT_STREQ(kProjectVersion, KV_PROJECT_VERSION) << "a new version: update this test's texts";
     return v;
 }
 
@@ -67,9 +70,8 @@ TEST(Version, CodeResourceAndProjectAgree)
     ProjectVersion project = ParseProjectVersion();
 
     char answer[64];
-    int32_t n = CallFunction(kFnVersion, "", 0, answer, sizeof answer);
-    EXPECT_EQ(project.text, std::string(answer))
-        << "Kvan_Version (" << n << " bytes) against project version " << KV_PROJECT_VERSION;
+    CallFunction("Kvan_Version", "", answer, sizeof answer);
+    EXPECT_EQ(project.text, std::string(answer));
 
     std::vector<unsigned char> block = VersionBlock();
     ASSERT_FALSE(block.empty()) << "expected a version block in the plug-in";
@@ -92,11 +94,7 @@ TEST(Version, CodeResourceAndProjectAgree)
         {"product version, low word pair", fixed->dwProductVersionLS, low},
     };
     for (const auto &w : words) {
-        char seen[16], expected[16];
-        snprintf(seen, sizeof seen, "0x%08lx", (unsigned long)w.seen);
-        snprintf(expected, sizeof expected, "0x%08lx", (unsigned long)w.expected);
-        EXPECT_EQ(w.expected, w.seen) << w.what << ": expected " << expected << " (from "
-                                      << KV_PROJECT_VERSION << "), got " << seen;
+        EXPECT_EQ(w.expected, w.seen) << w.what;
     }
 
     // The texts begin with the code's answer; a build date may follow it.

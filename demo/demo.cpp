@@ -10,8 +10,8 @@
 
 #include "fmhost.h"
 #include "keypaddriver.h"
+#include "keys.h"
 #include "owner.h"
-#include "resource.h"
 
 // The keys of --keys are pressed this far apart.
 enum { kKeyIntervalMs = 150 };
@@ -85,7 +85,7 @@ static int PressKey(HWND keypad, int step, void *)
     if (step >= script_count)
         return 0;
     int id = script_keys[step];
-    int last = id == IDC_KEYOK || id == IDC_KEYESC;
+    int last = id == kKeyOk || id == kKeyEsc;
     if (last && shot_path) {
         UpdateWindow(keypad);
         SaveWindow(keypad, shot_path);
@@ -115,7 +115,7 @@ static void SayOpen(HWND, void *)
 // NUL-terminated, and gives its length.
 static int32_t Numpad(const KeypadScript *script, char *answer, int32_t size)
 {
-    HostRequest request = {kFnNumpad, "", 0, kRealSize, 0};
+    HostRequest request = {"Kvan_Numpad", "", 0, kRealSize, 0};
     HostAnswer seen;
     KeypadRun run;
     if (!KeypadSend(&run, script, request, &seen))
@@ -166,25 +166,26 @@ int main(int argc, char **argv)
         return 1;
     }
     char text[300];
-    HostString(IDS_PLUGIN_NAME, text, sizeof text);
+    HostString(kPluginNameString, text, sizeof text);
     printf("Plug-in \"%s\" from %s\n", text, plugin);
-    HostString(IDS_FEATURES, text, sizeof text);
+    HostString(kFeatureString, text, sizeof text);
     printf("Feature string \"%s\"\n", text);
     printf("External functions:\n");
-    for (unsigned id = IDS_FN_VERSION; id <= IDS_FN_SETCAPTION; id++) {
-        if (HostString(id, text, sizeof text) > 0)
-            printf("  %u %s\n", id - IDS_FN_VERSION, text);
+    for (int32_t index = 0; index < kMostFunctions; index++) {
+        if (HostFunctionName(index, text, sizeof text) > 0)
+            printf("  %d %s\n", (int)index, text);
     }
     printf("Initialise request answers %d\n", (int)HostInit());
 
-    char answer[1100];
-    int32_t n = CallFunction(kFnVersion, "", 0, answer, sizeof answer);
+    char answer[kAnswerSize];
+    int32_t n = CallFunction("Kvan_Version", "", 0, answer, sizeof answer);
     PrintAnswer("Kvan_Version", answer, n);
-    n = CallFunction(kFnSetCaption, caption, (int32_t)strlen(caption), answer, sizeof answer);
+    n = CallFunction("Kvan_SetCaption", caption, (int32_t)strlen(caption), answer, sizeof answer);
     snprintf(text, sizeof text, "Kvan_SetCaption(\"%s\")", caption);
     PrintAnswer(text, answer, n);
     if (position) {
-        n = CallFunction(kFnPosition, position, (int32_t)strlen(position), answer, sizeof answer);
+        n = CallFunction("Kvan_Position", position, (int32_t)strlen(position), answer,
+                         sizeof answer);
         snprintf(text, sizeof text, "Kvan_Position(\"%s\")", position);
         PrintAnswer(text, n == 4 && memcmp(answer, "HOST", 4) == 0 ? "" : answer, 0);
     }

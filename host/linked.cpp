@@ -1,0 +1,28 @@
+// Natively the plug-in's code is linked into the program itself, with no
+// file to load and no resources to read: the names are the ones the
+// resource script gives the library's string table, written here as the
+// host's own.
+#include <stdio.h>
+#include <string.h>
+
+#include "load.h"
+
+HostEntryProc HostEntry(void)
+{
+    return FMExternCallProc;
+}
+
+void *HostInstance(void)
+{
+    return NULL;
+}
+
+int HostFunctionName(int32_t index, char *name, int size)
+{
+    static const char *const kNames[] = {"Kvan_Version", NULL, "Kvan_Numpad", "Kvan_Position",
+                                         "Kvan_SetCaption"};
+    if (index < 0 || index >= (int32_t)(sizeof kNames / sizeof kNames[0]) ||
+        kNames[index] == NULL || size <= 0)
+        return 0;
+    return snprintf(name, (size_t)size, "%s", kNames[index]);
+}

@@ -1,0 +1,47 @@
+// Where the host's requests go. On Windows the host loads the plug-in's
+// file and reads its string table, as the database host does; natively the
+// plug-in's code is linked into the program (linked.cpp).
+#ifndef KEYVANE_LOAD_H
+#define KEYVANE_LOAD_H
+
+#include <stdint.h>
+
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
+#include "fmextern.h"
+
+// The entry point requests go to, and the instance handle a record carries.
+typedef void(FMX_CDECL *HostEntryProc)(FMExternCallStruct *);
+HostEntryProc HostEntry(void);
+void *HostInstance(void);
+
+// The strings of the plug-in's string table that the host reads: its name,
+// its feature string, and the name of each external function, at
+// kFirstFunctionString plus the function's index.
+enum {
+    kPluginNameString = 128,
+    kFeatureString = 131,
+    kFirstFunctionString = 144,
+    kMostFunctions = 256 // indexes the host looks at
+};
+
+// The name of the external function with this index, NUL-terminated in
+// name; its length, 0 when the plug-in has none.
+int HostFunctionName(int32_t index, char *name, int size);
+
+#if defined(_WIN32)
+// Loads the plug-in; 0 when the file or its export is missing.
+int HostLoad(const char *path);
+HMODULE HostModule(void);
+
+// Reads the string resource id of the loaded plug-in into text.
+int HostString(unsigned id, char *text, int size);
+
+// Installs a first-chance handler that reports any fault and ends the
+// process with a failure, since wine swallows faults in window procedures.
+void HostCatchFaults(void);
+#endif
+
+#endif
