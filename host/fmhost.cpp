@@ -82,10 +82,23 @@ intptr_t HostInit(void)
 
 int32_t FunctionIndex(const char *name)
 {
+    // The last name found, for the plug-in it was found in: a test or a
+    // fuzz target calls one function many times over.
+    static char last_name[64];
+    static void *last_instance;
+    static int32_t last_index = -1;
+    if (last_index >= 0 && last_instance == HostInstance() && strcmp(last_name, name) == 0)
+        return last_index;
     char text[kAnswerSize];
     for (int32_t i = 0; i < kMostFunctions; i++) {
-        if (HostFunctionName(i, text, (int)sizeof text) > 0 && strcmp(text, name) == 0)
+        if (HostFunctionName(i, text, (int)sizeof text) > 0 && strcmp(text, name) == 0) {
+            if (strlen(name) < sizeof last_name) {
+                strcpy(last_name, name);
+                last_instance = HostInstance();
+                last_index = i;
+            }
             return i;
+        }
     }
     return -1;
 }

@@ -2,7 +2,6 @@
 // file to load and no resources to read: the names are the ones the
 // resource script gives the library's string table, written here as the
 // host's own.
-#include <stdio.h>
 #include <string.h>
 
 #include "load.h"
@@ -24,5 +23,10 @@ int HostFunctionName(int32_t index, char *name, int size)
     if (index < 0 || index >= (int32_t)(sizeof kNames / sizeof kNames[0]) ||
         kNames[index] == NULL || size <= 0)
         return 0;
-    return snprintf(name, (size_t)size, "%s", kNames[index]);
+    size_t n = strlen(kNames[index]);
+    if (n > (size_t)size - 1)
+        n = (size_t)size - 1;
+    memcpy(name, kNames[index], n);
+    name[n] = '\0';
+    return (int)n;
 }

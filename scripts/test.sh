@@ -76,7 +76,7 @@ run() {
 
 # summary: adds up the CTest summaries of the logs; ends the script.
 summary() {
-    local passed=0 failed=0 log line f t
+    local passed=0 failed=0 skipped=0 log line f t s
     for log in "${logs[@]}"; do
         line=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -n 1 || true)
         if [ -z "$line" ]; then
@@ -86,11 +86,19 @@ summary() {
         fi
         f=$(sed -E 's/.*passed, ([0-9]+) tests? failed out of ([0-9]+).*/\1/' <<<"$line")
         t=$(sed -E 's/.*failed out of ([0-9]+).*/\1/' <<<"$line")
-        passed=$((passed + t - f))
+        # CTest counts a skipped test (two_monitors where no X server of its
+        # own can start) among the passed ones; it is told apart here.
+        s=$(grep -cE '^[[:space:]]*[0-9]+ - .* \(Skipped\)$' "$log" || true)
+        passed=$((passed + t - f - s))
         failed=$((failed + f))
+        skipped=$((skipped + s))
     done
     [ "$passed" -gt 0 ] || status=1
-    echo "$passed passed, $failed failed"
+    if [ "$skipped" -gt 0 ]; then
+        echo "$passed passed, $failed failed, $skipped skipped"
+    else
+        echo "$passed passed, $failed failed"
+    fi
     exit $status
 }
 
