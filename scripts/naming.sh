@@ -38,7 +38,7 @@ if [ -n "$found" ]; then
     echo "$found"
     exit 1
 fi
-echo "ok   names in host/, bench/ and tests/ follow .clang-tidy"
+echo "ok   names in host/, demo/, bench/ and tests/ follow .clang-tidy"
 
 # The host library, the demo, the benchmark and the Windows tests know the
 # plug-in only as the database host does: through the interface header

@@ -200,9 +200,7 @@ TEST_F(FrameTest, PositionRefusesLongOrNegativeSizesWithoutReading)
 void ExpectCaption(const std::string &bytes)
 {
     ASSERT_LE(bytes.size(), 256u);
-    EXPECT_EQ(0, memcmp(thecaption, bytes.data(), bytes.size()))
-        << "thecaption: expected \"" << Printable(bytes) << "\", got \""
-        << Printable(std::string(thecaption, bytes.size())) << "\"";
+    EXPECT_EQ(0, memcmp(thecaption, bytes.data(), bytes.size())) << "thecaption";
     for (size_t i = bytes.size(); i < sizeof thecaption; i++) {
         ASSERT_EQ(0, thecaption[i]) << "thecaption[" << i << "] behind the text";
     }
@@ -231,8 +229,7 @@ TEST_F(FrameTest, CaptionIsStoredAndEchoedUpToItsFirstZeroByte)
         memset(thecaption, 'X', sizeof thecaption);
         HostResetCounts();
         std::string answer = Request("Kvan_SetCaption", c.parameter);
-        EXPECT_EQ(c.echo, answer) << "echo: expected \"" << Printable(c.echo) << "\", got \""
-                                  << Printable(answer) << "\"";
+        EXPECT_EQ(c.echo, answer) << "echo";
         EXPECT_EQ((int32_t)c.echo.size(), host_counts.last_set_size) << "size of the echo";
         ExpectCaption(c.parameter);
         EXPECT_EQ(c.echo, std::string(thecaption)) << "caption text";

@@ -22,6 +22,7 @@
 #include "keypadtext.h"
 #include "keys.h"
 #include "owner.h"
+#include "script.h"
 
 namespace {
 
@@ -39,9 +40,9 @@ struct Keypad {
     RECT place = {0, 0, 0, 0};
 };
 
-int RunKeypad(HWND w, int, void *context)
+// What a test's Keypad does once its keypad stands painted.
+int Inside(Keypad *k, HWND w)
 {
-    Keypad *k = (Keypad *)context;
     k->shown = true;
     RedrawWindow(w, NULL, NULL, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
     k->title = Title(w);
@@ -112,7 +113,8 @@ Seen Request(const char *function, const std::string &parameter, Keypad *keypad 
         request.edit = EditRecord;
         request.edit_context = edit;
     }
-    KeypadScript script = {keypad ? RunKeypad : NULL, NULL, keypad, 0, 0};
+    Script steps = [keypad](HWND w, int) { return Inside(keypad, w); };
+    KeypadScript script = Scripted(keypad ? &steps : NULL);
     KeypadRun run;
     HostAnswer answer;
     FMExternCallStruct *record = records[request_depth++];
@@ -265,12 +267,9 @@ TEST_F(Fault, ParameterSizesOfEveryFunction)
 
             Keypad keypad; // no keys: the driver ends it with ESC once it shows
             Seen seen = Request(f.name, parameter, &keypad, size.reported);
-            EXPECT_EQ(expected, seen.answer)
-                << "answer: expected " << Quoted(expected) << ", got " << Quoted(seen.answer);
-            EXPECT_EQ(opens ? 1 : 0, seen.dialogs)
-                << "dialogs created: expected " << (opens ? 1 : 0) << ", got " << seen.dialogs;
-            EXPECT_EQ(opens, keypad.shown)
-                << "keypad shown: expected " << opens << ", got " << keypad.shown;
+            EXPECT_EQ(expected, seen.answer) << "answer";
+            EXPECT_EQ(opens ? 1 : 0, seen.dialogs) << "dialogs created";
+            EXPECT_EQ(opens, keypad.shown) << "keypad shown";
             if (opens) {
                 EXPECT_EQ("", keypad.first_display)
                     << "the keypad should open empty whatever the parameter, got \""
@@ -315,17 +314,11 @@ TEST_F(Fault, FailedResizeLeavesTheHostText)
         host_fail_resize = 1;
         Seen seen = Request(c.fn, c.parameter, &keypad);
         host_fail_resize = 0;
-        EXPECT_EQ("HOST", seen.answer)
-            << "answer: expected the host's \"HOST\" (4 bytes), got " << Quoted(seen.answer);
-        EXPECT_EQ(c.writes, seen.counts.setHandleSize)
-            << "setHandleSize calls: expected " << c.writes << ", got "
-            << seen.counts.setHandleSize;
-        EXPECT_EQ(c.writes, seen.counts.lastMemoryError)
-            << "lastMemoryError calls: expected " << c.writes << ", got "
-            << seen.counts.lastMemoryError;
+        EXPECT_EQ("HOST", seen.answer) << "answer";
+        EXPECT_EQ(c.writes, seen.counts.setHandleSize) << "setHandleSize calls";
+        EXPECT_EQ(c.writes, seen.counts.lastMemoryError) << "lastMemoryError calls";
         bool opens = std::string(c.fn) == "Kvan_Numpad" && c.parameter.size() <= 256;
-        EXPECT_EQ(opens, keypad.shown)
-            << "keypad shown: expected " << opens << ", got " << keypad.shown;
+        EXPECT_EQ(opens, keypad.shown) << "keypad shown";
         EXPECT_EQ("none", seen.record_change) << "the record must not be written";
     }
 }
@@ -341,17 +334,14 @@ TEST_F(Fault, FailedResizeStillStoresTheCaption)
 
     Keypad first;
     EXPECT_EQ("", Request("Kvan_Numpad", "", &first).answer);
-    EXPECT_EQ("Stored anyway", first.title)
-        << "title after a failed echo: expected \"Stored anyway\", got \"" << first.title << "\"";
+    EXPECT_EQ("Stored anyway", first.title) << "title after a failed echo";
 
     host_fail_resize = 1;
     EXPECT_EQ("HOST", Request("Kvan_SetCaption", Digits(300)).answer);
     host_fail_resize = 0;
     Keypad second;
     EXPECT_EQ("", Request("Kvan_Numpad", "", &second).answer);
-    EXPECT_EQ("Stored anyway", second.title)
-        << "title after a refused caption: expected the earlier \"Stored anyway\", got \""
-        << second.title << "\"";
+    EXPECT_EQ("Stored anyway", second.title) << "title after a refused caption";
 }
 
 // Kvan_Position cancels a pending position before it looks at its
@@ -396,8 +386,7 @@ TEST_F(Fault, FailedResizeLosesTheEntry)
     Seen seen = Request("Kvan_Numpad", "", &next);
     EXPECT_EQ("", next.first_display)
         << "the next keypad should open empty, it showed \"" << next.first_display << "\"";
-    EXPECT_EQ("", seen.answer) << "OK on the next, empty keypad: expected empty text, got "
-                               << Quoted(seen.answer);
+    EXPECT_EQ("", seen.answer) << "OK on the next, empty keypad";
 }
 
 // A keypad that cannot be shown (the record names a module without the
@@ -419,9 +408,8 @@ TEST_F(Fault, KeypadThatCannotOpenAnswersEmpty)
         edit.instance = c.instance;
         Keypad keypad;
         Seen seen = Request("Kvan_Numpad", "", &keypad, kRealSize, &edit);
-        EXPECT_EQ("", seen.answer) << "expected empty text, got " << Quoted(seen.answer);
-        EXPECT_EQ(1, seen.counts.setHandleSize)
-            << "expected one result written, got " << CountsText(seen.counts);
+        EXPECT_EQ("", seen.answer);
+        EXPECT_EQ(1, seen.counts.setHandleSize);
         EXPECT_FALSE(keypad.shown) << "a keypad showed from a module without its template";
         EXPECT_EQ(kKeypadNeverShown, seen.ending) << KeypadEndingText(seen.ending);
     }
@@ -457,8 +445,7 @@ TEST_F(Fault, OverlongDisplayText)
         keypad.keys = c.keys;
         std::string answer = Request("Kvan_Numpad", "", &keypad).answer;
         if (c.expected != "?") {
-            EXPECT_EQ(c.expected, answer)
-                << "expected " << Quoted(c.expected) << ", got " << Quoted(answer);
+            EXPECT_EQ(c.expected, answer);
         } else {
             EXPECT_TRUE(answer.size() <= 255 && answer.size() >= 254 &&
                         answer.find_first_not_of(c.keys[0] == kKey7 ? "17" : "1.") ==
@@ -478,11 +465,8 @@ TEST_F(Fault, OverlongDisplayText)
         Keypad keypad;
         keypad.keys = a.keys;
         std::string answer = Request("Kvan_Numpad", "", &keypad).answer;
-        EXPECT_EQ(a.expected, answer) << "a sign key after the long texts: expected \""
-                                      << a.expected << "\", got " << Quoted(answer);
-        EXPECT_EQ("Long display", keypad.title)
-            << "title after the long texts: expected \"Long display\", got \"" << keypad.title
-            << "\"";
+        EXPECT_EQ(a.expected, answer) << "a sign key after the long texts";
+        EXPECT_EQ("Long display", keypad.title) << "title after the long texts";
         POINT p = CentredOnDesktop(keypad.place);
         EXPECT_TRUE(keypad.place.left == p.x && keypad.place.top == p.y)
             << "with no position set the keypad should be centred at (" << p.x << ", " << p.y
@@ -513,8 +497,7 @@ TEST_F(Fault, EveryRequestKind)
             EXPECT_EQ("none", seen.record_change) << "the record must keep every byte";
         }
         std::string expected = kind == kFMCallExternal ? "Kinds" : "HOST";
-        EXPECT_EQ(expected, seen.answer)
-            << "result handle: expected " << Quoted(expected) << ", got " << Quoted(seen.answer);
+        EXPECT_EQ(expected, seen.answer) << "result handle";
         int calls = kind == kFMCallExternal ? 1 : 0;
         EXPECT_TRUE(seen.counts.setHandleSize == calls && seen.counts.lastMemoryError == calls &&
                     seen.counts.getHandleSize == calls)
@@ -580,8 +563,8 @@ TEST_F(Fault, TheNumpadIndexOpensTheKeypad)
     Keypad keypad;
     Seen seen = Request("Kvan_Numpad", "Sweep", &keypad);
     EXPECT_TRUE(keypad.shown) << "Kvan_Numpad's index should open the keypad";
-    EXPECT_EQ(1, seen.dialogs) << "dialogs created: expected 1, got " << seen.dialogs;
-    EXPECT_EQ("", seen.answer) << "ESC: expected empty text, got " << Quoted(seen.answer);
+    EXPECT_EQ(1, seen.dialogs) << "dialogs created";
+    EXPECT_EQ("", seen.answer) << "ESC";
     EXPECT_EQ("none", seen.record_change);
 }
 
@@ -629,21 +612,17 @@ TEST_F(Fault, NestedRequestsWhileTheKeypadIsOpen)
     ASSERT_TRUE(outer.shown) << "the outer keypad did not show";
     EXPECT_EQ("Outer", outer.title);
     EXPECT_TRUE(inner.shown) << "the nested keypad did not show";
-    EXPECT_EQ("7.", inner_answer) << "nested Kvan_Numpad: expected \"7.\", got "
-                                  << Quoted(inner_answer);
+    EXPECT_EQ("7.", inner_answer) << "nested Kvan_Numpad";
     for (size_t i = 0; i < sizeof nested / sizeof nested[0] && i < answers.size(); i++)
         EXPECT_EQ(nested[i].expected, answers[i])
             << "nested " << nested[i].what << ": expected \"" << nested[i].expected << "\", got "
             << Quoted(answers[i]);
     EXPECT_EQ("42", display_before);
-    EXPECT_EQ("42", display_after)
-        << "the outer display after the nested requests: expected \"42\", got \"" << display_after
-        << "\"";
+    EXPECT_EQ("42", display_after) << "the outer display after the nested requests";
     EXPECT_EQ("Nested", title_after) << "the outer keypad's title after a nested caption and a "
                                         "paint: expected \"Nested\", got \""
                                      << title_after << "\"";
-    EXPECT_EQ("-42.5", seen.answer)
-        << "outer Kvan_Numpad: expected \"-42.5\", got " << Quoted(seen.answer);
+    EXPECT_EQ("-42.5", seen.answer) << "outer Kvan_Numpad";
     EXPECT_EQ("none", seen.record_change);
 
     // The position set from inside is used by the next opening.

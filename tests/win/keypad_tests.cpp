@@ -17,17 +17,9 @@
 #include "keypadtext.h"
 #include "keys.h"
 #include "owner.h"
+#include "script.h"
 
 namespace {
-
-// A script step: called on each timer tick while the keypad is open, with
-// the count of earlier steps; answers 1 to be called again.
-typedef std::function<int(HWND keypad, int step)> Script;
-
-int RunScript(HWND keypad, int step, void *context)
-{
-    return (*(const Script *)context)(keypad, step);
-}
 
 // What the driver saw of the last call.
 KeypadRun run;
@@ -44,7 +36,7 @@ Answer Numpad(const Script &script, const std::string &parameter = std::string()
               SizeReport reported = kRealSize)
 {
     HostRequest request = {"Kvan_Numpad", parameter.data(), (int32_t)parameter.size(), reported, 0};
-    KeypadScript driven = {RunScript, NULL, (void *)&script, 0, 0};
+    KeypadScript driven = Scripted(&script);
     HostAnswer seen;
     Answer answer = {-1, ""};
     EXPECT_TRUE(KeypadSend(&run, &driven, request, &seen)) << "no handles for the request";
@@ -171,7 +163,7 @@ TEST_F(Keypad, TheDriverEndsEveryKeypadAndSaysHow)
             return c.steps == 0 || step + 1 < c.steps ? 1 : 0;
         };
         HostRequest request = {"Kvan_Numpad", "", 0, kRealSize, 0};
-        KeypadScript driven = {RunScript, NULL, (void *)&script, 0, c.limit_ms};
+        KeypadScript driven = Scripted(&script, NULL, 0, c.limit_ms);
         KeypadRun seen;
         HostAnswer answer;
         ASSERT_TRUE(KeypadSend(&seen, &driven, request, &answer)) << "no handles for the request";
@@ -212,12 +204,8 @@ TEST_F(Keypad, OpensEmptyWithTheHiddenFocusHolderFocusedAndOwnedByTheActiveWindo
             EXPECT_EQ("", Display(keypad)) << "display at opening: got " << Quoted(Display(keypad));
             EXPECT_EQ(0, GetWindowLongA(holder, GWL_STYLE) & WS_VISIBLE)
                 << "the focus holder is still visible after opening";
-            EXPECT_EQ(holder, GetFocus())
-                << "focus after opening: expected the focus holder " << (void *)holder << ", got "
-                << (void *)GetFocus() << " (id " << GetDlgCtrlID(GetFocus()) << ")";
-            EXPECT_EQ(OwnerWindow(), GetWindow(keypad, GW_OWNER))
-                << "owner: expected the window active at the call, " << (void *)OwnerWindow()
-                << ", got " << (void *)GetWindow(keypad, GW_OWNER);
+            EXPECT_EQ(holder, GetFocus()) << "focus after opening";
+            EXPECT_EQ(OwnerWindow(), GetWindow(keypad, GW_OWNER)) << "owner";
             EXPECT_TRUE(GetParent(keypad) == NULL)
                 << "an overlapped keypad has an owner but no parent, got parent "
                 << (void *)GetParent(keypad);
@@ -301,9 +289,7 @@ TEST_F(Keypad, KeysEditTheRealDisplay)
             HWND focus = GetFocus();
             bool sign = c.key == '+' || c.key == '-';
             HWND wanted = GetDlgItem(keypad, sign ? KeypadKeyId(c.key) : kFocusHolder);
-            EXPECT_EQ(wanted, focus)
-                << "focus: expected control " << (sign ? KeypadKeyId(c.key) : kFocusHolder)
-                << ", got id " << GetDlgCtrlID(focus);
+            EXPECT_EQ(wanted, focus) << "focus";
             Press(keypad, 'K');
             EXPECT_FALSE(IsWindowVisible(keypad)) << "OK did not end the keypad";
             return 0;

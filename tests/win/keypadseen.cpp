@@ -9,6 +9,7 @@
 #include "fmhost.h"
 #include "keypaddriver.h"
 #include "keys.h"
+#include "script.h"
 
 RECT WorkAreaOf(const RECT &r)
 {
@@ -32,9 +33,8 @@ RECT PrimaryWorkArea(void)
 
 namespace {
 
-int Look(HWND keypad, int, void *context)
+int Look(HWND keypad, KeypadSeen *seen)
 {
-    KeypadSeen *seen = (KeypadSeen *)context;
     seen->shown = 1;
     GetWindowRect(keypad, &seen->window);
     GetClientRect(keypad, &seen->client);
@@ -79,7 +79,8 @@ KeypadSeen OpenKeypadAt(const char *position)
     seen.window = seen.client = seen.keys = RECT{0, 0, 0, 0};
     seen.key_count = seen.keys_reachable = 0;
     HostRequest request = {"Kvan_Numpad", "", 0, kRealSize, 0};
-    KeypadScript script = {Look, NULL, &seen, 0, 0};
+    Script steps = [&seen](HWND keypad, int) { return Look(keypad, &seen); };
+    KeypadScript script = Scripted(&steps);
     KeypadRun run;
     HostAnswer answer;
     EXPECT_TRUE(KeypadSend(&run, &script, request, &answer)) << "no handles for the request";

@@ -22,6 +22,7 @@
 #include "keypaddriver.h"
 #include "keys.h"
 #include "owner.h"
+#include "script.h"
 
 namespace {
 
@@ -181,12 +182,6 @@ void ExpectNoGrowth(const Usage &before, const Usage &after)
 
 typedef void (*KeypadJob)(HWND keypad);
 
-int RunJob(HWND keypad, int, void *context)
-{
-    ((KeypadJob)context)(keypad);
-    return 0;
-}
-
 // From each call to its keypad standing painted, summed over the openings.
 DWORD call_start;
 DWORD painted_sum;
@@ -198,17 +193,16 @@ void NotePainted(HWND, void *)
     painted_count++;
 }
 
-void Press(HWND keypad, int id)
-{
-    KeypadPress(keypad, id);
-}
-
 // Kvan_Numpad with the job run on its keypad; gives the answer and how the
 // keypad ended.
 std::string Numpad(KeypadJob job, KeypadEnding *ending)
 {
     HostRequest request = {"Kvan_Numpad", "", 0, kRealSize, 0};
-    KeypadScript script = {RunJob, NotePainted, (void *)job, 1, 0};
+    Script steps = [job](HWND keypad, int) {
+        job(keypad);
+        return 0;
+    };
+    KeypadScript script = Scripted(&steps, NotePainted, 1);
     KeypadRun run;
     HostAnswer answer;
     call_start = GetTickCount();
@@ -253,8 +247,8 @@ void KeyEntry(HWND keypad)
 {
     const Entry &e = kEntries[opening_number % kEntryCount];
     for (int id : e.keys)
-        Press(keypad, id);
-    Press(keypad, opening_number % 2 == 0 ? kKeyOk : kKeyEsc);
+        KeypadPress(keypad, id);
+    KeypadPress(keypad, opening_number % 2 == 0 ? kKeyOk : kKeyEsc);
 }
 
 // Runs count openings; gives how many answered wrongly or had to be ended
@@ -341,7 +335,7 @@ void PaintSoak(HWND keypad)
     for (Pixel &p : frame_pixels)
         p.seen = GetPixel(dc, p.x, p.y);
     ReleaseDC(keypad, dc);
-    Press(keypad, kKeyEsc);
+    KeypadPress(keypad, kKeyEsc);
 }
 
 TEST(Soak, KeypadPaints)
@@ -361,8 +355,7 @@ TEST(Soak, KeypadPaints)
              kPaints, kWarmPaints, (double)paint_time / kPaints,
              paint_time ? 1000.0 * kPaints / paint_time : 0.0);
     PrintUsage(title, paint_before, paint_after, kPaints);
-    EXPECT_EQ(caption, paint_title)
-        << "title after the paints: expected \"" << caption << "\", got \"" << paint_title << "\"";
+    EXPECT_EQ(caption, paint_title) << "title after the paints";
     for (const Pixel &p : frame_pixels) {
         EXPECT_EQ(p.expected, p.seen)
             << "frame pixel (" << p.x << ", " << p.y << ") after the paints: expected 0x"
