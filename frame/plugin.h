@@ -8,17 +8,28 @@
 #include "fmextern.h"
 
 // All of it lives in memory while the library is loaded and starts as zero
-// bytes; every access is on the host's thread.
+// bytes; every access is on the host's thread. The names are the design's
+// and are kept as they are; the texts are NUL-terminated.
 enum {
     kBufferSize = 1024, // thecaption, mystore, myplus, myminus
     kValueSize = 256    // thevalue
 };
+// The call record of the latest request, of any kind.
 extern FMExternCallStruct *gFMExternCallPtr;
+// The keypad's caption, up to 256 bytes of text: set by Kvan_SetCaption,
+// drawn at every paint.
 extern char thecaption[kBufferSize];
+// The committed entry that Kvan_Numpad answers; empty between its calls.
 extern char mystore[kBufferSize];
+// The working copy of the display, up to 255 characters, while one key
+// press is handled.
 extern char thevalue[kValueSize];
+// The plus and minus keys' scratch buffers: between uses exactly "+" and
+// "-", then zero bytes to the end.
 extern char myplus[kBufferSize];
 extern char myminus[kBufferSize];
+// The one-shot screen position of the keypad window's top-left corner for
+// its next opening; -1 in either means none is set.
 extern int32_t xcoord;
 extern int32_t ycoord;
 
