@@ -39,9 +39,9 @@ inline POINT CentredOnDesktop(const RECT &keypad)
 {
     RECT desk;
     GetWindowRect(GetDesktopWindow(), &desk);
-    LONG roomx = (desk.right - desk.left) - (keypad.right - keypad.left);
-    LONG roomy = (desk.bottom - desk.top) - (keypad.bottom - keypad.top);
-    return {desk.left + roomx / 2, desk.top + roomy / 2};
+    LONG room_x = (desk.right - desk.left) - (keypad.right - keypad.left);
+    LONG room_y = (desk.bottom - desk.top) - (keypad.bottom - keypad.top);
+    return {desk.left + room_x / 2, desk.top + room_y / 2};
 }
 
 #endif

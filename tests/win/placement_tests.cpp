@@ -112,11 +112,11 @@ TEST_F(Placement, OneShotPositionIsKeptWhereEveryKeyShowsElseMovedIntoTheWorkAre
         char position[64];
         snprintf(position, sizeof position, "%ld|%ld", x, y);
         SCOPED_TRACE(std::string(t.what) + ", position " + position);
-        long wantx = Expected(across, t.x_goes, x), wanty = Expected(down, t.y_goes, y);
+        long want_x = Expected(across, t.x_goes, x), want_y = Expected(down, t.y_goes, y);
         KeypadSeen seen = OpenKeypadAt(position);
         ASSERT_TRUE(seen.shown) << "the keypad never stood painted";
-        EXPECT_TRUE(seen.window.left == wantx && seen.window.top == wanty)
-            << "expected the corner at (" << wantx << ", " << wanty << "), got ("
+        EXPECT_TRUE(seen.window.left == want_x && seen.window.top == want_y)
+            << "expected the corner at (" << want_x << ", " << want_y << "), got ("
             << seen.window.left << ", " << seen.window.top << ")";
         EXPECT_EQ(seen.key_count, seen.keys_reachable) << seen.lost;
         // The position is used once: the next opening is centred again.

@@ -354,7 +354,7 @@ struct VersionNode {
     std::string key;
     uint16_t type = 0;
     size_t value_at = 0;
-    size_t valuelength = 0; // bytes
+    size_t value_length = 0; // bytes
     std::vector<VersionNode> children;
 };
 
@@ -362,7 +362,7 @@ bool ParseNode(Reader &r, size_t end, VersionNode &node, std::string &error)
 {
     size_t start = r.at;
     uint16_t length = r.Word();
-    uint16_t valuelength = r.Word();
+    uint16_t value_length = r.Word();
     node.type = r.Word();
     node.key = r.String();
     if (r.overrun || length < 6 || start + length > end) {
@@ -373,8 +373,8 @@ bool ParseNode(Reader &r, size_t end, VersionNode &node, std::string &error)
     size_t node_end = start + length;
     r.Align4();
     node.value_at = r.at;
-    node.valuelength = node.type == 1 ? valuelength * 2u : valuelength;
-    r.Skip(node.valuelength);
+    node.value_length = node.type == 1 ? value_length * 2u : value_length;
+    r.Skip(node.value_length);
     r.Align4();
     while (r.at < node_end) {
         VersionNode child;
@@ -417,7 +417,7 @@ TEST(Resources, VersionResourceTree)
     std::string error;
     ASSERT_TRUE(ParseNode(r, r.b.size, root, error)) << error;
     EXPECT_EQ("VS_VERSION_INFO", root.key) << "root key";
-    EXPECT_EQ(sizeof(VS_FIXEDFILEINFO), root.valuelength) << "fixed part size";
+    EXPECT_EQ(sizeof(VS_FIXEDFILEINFO), root.value_length) << "fixed part size";
 
     std::vector<std::string> top = ChildKeys(root);
     EXPECT_EQ((std::set<std::string>{"StringFileInfo", "VarFileInfo"}),
