@@ -3,6 +3,7 @@
 
 #include "keypad.h"
 #include "numpad.h"
+#include "paint.h"
 #include "plugin.h"
 #include "resource.h"
 

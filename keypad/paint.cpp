@@ -1,7 +1,7 @@
 #include <windows.h>
 
 #include "frame.h"
-#include "numpad.h"
+#include "paint.h"
 #include "plugin.h"
 
 // The drawing routine takes any of three shapes by code, though the keypad

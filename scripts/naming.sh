@@ -44,7 +44,7 @@ echo "ok   names in host/, demo/, bench/ and tests/ follow .clang-tidy"
 # plug-in only as the database host does: through the interface header
 # (frame/fmextern.h) and what the loaded file shows. The one exception is
 # the benchmark's required-calls dialog, which draws the keypad's own frame.
-internal='"(plugin|keypad|numpad|position|resource|frame)\.h"'
+internal='"(plugin|keypad|numpad|paint|position|resource|frame)\.h"'
 seen=$(grep -rnE "#include $internal" host demo bench tests/win tests/person |
     grep -v '^bench/dialogs.cpp:[0-9]*:#include "frame.h"$' || true)
 if [ -n "$seen" ]; then
