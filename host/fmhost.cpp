@@ -103,6 +103,23 @@ int32_t FunctionIndex(const char *name)
     return -1;
 }
 
+// The first and last bytes of the record (and the band in front of it,
+// band bytes long) that differ from before.
+static void NoteRecordChange(const unsigned char *now, const unsigned char *before, size_t span,
+                             int32_t band, HostAnswer *answer)
+{
+    for (size_t i = 0; i < span; i++) {
+        if (now[i] == before[i])
+            continue;
+        answer->record_last_changed_at = (int32_t)i - band;
+        if (answer->record_changed_at == kRecordKept) {
+            answer->record_changed_at = answer->record_last_changed_at;
+            answer->record_was = before[i];
+            answer->record_became = now[i];
+        }
+    }
+}
+
 int HostSend(const HostRequest &request, HostAnswer *answer, FMExternCallStruct *guarded)
 {
     memset(answer, 0, sizeof *answer);
@@ -146,16 +163,9 @@ int HostSend(const HostRequest &request, HostAnswer *answer, FMExternCallStruct 
     answer->counts.lastMemoryError = host_counts.lastMemoryError - counts.lastMemoryError;
     answer->counts.last_set_size =
         answer->counts.setHandleSize > 0 ? host_counts.last_set_size : -1;
-    for (size_t i = 0; i < span; i++) {
-        if (start[i] == before[i])
-            continue;
-        answer->record_last_changed_at = (int32_t)i - (guarded ? kRecordBand : 0);
-        if (answer->record_changed_at == kRecordKept) {
-            answer->record_changed_at = answer->record_last_changed_at;
-            answer->record_was = before[i];
-            answer->record_became = start[i];
-        }
-    }
+    // Byte by byte only when something changed.
+    if (memcmp(start, before, span) != 0)
+        NoteRecordChange(start, before, span, guarded ? kRecordBand : 0, answer);
     answer->size = HostContent(result, answer->text, (int32_t)sizeof answer->text);
     answer->parameter_kept =
         HostSize(parameter) == request.size &&

@@ -161,9 +161,10 @@ for side in RightOf LeftOf; do
     echo "== the smaller monitor $side the primary: X heads ${pw}x$ph at $px,$py and ${sw}x$sh at $sx,$sy"
     "$wine" "$tests" || status=1
     # Wine puts the primary monitor's corner at 0,0: X's coordinates are
-    # wine's moved by the primary head's corner.
-    if [ "$side" = RightOf ]; then bandx=$((sx - px + 200)); else bandx=$((sx - px + 200)); fi
-    bandy=$((sh + 100))
+    # wine's moved by the primary head's corner. The position is 200 pixels
+    # into the smaller monitor and 100 below it, in the band.
+    bandx=$((sx - px + 200))
+    bandy=$((sy - py + sh + 100))
     env "${plugin[@]}" PERSON_ORIGIN="$px $py" PERSON_HEADS="$(heads | tr '\n' ';')" \
         "$root/tests/person/person.sh" "$demo" "$keyrects" --band "$bandx|$bandy" || status=1
     stopserver
