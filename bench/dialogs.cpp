@@ -50,7 +50,7 @@ static void PaintRequired(HWND dialog)
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(dialog, &ps);
     HGDIOBJ previous = SelectObject(dc, GetStockObject(DC_PEN));
-    for (const auto &line : framelines) {
+    for (const auto &line : kFrameLines) {
         SetDCPenColor(dc, (COLORREF)line.colour);
         int upward = line.direction == 1;
         MoveToEx(dc, line.left, upward ? line.bottom : line.top, NULL);
@@ -115,10 +115,10 @@ int FrameDrawn(HWND dialog, char *seen, int size)
         int x, y;
         COLORREF colour;
     } kProbes[] = {
-        {150, 5, FRAME_BLACK},
-        {150, 6, FRAME_BLACK},
-        {244, 15, FRAME_GREY},
-        {245, 15, FRAME_WHITE},
+        {150, 5, kFrameBlack},
+        {150, 6, kFrameBlack},
+        {244, 15, kFrameGrey},
+        {245, 15, kFrameWhite},
     };
     HDC dc = GetDC(dialog);
     int drawn = 1;

@@ -11,7 +11,8 @@ set(KV_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix CACHE PATH "The wine prefix thi
 set(CMAKE_CROSSCOMPILING_EMULATOR
   env WINEPREFIX=${KV_WINEPREFIX} ${PROJECT_SOURCE_DIR}/scripts/wine-run.sh)
 
-# -Os against -O2 was measured with the benchmark's call rows; see README.
+# -Os: -O2 makes the plug-in 2 KB larger and, in the benchmark's call rows,
+# Kvan_SetCaption slower against its baseline.
 set(KV_DLL_OPTIMIZE -Os CACHE STRING "Optimisation of the plug-in and the benchmark's DLLs")
 
 # How every plug-in-like DLL is compiled and linked: its own entry point and
@@ -19,9 +20,9 @@ set(KV_DLL_OPTIMIZE -Os CACHE STRING "Optimisation of the plug-in and the benchm
 # or error printing), only the libraries its code calls, and a header that
 # a binary scanner accepts and that two builds write alike.
 if(MSVC)
-  # Not built by CI (see README); kept to the same link: no security cookie
-  # (it needs the run-time's start-up), no default libraries, the static
-  # run-time's memory and string functions only.
+  # Not built here, where there is no MSVC; kept to the same link: no
+  # security cookie (it needs the run-time's start-up), no default
+  # libraries, the static run-time's memory and string functions only.
   set(KV_DLL_CXX /O1 /GS- /Zl)
   set(KV_DLL_LINK /ENTRY:DllEntry /NODEFAULTLIB /DYNAMICBASE /NXCOMPAT /Brepro /SUBSYSTEM:WINDOWS)
   set(KV_DLL_LIBS user32 gdi32 libvcruntime libucrt)

@@ -8,8 +8,8 @@
 #include "fmextern.h"
 
 // All of it lives in memory while the library is loaded and starts as zero
-// bytes; every access is on the host's thread. The names are the design's
-// and are kept as they are; the texts are NUL-terminated.
+// bytes. Every access is on the host's thread, so nothing here needs a
+// lock; the texts are NUL-terminated.
 enum {
     kBufferSize = 1024, // thecaption, mystore, myplus, myminus
     kValueSize = 256    // thevalue

@@ -6,23 +6,25 @@
 #ifndef KEYVANE_FRAME_H
 #define KEYVANE_FRAME_H
 
-#define FRAME_BLACK 0x000000UL
-#define FRAME_GREY  0xB1B1B1UL
-#define FRAME_WHITE 0xFFFFFFUL
+enum : unsigned long {
+    kFrameBlack = 0x000000UL,
+    kFrameGrey = 0xB1B1B1UL,
+    kFrameWhite = 0xFFFFFFUL
+};
 
 // clang-format off
 static const struct {
     int left, top, right, bottom, direction;
     unsigned long colour; // 0x00BBGGRR, as the platform's COLORREF
-} framelines[8] = {
-    {60, 6, 244, 6, 0, FRAME_BLACK},
-    {60, 6, 60, 30, 1, FRAME_BLACK},
-    {244, 6, 244, 30, 1, FRAME_GREY},
-    {60, 30, 244, 30, 0, FRAME_GREY},
-    {60, 5, 245, 5, 0, FRAME_BLACK},
-    {60, 5, 60, 31, 1, FRAME_BLACK},
-    {245, 5, 245, 31, 1, FRAME_WHITE},
-    {60, 31, 245, 31, 0, FRAME_WHITE},
+} kFrameLines[8] = {
+    {60, 6, 244, 6, 0, kFrameBlack},
+    {60, 6, 60, 30, 1, kFrameBlack},
+    {244, 6, 244, 30, 1, kFrameGrey},
+    {60, 30, 244, 30, 0, kFrameGrey},
+    {60, 5, 245, 5, 0, kFrameBlack},
+    {60, 5, 60, 31, 1, kFrameBlack},
+    {245, 5, 245, 31, 1, kFrameWhite},
+    {60, 31, 245, 31, 0, kFrameWhite},
 };
 // clang-format on
 

@@ -58,7 +58,7 @@ static int appendtovalue(char c)
     return 1;
 }
 
-static void showvalue(char shown[KEY_SHOWN_SIZE])
+static void showvalue(char shown[kKeyShownSize])
 {
     size_t n = valuelength();
     memcpy(shown, thevalue, n);
@@ -69,14 +69,14 @@ static void showvalue(char shown[KEY_SHOWN_SIZE])
 // in front of a text without one. The signed text is built in the key's own
 // buffer, which then gets back its lone sign.
 static int applysign(char sign, char other, char *buffer, size_t buffersize,
-                     char shown[KEY_SHOWN_SIZE])
+                     char shown[kKeyShownSize])
 {
     if (thevalue[0] == sign)
         return 0;
     if (thevalue[0] == other) {
         thevalue[0] = sign;
         showvalue(shown);
-        return KEY_SHOWS;
+        return kKeyShows;
     }
     size_t n = valuelength();
     size_t lead = textlength(buffer, buffersize - n - 1);
@@ -85,29 +85,29 @@ static int applysign(char sign, char other, char *buffer, size_t buffersize,
     memcpy(shown, buffer, lead + n + 1);
     memset(buffer, 0, buffersize);
     buffer[0] = sign;
-    return KEY_SHOWS;
+    return kKeyShows;
 }
 
-int applykey(unsigned short id, char shown[KEY_SHOWN_SIZE])
+int applykey(unsigned short id, char shown[kKeyShownSize])
 {
     char digit = keydigit(id);
     if (digit != '\0') {
         appendtovalue(digit);
         showvalue(shown);
-        return KEY_SHOWS;
+        return kKeyShows;
     }
     switch (id) {
     case IDC_KEYPOINT:
         if (testfordecimal() || !appendtovalue('.'))
             return 0;
         showvalue(shown);
-        return KEY_SHOWS;
+        return kKeyShows;
     case IDC_KEYBACK: {
         size_t n = valuelength();
         if (n > 0)
             thevalue[n - 1] = '\0';
         showvalue(shown);
-        return KEY_SHOWS;
+        return kKeyShows;
     }
     case IDC_KEYPLUS:
         return applysign('+', '-', myplus, sizeof myplus, shown);
@@ -118,12 +118,12 @@ int applykey(unsigned short id, char shown[KEY_SHOWN_SIZE])
         memcpy(mystore, thevalue, n);
         mystore[n] = '\0';
         shown[0] = '\0';
-        return KEY_SHOWS | KEY_ENDS;
+        return kKeyShows | kKeyEnds;
     }
     case IDC_KEYESC:
         memset(mystore, 0, sizeof mystore);
         shown[0] = '\0';
-        return KEY_SHOWS | KEY_ENDS;
+        return kKeyShows | kKeyEnds;
     default:
         return 0;
     }
@@ -132,17 +132,17 @@ int applykey(unsigned short id, char shown[KEY_SHOWN_SIZE])
 int keyroute(unsigned short id)
 {
     if (keydigit(id) != '\0')
-        return ROUTE_KEY | ROUTE_READS | ROUTE_REFOCUS;
+        return kRouteKey | kRouteReads | kRouteRefocus;
     switch (id) {
     case IDC_KEYPOINT:
     case IDC_KEYBACK:
-        return ROUTE_KEY | ROUTE_READS | ROUTE_REFOCUS;
+        return kRouteKey | kRouteReads | kRouteRefocus;
     case IDC_KEYPLUS:
     case IDC_KEYMINUS:
     case IDC_KEYOK:
-        return ROUTE_KEY | ROUTE_READS | ROUTE_ANSWERS;
+        return kRouteKey | kRouteReads | kRouteAnswers;
     case IDC_KEYESC:
-        return ROUTE_KEY;
+        return kRouteKey;
     default:
         return 0;
     }

@@ -7,26 +7,26 @@
 
 // What applykey gives back.
 enum {
-    KEY_SHOWS = 1, // the text to show was written to the caller's buffer
-    KEY_ENDS = 2   // the dialog ends
+    kKeyShows = 1, // the text to show was written to the caller's buffer
+    kKeyEnds = 2   // the dialog ends
 };
 
 // How the dialog procedure handles a command id; 0 for ids no key carries.
 enum {
-    ROUTE_KEY = 1,     // a key of the keypad
-    ROUTE_READS = 2,   // the display is read into thevalue first
-    ROUTE_REFOCUS = 4, // the focus goes back to the focus holder after it
-    ROUTE_ANSWERS = 8  // the procedure answers TRUE
+    kRouteKey = 1,     // a key of the keypad
+    kRouteReads = 2,   // the display is read into thevalue first
+    kRouteRefocus = 4, // the focus goes back to the focus holder after it
+    kRouteAnswers = 8  // the procedure answers TRUE
 };
 
 // Big enough for a sign in front of the longest working text.
-#define KEY_SHOWN_SIZE 1024
+enum { kKeyShownSize = 1024 };
 
 // 1 when the working text in thevalue holds a "." anywhere.
 int testfordecimal(void);
 
 // Applies one key, by control id, to the working text in thevalue.
-int applykey(unsigned short id, char shown[KEY_SHOWN_SIZE]);
+int applykey(unsigned short id, char shown[kKeyShownSize]);
 
 int keyroute(unsigned short id);
 

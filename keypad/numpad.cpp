@@ -93,17 +93,17 @@ static INT_PTR presskey(HWND hDlg, unsigned short id)
     if (route == 0)
         return FALSE;
     // The display, not thevalue, holds the entry between presses.
-    if (route & ROUTE_READS)
+    if (route & kRouteReads)
         GetDlgItemTextA(hDlg, IDC_DISPLAY, thevalue, sizeof thevalue);
-    char shown[KEY_SHOWN_SIZE];
+    char shown[kKeyShownSize];
     int outcome = applykey(id, shown);
-    if (outcome & KEY_SHOWS)
+    if (outcome & kKeyShows)
         SetDlgItemTextA(hDlg, IDC_DISPLAY, shown);
-    if (route & ROUTE_REFOCUS)
+    if (route & kRouteRefocus)
         SetFocus(GetDlgItem(hDlg, IDC_FOCUSHOLDER));
-    if (outcome & KEY_ENDS)
+    if (outcome & kKeyEnds)
         EndDialog(hDlg, 1);
-    return (route & ROUTE_ANSWERS) ? TRUE : FALSE;
+    return (route & kRouteAnswers) ? TRUE : FALSE;
 }
 
 INT_PTR CALLBACK NumPadProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam)

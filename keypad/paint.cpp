@@ -5,22 +5,24 @@
 #include "plugin.h"
 
 // The drawing routine takes any of three shapes by code, though the keypad
-// draws only lines: the ellipse and the rectangle are part of its design.
-enum { SHAPE_LINE = 1, SHAPE_ELLIPSE = 2, SHAPE_RECTANGLE = 3 };
-enum { LINE_UPWARD = 1 };
+// draws only lines: the ellipse and the rectangle keep it one routine for
+// every shape, at the cost of a few bytes.
+enum { kShapeLine = 1, kShapeEllipse = 2, kShapeRectangle = 3 };
+enum { kLineUpward = 1 };
 
 // Each call makes its own pen and deletes it again, so a frame of eight
-// lines creates and deletes eight pens: that is the design, not an
-// oversight, and the soak test counts the GDI objects to show none leaks.
+// lines creates and deletes eight pens: a call then needs nothing set up
+// before it or kept after it, whatever its width and colour, and the soak
+// test counts the GDI objects to show none leaks.
 void DrawShape(HDC hdc, int left, int top, int right, int bottom, int shape, int width,
                unsigned long colour, int direction)
 {
     HPEN pen = CreatePen(PS_SOLID, width, (COLORREF)colour);
     HGDIOBJ previous = SelectObject(hdc, pen);
     switch (shape) {
-    case SHAPE_LINE:
+    case kShapeLine:
         SetBkMode(hdc, OPAQUE);
-        if (direction == LINE_UPWARD) {
+        if (direction == kLineUpward) {
             MoveToEx(hdc, left, bottom, NULL);
             LineTo(hdc, right, top);
         } else {
@@ -28,11 +30,11 @@ void DrawShape(HDC hdc, int left, int top, int right, int bottom, int shape, int
             LineTo(hdc, right, bottom);
         }
         break;
-    case SHAPE_ELLIPSE:
+    case kShapeEllipse:
         SetBkMode(hdc, OPAQUE);
         Ellipse(hdc, left, top, right, bottom);
         break;
-    case SHAPE_RECTANGLE:
+    case kShapeRectangle:
         SetBkMode(hdc, OPAQUE);
         Rectangle(hdc, left, top, right, bottom);
         break;
@@ -46,15 +48,16 @@ void DrawShape(HDC hdc, int left, int top, int right, int bottom, int shape, int
 void paintkeypad(HWND hDlg)
 {
     // The whole frame is drawn on a context of the whole client area, not
-    // only on the region that needs repainting: GetDC beside BeginPaint is
-    // the design's way to that, and BeginPaint still validates the region.
+    // only on the region that needs repainting: GetDC's context is not
+    // clipped to that region as BeginPaint's is, so a small repaint still
+    // draws the frame whole, and BeginPaint still validates the region.
     HDC hdc = GetDC(hDlg);
     PAINTSTRUCT ps;
     BeginPaint(hDlg, &ps);
-    for (size_t i = 0; i < sizeof framelines / sizeof framelines[0]; i++) {
-        DrawShape(hdc, framelines[i].left, framelines[i].top, framelines[i].right,
-                  framelines[i].bottom, SHAPE_LINE, 1, framelines[i].colour,
-                  framelines[i].direction);
+    for (size_t i = 0; i < sizeof kFrameLines / sizeof kFrameLines[0]; i++) {
+        DrawShape(hdc, kFrameLines[i].left, kFrameLines[i].top, kFrameLines[i].right,
+                  kFrameLines[i].bottom, kShapeLine, 1, kFrameLines[i].colour,
+                  kFrameLines[i].direction);
     }
     EndPaint(hDlg, &ps);
     ReleaseDC(hDlg, hdc);

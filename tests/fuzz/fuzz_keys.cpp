@@ -145,9 +145,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         pressed.push_back(id);
 
         int route = keyroute(id);
-        char shown[KEY_SHOWN_SIZE];
+        char shown[kKeyShownSize];
         memset(shown, 0x5A, sizeof shown);
-        if (!(route & ROUTE_KEY)) {
+        if (!(route & kRouteKey)) {
             // The dialog passes such ids over; applykey must too.
             PluginState before = ReadPluginState();
             int r = applykey(id, shown);
@@ -160,7 +160,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         }
 
         std::string t;
-        if (route & ROUTE_READS) {
+        if (route & kRouteReads) {
             // GetDlgItemTextA(keypad, 101, thevalue, 256)
             t = display.substr(0, 255);
             memcpy(thevalue, t.data(), t.size());
@@ -170,7 +170,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         }
         Expected want = Model(id, t);
         int r = applykey(id, shown);
-        bool shows = (r & KEY_SHOWS) != 0;
+        bool shows = (r & kKeyShows) != 0;
         FUZZ_CHECK(shows == want.shows, "key %u on \"%s\": expected %s text to show", id,
                    Printable(t).c_str(), want.shows ? "a" : "no");
         if (shows) {
@@ -182,7 +182,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                        Printable(shown).c_str());
             display = shown;
         }
-        FUZZ_CHECK(((r & KEY_ENDS) != 0) == want.ends, "key %u: expected the dialog %s", id,
+        FUZZ_CHECK(((r & kKeyEnds) != 0) == want.ends, "key %u: expected the dialog %s", id,
                    want.ends ? "to end" : "to go on");
         std::string value(thevalue, strnlen(thevalue, sizeof thevalue));
         FUZZ_CHECK(value == want.value,

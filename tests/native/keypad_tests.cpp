@@ -108,22 +108,22 @@ TEST_F(KeypadTest, EachKeyEditsTheWorkingTextByItsRule)
         SCOPED_TRACE(std::string("before \"") + c.before + "\", key " + std::to_string(c.key));
         SetValue(c.before);
         MarkStore();
-        char shown[KEY_SHOWN_SIZE];
+        char shown[kKeyShownSize];
         memset(shown, 0x5A, sizeof shown);
 
         int r = applykey(c.key, shown);
 
         if (c.shown) {
-            ASSERT_TRUE(r & KEY_SHOWS)
+            ASSERT_TRUE(r & kKeyShows)
                 << "expected the display to show \"" << c.shown << "\", got no text to show";
             ASSERT_NE(memchr(shown, '\0', sizeof shown), nullptr)
                 << "text to show has no terminator";
             EXPECT_STREQ(c.shown, shown) << "shown text";
         } else {
-            EXPECT_FALSE(r & KEY_SHOWS) << "expected no text to show, got \""
+            EXPECT_FALSE(r & kKeyShows) << "expected no text to show, got \""
                                         << std::string(shown, strnlen(shown, sizeof shown)) << "\"";
         }
-        EXPECT_EQ(c.ends, (r & KEY_ENDS) != 0) << "dialog ends";
+        EXPECT_EQ(c.ends, (r & kKeyEnds) != 0) << "dialog ends";
         EXPECT_STREQ(c.value, thevalue) << "thevalue afterwards";
 
         switch (c.store) {
@@ -154,10 +154,10 @@ TEST_F(KeypadTest, SignBuffersComeBackAsTheLoneSignAfterLongTexts)
             SCOPED_TRACE("length " + std::to_string(n) + ", key " + std::to_string(key));
             std::string text(n, '8');
             SetValue(text);
-            char shown[KEY_SHOWN_SIZE];
+            char shown[kKeyShownSize];
             int r = applykey(key, shown);
             char sign = key == IDC_KEYPLUS ? '+' : '-';
-            ASSERT_TRUE(r & KEY_SHOWS) << "expected a signed text to show";
+            ASSERT_TRUE(r & kKeyShows) << "expected a signed text to show";
             EXPECT_EQ(std::string(1, sign) + text, std::string(shown))
                 << "shown text (" << strlen(shown) << " characters)";
             EXPECT_EQ("", SignBufferFault(myplus, sizeof myplus, '+')) << "myplus";
@@ -188,10 +188,10 @@ TEST_F(KeypadTest, FullWorkingTextStaysInsideItsBuffer)
     for (const LimitCase &c : cases) {
         SCOPED_TRACE("key " + std::to_string(c.key));
         SetValue(full);
-        char shown[KEY_SHOWN_SIZE];
+        char shown[kKeyShownSize];
         memset(shown, 0x5A, sizeof shown);
         int r = applykey(c.key, shown);
-        ASSERT_EQ(c.shows, (r & KEY_SHOWS) != 0) << "whether a text is shown";
+        ASSERT_EQ(c.shows, (r & kKeyShows) != 0) << "whether a text is shown";
         if (c.shows) {
             ASSERT_NE(memchr(shown, '\0', sizeof shown), nullptr) << "shown text unterminated";
             EXPECT_EQ(c.shown.size(), strlen(shown)) << "length of the shown text";
@@ -209,15 +209,15 @@ TEST_F(KeypadTest, SignedFullTextIsCommittedAsItsFirst255Characters)
 {
     const std::string full(255, '6');
     SetValue(full);
-    char shown[KEY_SHOWN_SIZE];
-    ASSERT_TRUE(applykey(IDC_KEYMINUS, shown) & KEY_SHOWS);
+    char shown[kKeyShownSize];
+    ASSERT_TRUE(applykey(IDC_KEYMINUS, shown) & kKeyShows);
     std::string display(shown);
     ASSERT_EQ(256u, display.size()) << "expected 256 characters shown";
 
     SetValue(display.substr(0, 255));
     MarkStore();
     int r = applykey(IDC_KEYOK, shown);
-    EXPECT_TRUE(r & KEY_ENDS) << "OK must end the dialog";
+    EXPECT_TRUE(r & kKeyEnds) << "OK must end the dialog";
     EXPECT_EQ("-" + full.substr(0, 254), std::string(mystore)) << "committed text";
 }
 
@@ -235,7 +235,7 @@ TEST_F(KeypadTest, IdsThatNoKeyCarriesChangeNothing)
     for (unsigned id = 0; id <= 0xFFFF && faults < 5; id++) {
         if (IsKey(id))
             continue;
-        char shown[KEY_SHOWN_SIZE];
+        char shown[kKeyShownSize];
         int r = applykey((unsigned short)id, shown);
         std::string d = StateDifference(before, ReadPluginState());
         if (r != 0 || !d.empty()) {
@@ -254,8 +254,8 @@ TEST_F(KeypadTest, IdsThatNoKeyCarriesChangeNothing)
 
 TEST_F(KeypadTest, EveryIdIsRoutedAsItsKeyRequires)
 {
-    const int digit = ROUTE_KEY | ROUTE_READS | ROUTE_REFOCUS;
-    const int sign = ROUTE_KEY | ROUTE_READS | ROUTE_ANSWERS;
+    const int digit = kRouteKey | kRouteReads | kRouteRefocus;
+    const int sign = kRouteKey | kRouteReads | kRouteAnswers;
     // clang-format off
     struct Route {
         unsigned short id;
@@ -276,7 +276,7 @@ TEST_F(KeypadTest, EveryIdIsRoutedAsItsKeyRequires)
         {IDC_KEYPLUS, sign},
         {IDC_KEYMINUS, sign},
         {IDC_KEYOK, sign},
-        {IDC_KEYESC, ROUTE_KEY},
+        {IDC_KEYESC, kRouteKey},
     };
     // clang-format on
     for (const Route &r : routes) {
