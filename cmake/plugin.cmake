@@ -22,10 +22,11 @@ set(KV_DLL_OPTIMIZE -Os CACHE STRING "Optimisation of the plug-in and the benchm
 if(MSVC)
   # Not built here, where there is no MSVC; kept to the same link: no
   # security cookie (it needs the run-time's start-up), no default
-  # libraries, the static run-time's memory and string functions only.
+  # libraries, no run-time library: the memory and string functions are
+  # the DLL's own.
   set(KV_DLL_CXX /O1 /GS- /Zl)
   set(KV_DLL_LINK /ENTRY:DllEntry /NODEFAULTLIB /DYNAMICBASE /NXCOMPAT /Brepro /SUBSYSTEM:WINDOWS)
-  set(KV_DLL_LIBS user32 gdi32 libvcruntime libucrt)
+  set(KV_DLL_LIBS user32 gdi32)
 else()
   # No -fdata-sections: MinGW GCC then puts zero-filled buffers in .data$
   # sections, 4 KB of zeros in the file. No unwind tables: nothing here
@@ -49,9 +50,10 @@ else()
     # the VERSION property; its COFF linker takes it directly.
     list(APPEND KV_DLL_LINK -Wl,--Xlink=-version:${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR})
   endif()
-  # The memory and string functions from msvcrt.dll; libgcc for any helper
-  # the compiler calls (a stack probe, a 64-bit division).
-  set(KV_DLL_LIBS user32 gdi32 msvcrt gcc)
+  # No C run-time DLL: the memory and string functions are the DLL's own
+  # (frame/runtime.cpp). libgcc for any helper the compiler calls (a stack
+  # probe, a 64-bit division).
+  set(KV_DLL_LIBS user32 gdi32 gcc)
 endif()
 
 # keyvane_dll(<target> NAME <name> DEF <file.def> SOURCES <source>...)
@@ -59,7 +61,8 @@ endif()
 # benchmark's DLLs that are measured against it.
 function(keyvane_dll target)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "NAME;DEF" "SOURCES")
-  add_library(${target} SHARED ${arg_SOURCES} ${PROJECT_SOURCE_DIR}/frame/dllentry.cpp)
+  add_library(${target} SHARED ${arg_SOURCES} ${PROJECT_SOURCE_DIR}/frame/dllentry.cpp
+    ${PROJECT_SOURCE_DIR}/frame/runtime.cpp)
   target_include_directories(${target} PRIVATE ${KV_INCLUDES})
   target_compile_options(${target} PRIVATE
     $<$<COMPILE_LANGUAGE:CXX>:${KV_WARNINGS} ${KV_PLAIN_CXX} ${KV_DLL_CXX}>)
@@ -71,8 +74,8 @@ function(keyvane_dll target)
     VERSION ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR})
   keyvane_exports(${target} ${arg_DEF})
   if(MSVC)
-    # The static run-time's declarations: its functions are linked in, not
-    # imported from a run-time DLL.
+    # The static run-time's declarations, which name no run-time DLL;
+    # nothing of that run-time is linked.
     set_target_properties(${target} PROPERTIES MSVC_RUNTIME_LIBRARY MultiThreaded)
   endif()
   if(CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND NOT MSVC)

@@ -72,12 +72,40 @@ void HostCall(FMExternCallStruct *record)
     HostEntry()(record);
 }
 
+static void FMX_STDCALL DeadSetHandleSize(FMHandle handle, int32_t size)
+{
+    (void)size;
+    HostFault("setHandleSize through the record of a request that had returned", handle);
+}
+
+static int32_t FMX_STDCALL DeadGetHandleSize(FMHandle handle)
+{
+    HostFault("getHandleSize through the record of a request that had returned", handle);
+    return -1;
+}
+
+static int16_t FMX_STDCALL DeadLastMemoryError(void)
+{
+    HostFault("lastMemoryError through the record of a request that had returned", NULL);
+    return -1;
+}
+
+void HostEndRecord(FMExternCallStruct *record)
+{
+    memset(record, kRecordFill, sizeof *record);
+    record->setHandleSize = DeadSetHandleSize;
+    record->getHandleSize = DeadGetHandleSize;
+    record->lastMemoryError = DeadLastMemoryError;
+}
+
 intptr_t HostInit(void)
 {
     FMExternCallStruct record;
     HostRecord(&record, kFMCallInit, 0, NULL, 0);
     HostCall(&record);
-    return record.result;
+    intptr_t answer = record.result;
+    HostEndRecord(&record);
+    return answer;
 }
 
 int32_t FunctionIndex(const char *name)
@@ -170,6 +198,7 @@ int HostSend(const HostRequest &request, HostAnswer *answer, FMExternCallStruct 
     answer->parameter_kept =
         HostSize(parameter) == request.size &&
         (request.size == 0 || memcmp(*parameter, request.parameter, (size_t)request.size) == 0);
+    HostEndRecord(record);
     HostFreeHandle(parameter);
     HostFreeHandle(result);
     return 1;

@@ -64,6 +64,12 @@ FMExternCallStruct *HostGuardedRecord(GuardedBlock *block);
 // Passes the record to the plug-in's entry point.
 void HostCall(FMExternCallStruct *record);
 
+// Ends a record once its request has returned, as a host that builds each
+// record for one call (on its stack) does: every byte is overwritten, and
+// its callbacks report a fault, naming the callback, and end the process.
+// A plug-in that calls back through a finished request's record is caught.
+void HostEndRecord(FMExternCallStruct *record);
+
 // Sends the initialise request; gives the value the plug-in answered.
 intptr_t HostInit(void);
 
@@ -108,11 +114,10 @@ struct HostAnswer {
 
 // Makes the request with a parameter handle of those bytes and a result
 // handle that starts as the text "HOST", so an untouched result reads back
-// as that; frees both afterwards. With a guarded record (HostGuardedRecord)
-// the request is made in it, its band filled anew, else in one on the
-// stack; either way the answer tells whether the call wrote to it. Gives 0, with the
-// reason on stderr, when the plug-in names no such function or the handles
-// cannot be had.
+// as that; ends the record (HostEndRecord) and frees both afterwards. With a guarded record
+// (HostGuardedRecord) the request is made in it, its band filled anew, else in one on the stack;
+// either way the answer tells whether the call wrote to it. Gives 0, with the reason on stderr,
+// when the plug-in names no such function or the handles cannot be had.
 int HostSend(const HostRequest &request, HostAnswer *answer, FMExternCallStruct *record = NULL);
 
 // The short form: calls the external function of that name with the text

@@ -1,6 +1,7 @@
 // The host library itself: every test of the plug-in trusts its handles,
 // callbacks, records and requests, so a host that read or wrote wrongly
 // would hide the faults it is there to show.
+#include <stddef.h>
 #include <stdint.h>
 #include <string.h>
 
@@ -284,6 +285,37 @@ TEST_F(HostDeathTest, EmptyHandlesHaveNoByteToRead)
         FMHandle empty = NewText("");
         EXPECT_DEATH(ReadByte(*empty), "");
     }
+}
+
+// A request's record is over when the request returns, as a record on a
+// host's stack is: a plug-in that calls back through it afterwards dies
+// with the callback named, and nothing of the request is left in it.
+TEST_F(HostDeathTest, ARecordEndsWithItsRequest)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    GuardedBlock block;
+    FMExternCallStruct *record = HostGuardedRecord(&block);
+    ASSERT_NE(nullptr, record);
+    HostRequest request = {"Kvan_Version", "", 0, kRealSize, 0};
+    HostAnswer answer;
+    ASSERT_EQ(1, HostSend(request, &answer, record));
+    ASSERT_EQ("1.03", std::string(answer.text, (size_t)answer.size)) << "the request itself";
+    FMHandle h = NewText("HOST");
+    EXPECT_DEATH(record->setHandleSize(h, 1), "setHandleSize through the record of a request");
+    EXPECT_DEATH(record->getHandleSize(h), "getHandleSize through the record of a request");
+    EXPECT_DEATH(record->lastMemoryError(), "lastMemoryError through the record of a request");
+    const unsigned char *bytes = (const unsigned char *)record;
+    for (size_t i = 0; i < offsetof(FMExternCallStruct, setHandleSize); i++)
+        ASSERT_EQ(kRecordFill, bytes[i]) << "byte " << i << " of the ended record";
+
+    // An initialise request's record ends the same way.
+    FMExternCallStruct init;
+    HostRecord(&init, kFMCallInit, 0, NULL, 0);
+    HostCall(&init);
+    EXPECT_EQ(4, init.result);
+    HostEndRecord(&init);
+    EXPECT_DEATH(init.lastMemoryError(), "lastMemoryError through the record of a request");
+    GuardedFree(&block);
 }
 
 TEST_F(HostTest, RecordsCarryTheRequestAndFillTheRest)

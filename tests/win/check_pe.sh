@@ -4,29 +4,34 @@
 # imports its code calls, a hardened header written alike by every build,
 # and resources exactly those recorded.
 #   check_pe.sh FILE [--version A.B.C.D] [--max-size BYTES] [--resources EXPECTED]
+#                    [--runtime OBJECT]
 #   check_pe.sh FILE --record-resources EXPECTED   (write the expectation)
 # --version is the version the resource's FILEVERSION must carry; the
-# header's image version is its first two numbers.
+# header's image version is its first two numbers. --runtime is the object
+# file of the DLL's own memory and string functions, which must call
+# nothing (a compiler that made a copy loop into a call of memcpy would make
+# memcpy call itself).
 set -euo pipefail
 source "$(dirname "$0")/../../scripts/lib.sh"
 file=${1:?usage: check_pe.sh FILE [--version A.B.C.D] [--max-size BYTES] [--resources EXPECTED]}
 shift
-version='' maxsize='' resources='' record=''
+version='' maxsize='' resources='' record='' runtime=''
 while [ $# -gt 0 ]; do
     case $1 in
         --version) version=$2; shift 2 ;;
         --max-size) maxsize=$2; shift 2 ;;
         --resources) resources=$2; shift 2 ;;
         --record-resources) record=$2; shift 2 ;;
+        --runtime) runtime=$2; shift 2 ;;
         *) echo "check_pe.sh: unknown argument $1" >&2; exit 2 ;;
     esac
 done
 tools=${KV_BINUTILS_PREFIX:-i686-w64-mingw32-}
 dump=$("${tools}objdump" -p "$file")
 
-# The imports, DLL by DLL: exactly the functions the code calls. msvcrt.dll
-# gives the memory and string functions; which of memcpy and memset a
-# compiler calls rather than inlines is its own choice.
+# The imports, DLL by DLL: exactly the functions the code calls, from the
+# three DLLs that every 32-bit Windows has. The memory and string functions
+# are the DLL's own: no C run-time DLL is on every system.
 expected_imports=(
     "GDI32.DLL CreatePen DeleteObject Ellipse LineTo MoveToEx Rectangle SelectObject SetBkMode"
     "KERNEL32.DLL GetModuleHandleA GetProcAddress"
@@ -35,8 +40,6 @@ expected_imports=(
 # Windows 95 and NT 4.0 have no monitor functions, and a DLL that imports a
 # function the system lacks does not load: the code looks them up instead.
 windows4_lacks="MonitorFromRect MonitorFromPoint MonitorFromWindow GetMonitorInfoA EnumDisplayMonitors"
-msvcrt_needed="memchr strlen"
-msvcrt_allowed="memchr memcpy memmove memset strlen"
 
 field() { sed -nE "s/^$1[[:space:]]+([^[:space:]]+).*$/\\1/p" <<<"$dump" | head -n1; }
 # Data directory entry N: "RVA SIZE".
@@ -97,7 +100,7 @@ kv_check "export address table entries" "00000001" "$(sed -nE 's/^\s+Export Addr
 imports=$(awk '/^\tDLL Name: /{dll=toupper($3); next}
                dll != "" && /^\t[0-9a-f]+\t +[0-9]+  [A-Za-z_]/{print dll, $3; next}
                /^$/{dll=""}' <<<"$dump" | sort)
-kv_check "imported DLLs" "GDI32.DLL KERNEL32.DLL MSVCRT.DLL USER32.DLL" "$(cut -d' ' -f1 <<<"$imports" | sort -u | tr '\n' ' ' | sed 's/ $//')"
+kv_check "imported DLLs" "GDI32.DLL KERNEL32.DLL USER32.DLL" "$(cut -d' ' -f1 <<<"$imports" | sort -u | tr '\n' ' ' | sed 's/ $//')"
 for line in "${expected_imports[@]}"; do
     dll=${line%% *}
     kv_check "imports from $dll" "${line#* }" \
@@ -106,14 +109,16 @@ done
 for f in $windows4_lacks; do
     kv_check "no import of $f" "none" "$(grep -qw "$f" <<<"$imports" && echo imported || echo none)"
 done
-msvcrt=$(sed -nE 's/^MSVCRT.DLL (.*)$/\1/p' <<<"$imports" | sort)
-for f in $msvcrt_needed; do
-    kv_check "msvcrt.dll import $f" "yes" "$(grep -qx "$f" <<<"$msvcrt" && echo yes || echo no)"
-done
-for f in $msvcrt; do
-    kv_check "msvcrt.dll import $f is a memory or string function" "yes" \
-        "$(grep -qw "$f" <<<"$msvcrt_allowed" && echo yes || echo no)"
-done
+
+if [ -n "$runtime" ]; then
+    code=$("${tools}objdump" -dr "$runtime")
+    kv_check "own runtime functions" "memchr memcpy memset strlen" \
+        "$("${tools}nm" --defined-only -g "$runtime" | awk '$2 == "T" {sub(/^_/, "", $3); print $3}' | sort | tr '\n' ' ' | sed 's/ $//')"
+    kv_check "calls in the own runtime functions" "none" \
+        "$(grep -E '^[[:space:]]+[0-9a-f]+:[[:space:]].*[[:space:]]call' <<<"$code" | sed -E 's/^[[:space:]]+//' | tr '\n' ';' | grep . || echo none)"
+    kv_check "relocations in the own runtime functions" "none" \
+        "$(grep -E 'R_386_|DISP32|dir32' <<<"$code" | awk '{print $NF}' | sort -u | tr '\n' ' ' | sed 's/ $//' | grep . || echo none)"
+fi
 
 if [ -n "$maxsize" ]; then
     size=$(stat -c %s "$file")

@@ -61,8 +61,10 @@ int unasked;
 
 // Call records end just before an inaccessible page, behind a band of known
 // bytes, so that reading past a record faults and writing in front of it
-// shows. One per nesting depth: a nested request's record must outlive the
-// outer request, whose last callbacks go through it.
+// shows. One per nesting depth, since a request made while the keypad is
+// open must not write over the open request's record; each is ended when
+// its request returns (HostEndRecord), so a callback through it afterwards
+// ends the run with the fault named.
 GuardedBlock blocks[4];
 FMExternCallStruct *records[4];
 int request_depth;
@@ -568,9 +570,12 @@ TEST_F(Fault, TheNumpadIndexOpensTheKeypad)
     EXPECT_EQ("none", seen.record_change);
 }
 
-// The host may call again while the keypad runs its own loop. The nested
-// requests answer as usual, and the outer keypad still answers exactly the
-// keys pressed on it, also when another keypad opened and closed meanwhile.
+// The host may call again while the keypad runs its own loop, each request
+// in a record of its own that ends when it returns. The nested requests
+// answer as usual, and the outer keypad still answers exactly the keys
+// pressed on it, through its own record: also when another keypad opened
+// and closed meanwhile, and after every function and an initialise request
+// had been called and their records ended.
 TEST_F(Fault, NestedRequestsWhileTheKeypadIsOpen)
 {
     ASSERT_EQ("Outer", Request("Kvan_SetCaption", "Outer").answer);
@@ -590,6 +595,7 @@ TEST_F(Fault, NestedRequestsWhileTheKeypadIsOpen)
     Keypad inner;
     inner.keys = {kKey7, kKeyPoint, kKeyOk};
     std::string inner_answer, title_after, display_after, display_before;
+    intptr_t init_answer = 0;
     std::vector<std::string> answers;
 
     Keypad outer;
@@ -600,6 +606,7 @@ TEST_F(Fault, NestedRequestsWhileTheKeypadIsOpen)
         // A second keypad over the first, before the position is set, so
         // that it does not use it.
         inner_answer = Request("Kvan_Numpad", "", &inner).answer;
+        init_answer = HostInit();
         for (const Nested &n : nested)
             answers.push_back(Request(n.fn, n.parameter ? n.parameter : Digits(300)).answer);
         RedrawWindow(w, NULL, NULL, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
@@ -613,6 +620,7 @@ TEST_F(Fault, NestedRequestsWhileTheKeypadIsOpen)
     EXPECT_EQ("Outer", outer.title);
     EXPECT_TRUE(inner.shown) << "the nested keypad did not show";
     EXPECT_EQ("7.", inner_answer) << "nested Kvan_Numpad";
+    EXPECT_EQ(4, init_answer) << "nested initialise request";
     for (size_t i = 0; i < sizeof nested / sizeof nested[0] && i < answers.size(); i++)
         EXPECT_EQ(nested[i].expected, answers[i])
             << "nested " << nested[i].what << ": expected \"" << nested[i].expected << "\", got "
