@@ -1,10 +1,14 @@
 // The real keypad on two monitors of different sizes, side by side: at
 // one-shot positions in the band below the smaller monitor that no monitor
 // shows, beyond each monitor's outer edges and across the two, every key
-// lies wholly in the work area of the monitor that shows it. Needs an X
-// server with two monitors (tests/win/two_monitors.sh starts one).
+// lies wholly in the work area of the monitor that shows it; by the primary
+// monitor's bottom, where a taskbar may stand, a keypad moves off the rows
+// that are not its work area. Needs an X server with two monitors
+// (tests/win/two_monitors.sh starts one, and runs these with a taskbar and
+// without).
 #include <limits.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <windows.h>
 
 #include <string>
@@ -29,6 +33,15 @@ std::string Text(const RECT &r)
     char s[80];
     snprintf(s, sizeof s, "%ld, %ld to %ld, %ld", r.left, r.top, r.right, r.bottom);
     return s;
+}
+
+// The rows at the primary monitor's bottom that this run's desktop keeps
+// from the work area, as two_monitors.sh set them: KEYVANE_TASKBAR, none
+// when unset.
+long TaskbarHeight()
+{
+    const char *height = getenv("KEYVANE_TASKBAR");
+    return height ? atol(height) : 0;
 }
 
 class TwoMonitors : public testing::Test {
@@ -115,6 +128,62 @@ TEST_F(TwoMonitors, APositionWithEveryKeyOnAMonitorIsKept)
         EXPECT_EQ(p[0], seen.window.left);
         EXPECT_EQ(p[1], seen.window.top);
         EXPECT_EQ(seen.key_count, seen.keys_reachable) << seen.lost;
+    }
+}
+
+// By the primary monitor's bottom: a keypad whose keys would reach below
+// its work area (under the taskbar, when there is one) moves up, the least
+// distance that puts its client area in the work area; one whose keys all
+// lie in the work area stays exactly where it was asked.
+TEST_F(TwoMonitors, AKeypadMovesOffTheTaskbarAndOneClearOfItStays)
+{
+    POINT origin = {0, 0};
+    MONITORINFO info;
+    info.cbSize = sizeof info;
+    ASSERT_TRUE(GetMonitorInfoA(MonitorFromPoint(origin, MONITOR_DEFAULTTOPRIMARY), &info));
+    const RECT &monitor = info.rcMonitor, &work = info.rcWork;
+    long taskbar = TaskbarHeight();
+    // Wine must show the taskbar the desktop was given, or this run tests
+    // something else than it says.
+    ASSERT_EQ(taskbar, monitor.bottom - work.bottom)
+        << "rows of the primary monitor " << Text(monitor) << " below its work area " << Text(work)
+        << ", with KEYVANE_TASKBAR " << taskbar;
+    ASSERT_TRUE(work.left == monitor.left && work.top == monitor.top && work.right == monitor.right)
+        << "the work area " << Text(work) << " is short of the monitor " << Text(monitor)
+        << " elsewhere than at its bottom";
+    printf("primary monitor %s, work area %s\n", Text(monitor).c_str(), Text(work).c_str());
+
+    KeypadSeen centred = OpenKeypadAt(NULL);
+    ASSERT_TRUE(centred.shown) << "the keypad never stood painted";
+    long keys_bottom = centred.keys.bottom - centred.window.top;
+    long x = monitor.left + 100;
+    struct {
+        const char *what;
+        long past; // how far the keys' bottom edge would reach below the work area
+        bool kept;
+    } cases[] = {
+        {"the OK key 20 rows under the taskbar (or off the monitor)", 20, false},
+        {"the keys' last row under the taskbar", 1, false},
+        {"the keys' bottom edge on the work area's", 0, true},
+        {"clear of the taskbar", -150, true},
+    };
+    for (const auto &c : cases) {
+        long y = work.bottom + c.past - keys_bottom;
+        char position[64];
+        snprintf(position, sizeof position, "%ld|%ld", x, y);
+        SCOPED_TRACE(std::string(c.what) + ", position " + position);
+        KeypadSeen seen = OpenKeypadAt(position);
+        ASSERT_TRUE(seen.shown) << "the keypad never stood painted";
+        EXPECT_EQ(seen.key_count, seen.keys_reachable) << seen.lost;
+        EXPECT_LE(seen.keys.bottom, work.bottom)
+            << "the keys' bottom edge, work area " << Text(work);
+        EXPECT_EQ(x, seen.window.left) << "nothing asks the keypad to move sideways";
+        if (c.kept)
+            EXPECT_EQ(y, seen.window.top) << "every key lay in the work area";
+        else
+            EXPECT_EQ(work.bottom, seen.client.bottom)
+                << "moved up the least distance, the client area " << Text(seen.client)
+                << " ends on the work area's bottom";
     }
 }
 

@@ -4,39 +4,57 @@
 # server of its own (Xorg with two dummy screens joined by Xinerama; Xvfb
 # cannot show wine two monitors). On each, the monitor tests open the real
 # keypad at positions no monitor shows, and a person's session keys 7 0 OK
-# on a keypad asked into the band below the smaller monitor.
+# on a keypad asked into the band below the smaller monitor; then, with a
+# fresh wine server, the monitor tests run again with a taskbar: the root
+# window's _NET_WORKAREA stops the primary monitor's work area 40 pixels
+# short of its bottom.
 #   two_monitors.sh MONITOR_TESTS.EXE KEYVANE-DEMO.EXE KEYVANE-KEYRECTS.EXE
-# Needs WINEPREFIX, a prefix for these runs alone. Exits 77 (skipped), with
-# the reason in one line, where the server cannot be started.
+# Needs WINEPREFIX, a prefix for these runs alone. Runs as any user where
+# Xorg can be started by that user (not root: /usr/lib/xorg/Xorg itself,
+# past the wrapper's console check). A layout that fails fails the test,
+# whatever the other does; exits 77 (skipped), with the reason in one line,
+# only where no layout's server could be started at all.
 set -euo pipefail
-tests=${1:?usage: two_monitors.sh monitor_tests.exe keyvane-demo.exe keyvane-keyrects.exe}
-demo=${2:?usage: two_monitors.sh monitor_tests.exe keyvane-demo.exe keyvane-keyrects.exe}
-keyrects=${3:?usage: two_monitors.sh monitor_tests.exe keyvane-demo.exe keyvane-keyrects.exe}
+usage="usage: two_monitors.sh monitor_tests.exe keyvane-demo.exe keyvane-keyrects.exe"
+tests=${1:?$usage}
+demo=${2:?$usage}
+keyrects=${3:?$usage}
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 wine=$root/scripts/wine-run.sh
+source "$root/scripts/lib.sh"
 : "${WINEPREFIX:?set WINEPREFIX to a wine prefix for the two-monitor runs}"
 export WINEPREFIX WINEDEBUG=${WINEDEBUG:--all}
+# The taskbar of the second pass, in pixels along the primary's bottom.
+taskbar=40
 
 skip() {
     echo "SKIP two monitors: $*"
     exit 77
 }
-[ "$(id -u)" -eq 0 ] || skip "Xorg's dummy driver needs root to start a server (run as root, as CI does)"
-command -v Xorg >/dev/null || skip "no Xorg (scripts/setup.sh installs xserver-xorg-core)"
+# Not root, the wrapper would refuse a user who is not on a console.
+xorg=/usr/lib/xorg/Xorg
+[ "$(id -u)" -ne 0 ] || xorg=$(command -v Xorg || true)
+[ -n "$xorg" ] && [ -x "$xorg" ] || skip "no Xorg (scripts/setup.sh installs xserver-xorg-core)"
 [ -f /usr/lib/xorg/modules/drivers/dummy_drv.so ] ||
     skip "no dummy video driver (scripts/setup.sh installs xserver-xorg-video-dummy)"
-command -v xdpyinfo >/dev/null || skip "no xdpyinfo (scripts/setup.sh installs x11-utils)"
+for tool in xdpyinfo xprop; do
+    command -v "$tool" >/dev/null || skip "no $tool (scripts/setup.sh installs x11-utils)"
+done
 for lib in libXinerama.so.1 libXrandr.so.2; do
     [ -e "/usr/lib/i386-linux-gnu/$lib" ] ||
         skip "no 32-bit $lib for wine (scripts/setup.sh installs it)"
 done
 
 work=$(mktemp -d)
+# The server's own configuration folder: empty, so that nothing of the
+# machine's (/etc/X11/xorg.conf.d) joins the layout.
+mkdir "$work/xorg.conf.d"
 xorgpid=
 finish() {
     local rc=$?
-    wineserver -k >/dev/null 2>&1 || true
+    trap - EXIT
+    kv_wine_end
     if [ -n "$xorgpid" ]; then
         kill "$xorgpid" 2>/dev/null || true
         wait "$xorgpid" 2>/dev/null || true
@@ -45,6 +63,9 @@ finish() {
     exit $rc
 }
 trap finish EXIT
+trap 'exit 143' TERM
+trap 'exit 130' INT
+trap 'exit 129' HUP
 
 # config SIDE: two dummy screens, the 1024x768 one on SIDE (LeftOf or
 # RightOf) of the 1280x1024 one, which wine takes as the primary.
@@ -117,49 +138,84 @@ heads() {
         sed -nE 's/^ *head #[0-9]+: ([0-9]+)x([0-9]+) @ (-?[0-9]+),(-?[0-9]+).*/\1 \2 \3 \4/p'
 }
 
-# server SIDE: an Xorg on the first free display from :70, with its two
-# heads up; DISPLAY names it.
-server() {
-    local n=70
-    while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do n=$((n + 1)); done
-    config "$1" >"$work/xorg-$1.conf"
-    Xorg ":$n" -config "$work/xorg-$1.conf" -noreset -nolisten tcp \
-        -logfile "$work/xorg-$1.log" >"$work/xorg-$1.out" 2>&1 &
-    xorgpid=$!
-    export DISPLAY=":$n"
-    local end=$(($(now) + 15000))
-    until [ "$(heads | wc -l)" -eq 2 ]; do
-        if ! kill -0 "$xorgpid" 2>/dev/null; then
-            xorgpid=
-            skip "Xorg could not start: $(grep -a '(EE)' "$work/xorg-$1.log" 2>/dev/null |
-                grep -av 'dbus\|module "mouse"\|module "kbd"\|input driver' | tail -n 1 ||
-                tail -n 1 "$work/xorg-$1.out")"
-        fi
-        [ "$(now)" -le "$end" ] || skip "Xorg on $DISPLAY showed no two heads within 15 s"
-        sleep 0.1
-    done
+# xorgerror SIDE: the last error line of that server's log, or of its
+# output; not those it always logs here (no system bus, no input drivers,
+# and the empty configuration folder, which it reports as not found).
+xorgerror() {
+    local line
+    line=$(grep -a '(EE)' "$work/xorg-$1.log" 2>/dev/null |
+        grep -av 'dbus\|module "mouse"\|module "kbd"\|input driver\|config directory' |
+        tail -n 1 || true)
+    [ -n "$line" ] || line=$(grep -av '^[[:space:]]*$' "$work/xorg-$1.out" | tail -n 1 || true)
+    echo "${line:-no message}"
 }
 
+# server SIDE: an Xorg with that layout and its two heads up, on a display
+# it chose itself (-displayfd); DISPLAY names it. It takes no virtual
+# terminal of its own (-sharevts) and switches none (-novtswitch): run as
+# root on a desktop, it leaves the console where it was. Fails with the
+# reason in why when the server cannot be started.
+why=
+server() {
+    local side=$1 fd=$work/display-$1 n=
+    config "$side" >"$work/xorg-$side.conf"
+    : >"$fd"
+    "$xorg" -displayfd 3 -config "$work/xorg-$side.conf" -configdir "$work/xorg.conf.d" \
+        -noreset -novtswitch -sharevts -nolisten tcp -logfile "$work/xorg-$side.log" \
+        3>"$fd" >"$work/xorg-$side.out" 2>&1 &
+    xorgpid=$!
+    local end=$(($(now) + 15000))
+    # The server writes its display's number once it takes connections.
+    until n=$(sed -n '1{/^[0-9][0-9]*$/p}' "$fd") && [ -n "$n" ] &&
+        [ "$(heads_of ":$n" | wc -l)" -eq 2 ]; do
+        if ! kill -0 "$xorgpid" 2>/dev/null; then
+            wait "$xorgpid" 2>/dev/null || true
+            xorgpid=
+            why="Xorg could not start: $(xorgerror "$side")"
+            return 1
+        fi
+        if [ "$(now)" -gt "$end" ]; then
+            why="Xorg${n:+ on :$n} showed no two heads within 15 s: $(xorgerror "$side")"
+            stopserver
+            return 1
+        fi
+        sleep 0.1
+    done
+    export DISPLAY=":$n"
+}
+heads_of() { DISPLAY=$1 heads; }
+
 stopserver() {
-    wineserver -k >/dev/null 2>&1 || true
-    kill "$xorgpid" 2>/dev/null || true
-    wait "$xorgpid" 2>/dev/null || true
+    kv_wine_end
+    if [ -n "$xorgpid" ]; then
+        kill "$xorgpid" 2>/dev/null || true
+        wait "$xorgpid" 2>/dev/null || true
+    fi
     xorgpid=
 }
 
 plugin=()
 [ -z "${KEYVANE_PLUGIN:-}" ] || plugin=(KEYVANE_PLUGIN="$KEYVANE_PLUGIN")
 status=0
+ran=0
+unstarted=()
 started=$(now)
 for side in RightOf LeftOf; do
     began=$(now)
-    server "$side"
-    # A wine server keeps the monitors of the display it started with.
-    wineserver -k >/dev/null 2>&1 || true
+    if ! server "$side"; then
+        echo "== the smaller monitor $side the primary: no server: $why"
+        unstarted+=("$side: $why")
+        continue
+    fi
+    ran=$((ran + 1))
+    # A wine server keeps the monitors, and the work areas, of the display
+    # it started with.
+    kv_wine_end
     read -r pw ph px py < <(heads | head -n 1)
     read -r sw sh sx sy < <(heads | tail -n 1)
-    echo "== the smaller monitor $side the primary: X heads ${pw}x$ph at $px,$py and ${sw}x$sh at $sx,$sy"
-    "$wine" "$tests" || status=1
+    echo "== the smaller monitor $side the primary, on $DISPLAY: X heads ${pw}x$ph at $px,$py" \
+        "and ${sw}x$sh at $sx,$sy"
+    KEYVANE_TASKBAR=0 "$wine" "$tests" || status=1
     # Wine puts the primary monitor's corner at 0,0: X's coordinates are
     # wine's moved by the primary head's corner. The position is 200 pixels
     # into the smaller monitor and 100 below it, in the band.
@@ -167,8 +223,25 @@ for side in RightOf LeftOf; do
     bandy=$((sy - py + sh + 100))
     env "${plugin[@]}" PERSON_ORIGIN="$px $py" PERSON_HEADS="$(heads | tr '\n' ';')" \
         "$root/tests/person/person.sh" "$demo" "$keyrects" --band "$bandx|$bandy" || status=1
+    # The taskbar: the desktop's work area, as a window manager would
+    # publish it, ends $taskbar pixels above the primary's bottom; wine
+    # gives each monitor its part of that rectangle.
+    kv_wine_end
+    read -r rootw rooth < <(xdpyinfo | sed -nE 's/^ *dimensions: +([0-9]+)x([0-9]+) pixels.*/\1 \2/p')
+    workarea="0,0,$rootw,$((py + ph - taskbar))"
+    xprop -root -f _NET_WORKAREA 32c -set _NET_WORKAREA "$workarea"
+    echo "== $side with a taskbar: _NET_WORKAREA $workarea, the primary's last $taskbar rows under it"
+    KEYVANE_TASKBAR=$taskbar "$wine" "$tests" || status=1
     stopserver
     echo "== $side: $(($(now) - began)) ms"
 done
-echo "two monitors: both layouts in $(($(now) - started)) ms"
+echo "two monitors: $ran layouts of 2 run in $(($(now) - started)) ms"
+if [ "${#unstarted[@]}" -gt 0 ]; then
+    reasons=$(printf '%s; ' "${unstarted[@]}")
+    reasons=${reasons%; }
+    # Nothing ran: nothing was tested, and nothing failed.
+    [ "$ran" -gt 0 ] || skip "no layout's X server could be started ($reasons)"
+    echo "FAIL two monitors: a layout's server started and another's did not ($reasons)"
+    status=1
+fi
 exit $status
