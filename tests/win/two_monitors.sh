@@ -138,14 +138,17 @@ heads() {
         sed -nE 's/^ *head #[0-9]+: ([0-9]+)x([0-9]+) @ (-?[0-9]+),(-?[0-9]+).*/\1 \2 \3 \4/p'
 }
 
-# xorgerror SIDE: the last error line of that server's log, or of its
-# output; not those it always logs here (no system bus, no input drivers,
-# and the empty configuration folder, which it reports as not found).
+# xorgerror SIDE: the first error that server logged, or the last line it
+# printed; not the errors it always logs here (no system bus, no input
+# drivers, the empty configuration folder, which it reports as not found)
+# nor the lines that only say that it ended.
 xorgerror() {
     local line
-    line=$(grep -a '(EE)' "$work/xorg-$1.log" 2>/dev/null |
+    line=$(grep -a '(EE)' "$work/xorg-$1.log" 2>/dev/null | sed -E 's/^\[ *[0-9.]+\] //' |
+        sed -nE 's/^\(EE\) *(.+)$/\1/p' |
         grep -av 'dbus\|module "mouse"\|module "kbd"\|input driver\|config directory' |
-        tail -n 1 || true)
+        grep -av 'Fatal server error\|Please also check\|Server terminated' |
+        head -n 1 || true)
     [ -n "$line" ] || line=$(grep -av '^[[:space:]]*$' "$work/xorg-$1.out" | tail -n 1 || true)
     echo "${line:-no message}"
 }
