@@ -230,10 +230,12 @@ for side in RightOf LeftOf; do
     # publish it, ends $taskbar pixels above the primary's bottom; wine
     # gives each monitor its part of that rectangle.
     kv_wine_end
-    read -r rootw rooth < <(xdpyinfo | sed -nE 's/^ *dimensions: +([0-9]+)x([0-9]+) pixels.*/\1 \2/p')
+    read -r rootw < <(xdpyinfo -display "$DISPLAY" |
+        sed -nE 's/^ *dimensions: +([0-9]+)x[0-9]+ pixels.*/\1/p')
     workarea="0,0,$rootw,$((py + ph - taskbar))"
     xprop -root -f _NET_WORKAREA 32c -set _NET_WORKAREA "$workarea"
-    echo "== $side with a taskbar: _NET_WORKAREA $workarea, the primary's last $taskbar rows under it"
+    echo "== $side with a taskbar: _NET_WORKAREA $workarea," \
+        "the primary's last $taskbar rows under it"
     KEYVANE_TASKBAR=$taskbar "$wine" "$tests" || status=1
     stopserver
     echo "== $side: $(($(now) - began)) ms"
