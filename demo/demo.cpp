@@ -187,7 +187,12 @@ int main(int argc, char **argv)
         n = CallFunction("Kvan_Position", position, (int32_t)strlen(position), answer,
                          sizeof answer);
         snprintf(text, sizeof text, "Kvan_Position(\"%s\")", position);
-        PrintAnswer(text, n == 4 && memcmp(answer, "HOST", 4) == 0 ? "" : answer, 0);
+        // It answers nothing: the result keeps the host's own text unless
+        // the position was refused.
+        if (n == 4 && memcmp(answer, "HOST", 4) == 0)
+            printf("%-34s -> nothing (the result handle kept its text)\n", text);
+        else
+            PrintAnswer(text, answer, n);
     }
 
     // A window of the host's own, active, so that the keypad has an owner
