@@ -6,22 +6,22 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    FuzzInput in = {data, size, 0};
-    HostTreatment treatment = ReadTreatment(in);
+    kv::FuzzInput in = {data, size, 0};
+    kv::HostTreatment treatment = kv::ReadTreatment(in);
     int fail = treatment.fail;
     std::string parameter = in.Rest();
     int32_t reported = treatment.Reported((int32_t)parameter.size());
 
     char before[sizeof thecaption];
     memcpy(before, thecaption, sizeof before);
-    std::string answer = FuzzRequest("Kvan_SetCaption", parameter, reported, fail);
+    std::string answer = kv::FuzzRequest("Kvan_SetCaption", parameter, reported, fail);
 
     if (reported >= 0 && reported <= 256) {
         size_t n = (size_t)reported;
         FUZZ_CHECK(memcmp(thecaption, parameter.data(), n) == 0,
                    "thecaption: expected the %d bytes \"%s\"", (int)reported,
-                   Printable(parameter.substr(0, n)).c_str());
-        size_t stray = n + FirstNonZero(thecaption + n, sizeof thecaption - n);
+                   kv::Printable(parameter.substr(0, n)).c_str());
+        size_t stray = n + kv::FirstNonZero(thecaption + n, sizeof thecaption - n);
         FUZZ_CHECK(stray == sizeof thecaption,
                    "thecaption[%zu] behind %d bytes: expected 0, got 0x%02X", stray, (int)reported,
                    (unsigned char)thecaption[stray]);
@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         echo = echo.substr(0, echo.find('\0'));
         std::string want = fail ? "HOST" : echo;
         FUZZ_CHECK(answer == want, "echo of %d bytes: expected \"%s\", got \"%s\"", (int)reported,
-                   Printable(want).c_str(), Printable(answer).c_str());
+                   kv::Printable(want).c_str(), kv::Printable(answer).c_str());
         FUZZ_CHECK(host_counts.setHandleSize == 1 &&
                        host_counts.last_set_size == (int32_t)echo.size(),
                    "expected one resize to %zu, got %d resizes, the last to %d", echo.size(),
@@ -39,12 +39,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                    "reported size %d: the caption must keep its earlier bytes", (int)reported);
         const char *marker = fail ? "HOST" : "$$002$$";
         FUZZ_CHECK(answer == marker, "reported size %d: expected \"%s\", got \"%s\"", (int)reported,
-                   marker, Printable(answer).c_str());
+                   marker, kv::Printable(answer).c_str());
     }
     // Whatever came before: at most 256 bytes of text, zero bytes behind it.
     FUZZ_CHECK(strnlen(thecaption, sizeof thecaption) <= 256, "caption of %zu bytes",
                strnlen(thecaption, sizeof thecaption));
-    size_t stray = 256 + FirstNonZero(thecaption + 256, sizeof thecaption - 256);
+    size_t stray = 256 + kv::FirstNonZero(thecaption + 256, sizeof thecaption - 256);
     FUZZ_CHECK(stray == sizeof thecaption, "thecaption[%zu]: expected 0, got 0x%02X", stray,
                (unsigned char)thecaption[stray]);
     HostFreeAll();

@@ -6,35 +6,35 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    FuzzInput in = {data, size, 0};
+    kv::FuzzInput in = {data, size, 0};
     uint8_t kind = in.Byte();
     // Mostly the kinds and indexes that do something.
     if (kind >= 0x80)
         kind = (kind & 1) ? kFMCallExternal : kFMCallInit;
     uint8_t pick = in.Byte();
     uint32_t id = pick < 0xF0 ? pick % 6u : in.Word();
-    HostTreatment treatment = ReadTreatment(in);
+    kv::HostTreatment treatment = kv::ReadTreatment(in);
     int fail = treatment.fail;
     int16_t host_version = (int16_t)(in.Byte() | in.Byte() << 8);
     std::string parameter = in.Rest();
     int32_t reported = treatment.Reported((int32_t)parameter.size());
 
-    FMHandle p = NewText(parameter);
-    FMHandle r = NewText("HOST");
+    FMHandle p = kv::NewText(parameter);
+    FMHandle r = kv::NewText("HOST");
     HostForceSize(p, reported);
     FMExternCallStruct record;
     HostRecord(&record, kind, id, p, (intptr_t)r);
     record.hostVersion = host_version;
     FMExternCallStruct sent = record;
-    PluginState before = ReadPluginState();
+    kv::PluginState before = kv::ReadPluginState();
     before.call_ptr = &record;
     HostResetCounts();
-    DisplayReset();
+    kv::DisplayReset();
     host_fail_resize = fail;
     FMExternCallProc(&record);
     host_fail_resize = 0;
-    PluginState after = ReadPluginState();
-    std::string answer = Content(r);
+    kv::PluginState after = kv::ReadPluginState();
+    std::string answer = kv::Content(r);
     int callbacks =
         host_counts.setHandleSize + host_counts.getHandleSize + host_counts.lastMemoryError;
 
@@ -46,10 +46,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     FUZZ_CHECK(memcmp(&sent, &record, sizeof record) == 0,
                "kind %u, function %u: a record field changed", kind, id);
-    FUZZ_CHECK(display_calls.count == (kind == kFMCallExternal && id == kFnNumpad ? 1 : 0),
-               "kind %u, function %u: %d Display calls", kind, id, display_calls.count);
+    FUZZ_CHECK(kv::display_calls.count == (kind == kFMCallExternal && id == kFnNumpad ? 1 : 0),
+               "kind %u, function %u: %d Display calls", kind, id, kv::display_calls.count);
 
-    PluginState expected = before;
+    kv::PluginState expected = before;
     if (kind == kFMCallInit) {
         expected.xcoord = -1;
         expected.ycoord = -1;
@@ -61,10 +61,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     } else if (kind == kFMCallExternal && id == kFnVersion) {
         const char *want = fail ? "HOST" : "1.03";
         FUZZ_CHECK(answer == want, "Version: expected \"%s\", got \"%s\"", want,
-                   Printable(answer).c_str());
+                   kv::Printable(answer).c_str());
         FUZZ_CHECK(host_counts.getHandleSize == 0, "Version read its parameter's size");
     } else if (kind == kFMCallExternal && id == kFnNumpad) {
-        FUZZ_CHECK(display_calls.parameter == p && display_calls.result == r,
+        FUZZ_CHECK(kv::display_calls.parameter == p && kv::display_calls.result == r,
                    "Display was given other handles");
         FUZZ_CHECK(callbacks == 0, "Display's dispatch made %d callbacks", callbacks);
     } else if (kind == kFMCallExternal && id == kFnPosition) {
@@ -73,32 +73,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                        "refused position: expected -1|-1, got %d|%d", (int)after.xcoord,
                        (int)after.ycoord);
             FUZZ_CHECK(answer == (fail ? "HOST" : "$$001$$"), "refused position answered \"%s\"",
-                       Printable(answer).c_str());
+                       kv::Printable(answer).c_str());
         } else {
             FUZZ_CHECK(answer == "HOST", "accepted position answered \"%s\"",
-                       Printable(answer).c_str());
+                       kv::Printable(answer).c_str());
         }
         expected.xcoord = after.xcoord;
         expected.ycoord = after.ycoord;
     } else if (kind == kFMCallExternal && id == kFnSetCaption) {
         if (reported < 0 || reported > 256) {
             FUZZ_CHECK(answer == (fail ? "HOST" : "$$002$$"), "refused caption answered \"%s\"",
-                       Printable(answer).c_str());
+                       kv::Printable(answer).c_str());
         } else {
             std::string text = parameter.substr(0, (size_t)reported);
             text = text.substr(0, text.find('\0'));
             FUZZ_CHECK(text == after.thecaption, "caption: expected \"%s\", got \"%s\"",
-                       Printable(text).c_str(), Printable(after.thecaption).c_str());
+                       kv::Printable(text).c_str(), kv::Printable(after.thecaption).c_str());
             FUZZ_CHECK(answer == (fail ? "HOST" : text), "caption echo \"%s\"",
-                       Printable(answer).c_str());
+                       kv::Printable(answer).c_str());
         }
         memcpy(expected.thecaption, after.thecaption, sizeof expected.thecaption);
     } else {
         FUZZ_CHECK(callbacks == 0, "kind %u, function %u: %d callbacks", kind, id, callbacks);
         FUZZ_CHECK(answer == "HOST", "kind %u, function %u: result became \"%s\"", kind, id,
-                   Printable(answer).c_str());
+                   kv::Printable(answer).c_str());
     }
-    std::string d = StateDifference(expected, after);
+    std::string d = kv::StateDifference(expected, after);
     FUZZ_CHECK(d.empty(), "kind %u, function %u: %s", kind, id, d.c_str());
     HostFreeAll();
     return 0;

@@ -73,7 +73,7 @@ static Expected Model(unsigned short id, const std::string &t)
 
 static bool AllZero(const char *p, size_t n)
 {
-    return FirstNonZero(p, n) == n;
+    return kv::FirstNonZero(p, n) == n;
 }
 
 // The ids pressed so far in this input, for failure messages only.
@@ -99,23 +99,23 @@ FUZZ_NO_COVERAGE static void CheckEntry(const std::string &display)
     for (size_t i = 0; i < length; i++) {
         char c = text[i];
         FUZZ_CHECK((c >= '0' && c <= '9') || c == '.' || c == '+' || c == '-',
-                   "display \"%s\" holds byte 0x%02X after keys %s", Printable(display).c_str(),
+                   "display \"%s\" holds byte 0x%02X after keys %s", kv::Printable(display).c_str(),
                    (unsigned char)c, History().c_str());
         if (c == '+' || c == '-') {
             signs++;
-            FUZZ_CHECK(i == 0, "sign at %zu in \"%s\" after keys %s", i, Printable(display).c_str(),
-                       History().c_str());
+            FUZZ_CHECK(i == 0, "sign at %zu in \"%s\" after keys %s", i,
+                       kv::Printable(display).c_str(), History().c_str());
         }
         if (c == '.')
             points++;
     }
     FUZZ_CHECK(signs <= 1 && points <= 1, "\"%s\": %zu signs, %zu points after keys %s",
-               Printable(display).c_str(), signs, points, History().c_str());
+               kv::Printable(display).c_str(), signs, points, History().c_str());
     FUZZ_CHECK(thevalue[255] == '\0', "thevalue[255] is 0x%02X after keys %s",
                (unsigned char)thevalue[255], History().c_str());
-    std::string f = SignBufferFault(myplus, sizeof myplus, '+');
+    std::string f = kv::SignBufferFault(myplus, sizeof myplus, '+');
     FUZZ_CHECK(f.empty(), "myplus after keys %s: %s", History().c_str(), f.c_str());
-    f = SignBufferFault(myminus, sizeof myminus, '-');
+    f = kv::SignBufferFault(myminus, sizeof myminus, '-');
     FUZZ_CHECK(f.empty(), "myminus after keys %s: %s", History().c_str(), f.c_str());
 }
 
@@ -129,8 +129,8 @@ static void OpenKeypad(std::string *display)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    PluginFresh();
-    FuzzInput in = {data, size, 0};
+    kv::PluginFresh();
+    kv::FuzzInput in = {data, size, 0};
     std::string display;
     pressed.clear();
     OpenKeypad(&display);
@@ -149,9 +149,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         memset(shown, 0x5A, sizeof shown);
         if (!(route & kRouteKey)) {
             // The dialog passes such ids over; applykey must too.
-            PluginState before = ReadPluginState();
+            kv::PluginState before = kv::ReadPluginState();
             int r = applykey(id, shown);
-            std::string d = StateDifference(before, ReadPluginState());
+            std::string d = kv::StateDifference(before, kv::ReadPluginState());
             FUZZ_CHECK(r == 0 && d.empty(),
                        "id %u carries no key: expected result 0 and no "
                        "change, got %d %s",
@@ -172,14 +172,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         int r = applykey(id, shown);
         bool shows = (r & kKeyShows) != 0;
         FUZZ_CHECK(shows == want.shows, "key %u on \"%s\": expected %s text to show", id,
-                   Printable(t).c_str(), want.shows ? "a" : "no");
+                   kv::Printable(t).c_str(), want.shows ? "a" : "no");
         if (shows) {
             FUZZ_CHECK(memchr(shown, '\0', sizeof shown) != nullptr,
                        "key %u on \"%s\": the text to show has no terminator", id,
-                       Printable(t).c_str());
+                       kv::Printable(t).c_str());
             FUZZ_CHECK(want.shown == shown, "key %u on \"%s\": expected \"%s\" shown, got \"%s\"",
-                       id, Printable(t).c_str(), Printable(want.shown).c_str(),
-                       Printable(shown).c_str());
+                       id, kv::Printable(t).c_str(), kv::Printable(want.shown).c_str(),
+                       kv::Printable(shown).c_str());
             display = shown;
         }
         FUZZ_CHECK(((r & kKeyEnds) != 0) == want.ends, "key %u: expected the dialog %s", id,
@@ -188,13 +188,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FUZZ_CHECK(value == want.value,
                    "key %u on \"%s\": expected thevalue \"%s\", got "
                    "\"%s\"",
-                   id, Printable(t).c_str(), Printable(want.value).c_str(),
-                   Printable(value).c_str());
+                   id, kv::Printable(t).c_str(), kv::Printable(want.value).c_str(),
+                   kv::Printable(value).c_str());
         CheckEntry(display);
 
         if (id == IDC_KEYOK) {
-            FUZZ_CHECK(t == mystore, "OK on \"%s\": mystore holds \"%s\"", Printable(t).c_str(),
-                       Printable(mystore).c_str());
+            FUZZ_CHECK(t == mystore, "OK on \"%s\": mystore holds \"%s\"", kv::Printable(t).c_str(),
+                       kv::Printable(mystore).c_str());
         } else if (id == IDC_KEYESC) {
             FUZZ_CHECK(AllZero(mystore, sizeof mystore), "ESC: mystore is not all zero bytes");
         } else {

@@ -38,8 +38,8 @@ static std::string UpToNul(const std::string &bytes)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    FuzzInput in = {data, size, 0};
-    HostTreatment treatment = ReadTreatment(in);
+    kv::FuzzInput in = {data, size, 0};
+    kv::HostTreatment treatment = kv::ReadTreatment(in);
     int fail = treatment.fail;
     std::string parameter = in.Rest();
 
@@ -47,14 +47,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     std::string text = UpToNul(std::string((const char *)data, size));
     int32_t got = texttonumber(text.c_str());
     int32_t want = ReferenceNumber(text);
-    FUZZ_CHECK(got == want, "texttonumber(\"%s\"): expected %d, got %d", Printable(text).c_str(),
-               (int)want, (int)got);
+    FUZZ_CHECK(got == want, "texttonumber(\"%s\"): expected %d, got %d",
+               kv::Printable(text).c_str(), (int)want, (int)got);
 
     int32_t reported = treatment.Reported((int32_t)parameter.size());
     // A pending position, which every call must replace or cancel.
     xcoord = 200;
     ycoord = 150;
-    std::string answer = FuzzRequest("Kvan_Position", parameter, reported, fail);
+    std::string answer = kv::FuzzRequest("Kvan_Position", parameter, reported, fail);
 
     if (reported >= 0 && reported <= 255) {
         std::string used = parameter.substr(0, (size_t)reported);
@@ -63,18 +63,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         std::string y_text = bar == std::string::npos ? "" : UpToNul(used.substr(bar + 1));
         FUZZ_CHECK(xcoord == ReferenceNumber(x_text) && ycoord == ReferenceNumber(y_text),
                    "parameter \"%s\" (%d bytes): expected %d|%d, got %d|%d",
-                   Printable(used).c_str(), (int)reported, (int)ReferenceNumber(x_text),
+                   kv::Printable(used).c_str(), (int)reported, (int)ReferenceNumber(x_text),
                    (int)ReferenceNumber(y_text), (int)xcoord, (int)ycoord);
         FUZZ_CHECK(answer == "HOST" && host_counts.setHandleSize == 0,
                    "accepted parameter: expected the result untouched, got \"%s\" after %d "
                    "resizes",
-                   Printable(answer).c_str(), host_counts.setHandleSize);
+                   kv::Printable(answer).c_str(), host_counts.setHandleSize);
     } else {
         FUZZ_CHECK(xcoord == -1 && ycoord == -1, "reported size %d: expected -1|-1, got %d|%d",
                    (int)reported, (int)xcoord, (int)ycoord);
         const char *marker = fail ? "HOST" : "$$001$$";
         FUZZ_CHECK(answer == marker, "reported size %d: expected \"%s\", got \"%s\"", (int)reported,
-                   marker, Printable(answer).c_str());
+                   marker, kv::Printable(answer).c_str());
     }
     HostFreeAll();
     return 0;

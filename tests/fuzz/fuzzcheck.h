@@ -27,6 +27,8 @@
 // cost more than that code does.
 #define FUZZ_NO_COVERAGE __attribute__((no_sanitize("coverage")))
 
+namespace kv {
+
 // Reads the input front to back; past its end every read gives zeros.
 struct FuzzInput {
     const uint8_t *data;
@@ -98,5 +100,7 @@ inline std::string FuzzRequest(const char *function, const std::string &paramete
     HostResetCounts();
     return Request(function, parameter, ForcedSize(reported), fail_resize);
 }
+
+} // namespace kv
 
 #endif

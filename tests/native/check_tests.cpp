@@ -26,7 +26,7 @@ TEST(CheckHelpers, FirstNonzeroFindsTheFirstStrayByteAtAnyOffset)
     for (size_t size : sizes) {
         SCOPED_TRACE("size " + std::to_string(size));
         std::string bytes(size, '\0');
-        EXPECT_EQ(size, FirstNonZero(bytes.data(), size)) << "all zero";
+        EXPECT_EQ(size, kv::FirstNonZero(bytes.data(), size)) << "all zero";
         const size_t offsets[] = {0, 1, size / 2, 1023, 1024, 1025, size - 1};
         for (size_t offset : offsets) {
             if (offset >= size)
@@ -36,14 +36,14 @@ TEST(CheckHelpers, FirstNonzeroFindsTheFirstStrayByteAtAnyOffset)
                 b[offset] = stray;
                 if (offset + 1 < size)
                     b[size - 1] = '\x7F'; // a later one does not count
-                EXPECT_EQ(offset, FirstNonZero(b.data(), size))
+                EXPECT_EQ(offset, kv::FirstNonZero(b.data(), size))
                     << "stray " << (int)(unsigned char)stray << " at " << offset;
             }
         }
         if (size > 1) {
             std::string b = bytes;
             b[size - 1] = 1;
-            EXPECT_EQ(size - 1, FirstNonZero(b.data(), size - 1)) << "a byte past the size";
+            EXPECT_EQ(size - 1, kv::FirstNonZero(b.data(), size - 1)) << "a byte past the size";
         }
     }
 }
@@ -53,25 +53,25 @@ TEST(CheckHelpers, SignBuffersHoldTheSignAndZerosToTheEnd)
     char buffer[1024];
     memset(buffer, 0, sizeof buffer);
     buffer[0] = '+';
-    EXPECT_EQ("", SignBufferFault(buffer, sizeof buffer, '+'));
-    EXPECT_EQ("byte 0: expected '-', got 0x2B", SignBufferFault(buffer, sizeof buffer, '-'));
-    EXPECT_EQ("byte 0: expected '+', got 0x00", SignBufferFault(buffer, 0, '+')) << "no bytes";
-    EXPECT_EQ("", SignBufferFault(buffer, 1, '+')) << "the sign alone";
+    EXPECT_EQ("", kv::SignBufferFault(buffer, sizeof buffer, '+'));
+    EXPECT_EQ("byte 0: expected '-', got 0x2B", kv::SignBufferFault(buffer, sizeof buffer, '-'));
+    EXPECT_EQ("byte 0: expected '+', got 0x00", kv::SignBufferFault(buffer, 0, '+')) << "no bytes";
+    EXPECT_EQ("", kv::SignBufferFault(buffer, 1, '+')) << "the sign alone";
     for (size_t i : {(size_t)1, (size_t)2, (size_t)511, (size_t)1022, (size_t)1023}) {
         buffer[i] = (char)0xC3;
         EXPECT_EQ("byte " + std::to_string(i) + ": expected 0x00, got 0xC3",
-                  SignBufferFault(buffer, sizeof buffer, '+'));
-        EXPECT_EQ("", SignBufferFault(buffer, i, '+')) << "only the first " << i << " bytes";
+                  kv::SignBufferFault(buffer, sizeof buffer, '+'));
+        EXPECT_EQ("", kv::SignBufferFault(buffer, i, '+')) << "only the first " << i << " bytes";
         buffer[i] = 0;
     }
 }
 
 TEST(CheckHelpers, StateDifferenceNamesTheFirstFieldAndByteThatDiffer)
 {
-    PluginState expected;
+    kv::PluginState expected;
     memset(&expected, 0, sizeof expected);
-    PluginState seen = expected;
-    EXPECT_EQ("", StateDifference(expected, seen));
+    kv::PluginState seen = expected;
+    EXPECT_EQ("", kv::StateDifference(expected, seen));
 
     struct Buffer {
         const char *name;
@@ -88,25 +88,25 @@ TEST(CheckHelpers, StateDifferenceNamesTheFirstFieldAndByteThatDiffer)
         SCOPED_TRACE(b.name);
         for (size_t i : {(size_t)0, b.size / 2, b.size - 1}) {
             b.bytes[i] = '7';
-            EXPECT_EQ(At(b.name, i, 0, 0x37), StateDifference(expected, seen));
+            EXPECT_EQ(At(b.name, i, 0, 0x37), kv::StateDifference(expected, seen));
             if (i + 1 < b.size) {
                 b.bytes[b.size - 1] = '8'; // a later byte does not count
-                EXPECT_EQ(At(b.name, i, 0, 0x37), StateDifference(expected, seen));
+                EXPECT_EQ(At(b.name, i, 0, 0x37), kv::StateDifference(expected, seen));
                 b.bytes[b.size - 1] = 0;
             }
             b.bytes[i] = 0;
         }
     }
-    EXPECT_EQ("", StateDifference(expected, seen)) << "every byte put back";
+    EXPECT_EQ("", kv::StateDifference(expected, seen)) << "every byte put back";
 
     // The fields in their order: the first that differs is named.
     seen.myminus[3] = 1;
     seen.thevalue[200] = 2;
-    EXPECT_EQ(At("thevalue", 200, 0, 2), StateDifference(expected, seen));
+    EXPECT_EQ(At("thevalue", 200, 0, 2), kv::StateDifference(expected, seen));
     seen.ycoord = 5;
-    EXPECT_EQ("xcoord/ycoord: expected 0/0, got 0/5", StateDifference(expected, seen));
+    EXPECT_EQ("xcoord/ycoord: expected 0/0, got 0/5", kv::StateDifference(expected, seen));
     seen.call_ptr = (FMExternCallStruct *)&seen;
-    EXPECT_EQ(0u, StateDifference(expected, seen).find("gFMExternCallPtr: expected "));
+    EXPECT_EQ(0u, kv::StateDifference(expected, seen).find("gFMExternCallPtr: expected "));
 }
 
 } // namespace

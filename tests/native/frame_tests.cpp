@@ -15,7 +15,7 @@ namespace {
 
 class FrameTest : public ::testing::Test {
 protected:
-    void SetUp() override { PluginFresh(); }
+    void SetUp() override { kv::PluginFresh(); }
     void TearDown() override
     {
         host_fail_resize = 0;
@@ -79,7 +79,8 @@ TEST(TextToNumber, ConvertsTheLeadingDecimalNumberWithClamping)
         {"\xB2", 0}, // a superscript two in the ANSI code page is no digit
     };
     for (const NumberCase &c : cases) {
-        EXPECT_EQ(c.value, texttonumber(c.text)) << "texttonumber(\"" << Printable(c.text) << "\")";
+        EXPECT_EQ(c.value, texttonumber(c.text))
+            << "texttonumber(\"" << kv::Printable(c.text) << "\")";
     }
 }
 
@@ -119,13 +120,13 @@ TEST_F(FrameTest, PositionTextSetsBothCoordinates)
     };
     // clang-format on
     for (const PositionCase &c : cases) {
-        SCOPED_TRACE("parameter \"" + Printable(c.text) + "\" (" + std::to_string(c.text.size()) +
-                     " bytes)");
+        SCOPED_TRACE("parameter \"" + kv::Printable(c.text) + "\" (" +
+                     std::to_string(c.text.size()) + " bytes)");
         ASSERT_LE(c.text.size(), 255u);
         xcoord = 77;
         ycoord = 88;
         HostResetCounts();
-        std::string answer = Request("Kvan_Position", c.text);
+        std::string answer = kv::Request("Kvan_Position", c.text);
         EXPECT_EQ(c.x, xcoord) << "xcoord";
         EXPECT_EQ(c.y, ycoord) << "ycoord";
         EXPECT_EQ("HOST", answer) << "an accepted position must leave the result as it was";
@@ -137,8 +138,8 @@ TEST_F(FrameTest, PositionTextSetsBothCoordinates)
 // holds more.
 TEST_F(FrameTest, PositionReadsOnlyTheReportedBytes)
 {
-    FMHandle p = NewText("120|80");
-    FMHandle r = NewText("HOST");
+    FMHandle p = kv::NewText("120|80");
+    FMHandle r = kv::NewText("HOST");
     HostForceSize(p, 3);
     FMExternCallStruct record;
     HostRecord(&record, kFMCallExternal, kFnPosition, p, (intptr_t)r);
@@ -167,7 +168,7 @@ TEST_F(FrameTest, PositionRefusesLongOrNegativeSizesWithoutReading)
         SCOPED_TRACE("reported size " + std::to_string(c.reported) +
                      (c.fail ? ", resize fails" : ""));
         FMHandle p = HostNewHandle("", 0);
-        FMHandle r = NewText("HOST");
+        FMHandle r = kv::NewText("HOST");
         HostForceSize(p, c.reported);
         xcoord = 200;
         ycoord = 150;
@@ -179,7 +180,7 @@ TEST_F(FrameTest, PositionRefusesLongOrNegativeSizesWithoutReading)
         host_fail_resize = 0;
         EXPECT_EQ(-1, xcoord) << "xcoord after a refusal";
         EXPECT_EQ(-1, ycoord) << "ycoord after a refusal";
-        EXPECT_EQ(c.answer, Content(r)) << "result";
+        EXPECT_EQ(c.answer, kv::Content(r)) << "result";
         EXPECT_EQ(1, host_counts.setHandleSize) << "setHandleSize calls";
         EXPECT_EQ(7, host_counts.last_set_size) << "size asked for the marker";
         HostFreeHandle(p);
@@ -189,7 +190,7 @@ TEST_F(FrameTest, PositionRefusesLongOrNegativeSizesWithoutReading)
     // The full 256 bytes of a real over-long parameter give the same.
     xcoord = 1;
     ycoord = 2;
-    EXPECT_EQ("$$001$$", Request("Kvan_Position", std::string(256, '5')));
+    EXPECT_EQ("$$001$$", kv::Request("Kvan_Position", std::string(256, '5')));
     EXPECT_EQ(-1, xcoord) << "xcoord for 256 bytes";
     EXPECT_EQ(-1, ycoord) << "ycoord for 256 bytes";
 }
@@ -224,11 +225,11 @@ TEST_F(FrameTest, CaptionIsStoredAndEchoedUpToItsFirstZeroByte)
          "5"},
     };
     for (const CaptionCase &c : cases) {
-        SCOPED_TRACE("parameter \"" + Printable(c.parameter) + "\" (" +
+        SCOPED_TRACE("parameter \"" + kv::Printable(c.parameter) + "\" (" +
                      std::to_string(c.parameter.size()) + " bytes)");
         memset(thecaption, 'X', sizeof thecaption);
         HostResetCounts();
-        std::string answer = Request("Kvan_SetCaption", c.parameter);
+        std::string answer = kv::Request("Kvan_SetCaption", c.parameter);
         EXPECT_EQ(c.echo, answer) << "echo";
         EXPECT_EQ((int32_t)c.echo.size(), host_counts.last_set_size) << "size of the echo";
         ExpectCaption(c.parameter);
@@ -238,26 +239,27 @@ TEST_F(FrameTest, CaptionIsStoredAndEchoedUpToItsFirstZeroByte)
 
 TEST_F(FrameTest, CaptionRefusalKeepsTheEarlierCaption)
 {
-    ASSERT_EQ("Before", Request("Kvan_SetCaption", "Before"));
-    const PluginState before = ReadPluginState();
+    ASSERT_EQ("Before", kv::Request("Kvan_SetCaption", "Before"));
+    const kv::PluginState before = kv::ReadPluginState();
 
-    EXPECT_EQ("$$002$$", Request("Kvan_SetCaption", std::string(257, 'L'))) << "257 bytes";
+    EXPECT_EQ("$$002$$", kv::Request("Kvan_SetCaption", std::string(257, 'L'))) << "257 bytes";
     gFMExternCallPtr = before.call_ptr;
-    EXPECT_EQ("", StateDifference(before, ReadPluginState())) << "after 257 bytes";
+    EXPECT_EQ("", kv::StateDifference(before, kv::ReadPluginState())) << "after 257 bytes";
 
     struct Reported {
         int32_t size;
     } sizes[] = {{257}, {INT32_MAX}, {-1}, {INT32_MIN}};
     for (const Reported &s : sizes) {
         FMHandle p = HostNewHandle("", 0); // any read would touch an empty block
-        FMHandle r = NewText("HOST");
+        FMHandle r = kv::NewText("HOST");
         HostForceSize(p, s.size);
         FMExternCallStruct record;
         HostRecord(&record, kFMCallExternal, kFnSetCaption, p, (intptr_t)r);
         FMExternCallProc(&record);
         gFMExternCallPtr = before.call_ptr;
-        EXPECT_EQ("$$002$$", Content(r)) << "reported size " << s.size;
-        EXPECT_EQ("", StateDifference(before, ReadPluginState())) << "reported size " << s.size;
+        EXPECT_EQ("$$002$$", kv::Content(r)) << "reported size " << s.size;
+        EXPECT_EQ("", kv::StateDifference(before, kv::ReadPluginState()))
+            << "reported size " << s.size;
         HostFreeHandle(p);
         HostFreeHandle(r);
     }
@@ -268,10 +270,11 @@ TEST_F(FrameTest, CaptionRefusalKeepsTheEarlierCaption)
 TEST_F(FrameTest, FailedResizeLeavesTheResultButStoresTheCaption)
 {
     host_fail_resize = 1;
-    EXPECT_EQ("HOST", Request("Kvan_SetCaption", "Total due")) << "result after a failed resize";
+    EXPECT_EQ("HOST", kv::Request("Kvan_SetCaption", "Total due"))
+        << "result after a failed resize";
     ExpectCaption("Total due");
-    EXPECT_EQ("HOST", Request("Kvan_Version", "")) << "Version after a failed resize";
-    EXPECT_EQ("HOST", Request("Kvan_SetCaption", std::string(300, 'x')))
+    EXPECT_EQ("HOST", kv::Request("Kvan_Version", "")) << "Version after a failed resize";
+    EXPECT_EQ("HOST", kv::Request("Kvan_SetCaption", std::string(300, 'x')))
         << "refusal after a failed resize";
     ExpectCaption("Total due");
 }
@@ -280,11 +283,11 @@ TEST_F(FrameTest, VersionAnswersItsTextWithoutReadingTheParameter)
 {
     FMHandle p = HostNewHandle("", 0);
     HostForceSize(p, -7);
-    FMHandle r = NewText("HOST-RESULT");
+    FMHandle r = kv::NewText("HOST-RESULT");
     FMExternCallStruct record;
     HostRecord(&record, kFMCallExternal, kFnVersion, p, (intptr_t)r);
     FMExternCallProc(&record);
-    EXPECT_EQ("1.03", Content(r)) << "Version's answer";
+    EXPECT_EQ("1.03", kv::Content(r)) << "Version's answer";
     EXPECT_EQ(0, host_counts.getHandleSize) << "getHandleSize calls: Version has no parameter";
     EXPECT_EQ(4, host_counts.last_set_size) << "size asked for the answer";
 }
@@ -303,7 +306,7 @@ TEST_F(FrameTest, InitialiseResetsPositionAndSignsAndKeepsTheTexts)
         memcpy(thecaption, "kept caption", 13);
         memcpy(mystore, "kept store", 11);
         memcpy(thevalue, "kept value", 11);
-        PluginState expected = ReadPluginState();
+        kv::PluginState expected = kv::ReadPluginState();
 
         FMExternCallStruct record;
         HostRecord(&record, kFMCallInit, 0x12345678, (FMHandle)0x1000, (intptr_t)0x5555);
@@ -315,14 +318,14 @@ TEST_F(FrameTest, InitialiseResetsPositionAndSignsAndKeepsTheTexts)
         sent.result = 4;
         EXPECT_EQ(0, memcmp(&sent, &record, sizeof record))
             << "the record: only result may change, to 4 (result is " << record.result << ")";
-        EXPECT_EQ("", SignBufferFault(myplus, sizeof myplus, '+')) << "myplus";
-        EXPECT_EQ("", SignBufferFault(myminus, sizeof myminus, '-')) << "myminus";
+        EXPECT_EQ("", kv::SignBufferFault(myplus, sizeof myplus, '+')) << "myplus";
+        EXPECT_EQ("", kv::SignBufferFault(myminus, sizeof myminus, '-')) << "myminus";
         expected.call_ptr = &record;
         expected.xcoord = -1;
         expected.ycoord = -1;
         memcpy(expected.myplus, myplus, sizeof myplus);
         memcpy(expected.myminus, myminus, sizeof myminus);
-        EXPECT_EQ("", StateDifference(expected, ReadPluginState())) << "shared state";
+        EXPECT_EQ("", kv::StateDifference(expected, kv::ReadPluginState())) << "shared state";
         EXPECT_EQ(0, host_counts.setHandleSize + host_counts.getHandleSize +
                          host_counts.lastMemoryError)
             << "callbacks called by the initialise request";
@@ -331,19 +334,19 @@ TEST_F(FrameTest, InitialiseResetsPositionAndSignsAndKeepsTheTexts)
 
 TEST_F(FrameTest, OnlyFunctionTwoReachesDisplayWithItsHandles)
 {
-    FMHandle p = NewText("ignored");
-    FMHandle r = NewText("HOST");
+    FMHandle p = kv::NewText("ignored");
+    FMHandle r = kv::NewText("HOST");
     FMExternCallStruct record;
     HostRecord(&record, kFMCallExternal, kFnNumpad, p, (intptr_t)r);
     FMExternCallProc(&record);
-    EXPECT_EQ(1, display_calls.count) << "Display calls for Kvan_Numpad";
-    EXPECT_EQ(p, display_calls.parameter) << "Display's parameter handle";
-    EXPECT_EQ(r, display_calls.result) << "Display's result handle";
+    EXPECT_EQ(1, kv::display_calls.count) << "Display calls for Kvan_Numpad";
+    EXPECT_EQ(p, kv::display_calls.parameter) << "Display's parameter handle";
+    EXPECT_EQ(r, kv::display_calls.result) << "Display's result handle";
 
     for (const char *other : {"Kvan_Version", "Kvan_Position", "Kvan_SetCaption"}) {
-        DisplayReset();
-        Request(other, "1|2");
-        EXPECT_EQ(0, display_calls.count) << other;
+        kv::DisplayReset();
+        kv::Request(other, "1|2");
+        EXPECT_EQ(0, kv::display_calls.count) << other;
     }
 }
 
@@ -354,20 +357,20 @@ TEST_F(FrameTest, UnknownFunctionIndexesDoNothing)
                             0x80000000, 0x80000002, 0xFFFFFFFE, 0xFFFFFFFF};
     memcpy(thecaption, "caption", 8);
     for (uint32_t id : ids) {
-        FMHandle p = NewText("120|80");
-        FMHandle r = NewText("HOST");
+        FMHandle p = kv::NewText("120|80");
+        FMHandle r = kv::NewText("HOST");
         FMExternCallStruct record;
         HostRecord(&record, kFMCallExternal, id, p, (intptr_t)r);
         FMExternCallStruct sent = record;
-        PluginState expected = ReadPluginState();
+        kv::PluginState expected = kv::ReadPluginState();
         expected.call_ptr = &record;
         HostResetCounts();
-        DisplayReset();
+        kv::DisplayReset();
         FMExternCallProc(&record);
-        EXPECT_EQ("", StateDifference(expected, ReadPluginState())) << "function " << id;
+        EXPECT_EQ("", kv::StateDifference(expected, kv::ReadPluginState())) << "function " << id;
         EXPECT_EQ(0, memcmp(&sent, &record, sizeof record)) << "record, function " << id;
-        EXPECT_EQ("HOST", Content(r)) << "result, function " << id;
-        EXPECT_EQ(0, display_calls.count) << "Display calls, function " << id;
+        EXPECT_EQ("HOST", kv::Content(r)) << "result, function " << id;
+        EXPECT_EQ(0, kv::display_calls.count) << "Display calls, function " << id;
         EXPECT_EQ(0, host_counts.setHandleSize + host_counts.getHandleSize +
                          host_counts.lastMemoryError)
             << "callbacks, function " << id;
@@ -384,8 +387,8 @@ TEST_F(FrameTest, OtherRequestKindsChangeNothingButTheRecordPointer)
     xcoord = 3;
     ycoord = 4;
     memset(myplus, 0x33, sizeof myplus);
-    FMHandle p = NewText("120|80");
-    FMHandle r = NewText("HOST");
+    FMHandle p = kv::NewText("120|80");
+    FMHandle r = kv::NewText("HOST");
     for (unsigned kind = 0; kind <= 255; kind++) {
         if (kind == kFMCallInit || kind == kFMCallExternal)
             continue;
@@ -393,22 +396,22 @@ TEST_F(FrameTest, OtherRequestKindsChangeNothingButTheRecordPointer)
             FMExternCallStruct record;
             HostRecord(&record, (unsigned char)kind, id, p, (intptr_t)r);
             FMExternCallStruct sent = record;
-            PluginState expected = ReadPluginState();
+            kv::PluginState expected = kv::ReadPluginState();
             expected.call_ptr = &record;
             HostResetCounts();
-            DisplayReset();
+            kv::DisplayReset();
             FMExternCallProc(&record);
-            std::string d = StateDifference(expected, ReadPluginState());
+            std::string d = kv::StateDifference(expected, kv::ReadPluginState());
             ASSERT_EQ("", d) << "kind " << kind << ", function " << id;
             ASSERT_EQ(0, memcmp(&sent, &record, sizeof record))
                 << "record, kind " << kind << ", function " << id;
-            ASSERT_EQ(0, display_calls.count) << "Display calls, kind " << kind;
+            ASSERT_EQ(0, kv::display_calls.count) << "Display calls, kind " << kind;
             ASSERT_EQ(0, host_counts.setHandleSize + host_counts.getHandleSize +
                              host_counts.lastMemoryError)
                 << "callbacks, kind " << kind << ", function " << id;
         }
     }
-    EXPECT_EQ("HOST", Content(r)) << "result handle";
+    EXPECT_EQ("HOST", kv::Content(r)) << "result handle";
 }
 
 } // namespace

@@ -43,7 +43,7 @@ protected:
     void SetUp() override
     {
         before = HostAllocationNow();
-        PluginFresh();
+        kv::PluginFresh();
     }
     void TearDown() override
     {
@@ -74,7 +74,7 @@ TEST_F(HostTest, HandlesHoldTheirBytesAndReportTheirSize)
             EXPECT_EQ((int32_t)c.bytes.size(), HostSize(h));
             EXPECT_EQ((int32_t)c.bytes.size(), HostReported(h));
             EXPECT_EQ((int32_t)c.bytes.size(), HostGetHandleSize(h));
-            EXPECT_EQ(c.bytes, Content(h));
+            EXPECT_EQ(c.bytes, kv::Content(h));
             HostFreeHandle(h);
             EXPECT_FALSE(HostOwns(h)) << "a freed handle";
         }
@@ -92,13 +92,13 @@ TEST_F(HostTest, ResizeKeepsWhatFitsAndMovesUnlessFixed)
         } cases[] = {{10, std::string("HOST") + std::string(6, '\0')}, {2, "HO"}, {0, ""}};
         for (const Case &c : cases) {
             SCOPED_TRACE("to " + std::to_string(c.size));
-            FMHandle h = NewText("HOST");
+            FMHandle h = kv::NewText("HOST");
             HostForceSize(h, 99);
             unsigned char *old = *h;
             ASSERT_EQ(1, HostResize(h, c.size));
             EXPECT_EQ(c.size, HostSize(h));
             EXPECT_EQ(c.size, HostReported(h)) << "a resize ends a forced size";
-            std::string seen = Content(h);
+            std::string seen = kv::Content(h);
             // Bytes past the old size are unset; only the kept ones count.
             EXPECT_EQ(c.kept.substr(0, 4), seen.substr(0, 4));
             if (how == kAllocFixed)
@@ -115,14 +115,14 @@ TEST_F(HostTest, FixedHandlesRefuseToGrowPastTheirCapacity)
     HostAllocation(kAllocFixed);
     EXPECT_EQ(nullptr,
               HostNewHandle(std::string(kFixedCapacity + 1, 'z').data(), kFixedCapacity + 1));
-    FMHandle h = NewText("HOST");
+    FMHandle h = kv::NewText("HOST");
     EXPECT_EQ(0, HostResize(h, kFixedCapacity + 1));
-    EXPECT_EQ("HOST", Content(h)) << "the handle as it was";
+    EXPECT_EQ("HOST", kv::Content(h)) << "the handle as it was";
 
     HostResetCounts();
     HostSetHandleSize(h, kFixedCapacity + 1);
     EXPECT_EQ(kHostMemoryError, HostLastMemoryError()) << "a resize past the capacity";
-    EXPECT_EQ("HOST", Content(h));
+    EXPECT_EQ("HOST", kv::Content(h));
 }
 
 // HostFreeAll looks only as far as the highest slot given out; whatever
@@ -172,12 +172,12 @@ TEST_F(HostTest, FreeingAllEndsEveryLiveHandleWhateverItsSlot)
                 EXPECT_FALSE(HostOwns(again));
         }
         // A few handles at the bottom of an emptied table.
-        FMHandle a = NewText("a");
-        FMHandle b = NewText("b");
-        FMHandle c = NewText("c");
+        FMHandle a = kv::NewText("a");
+        FMHandle b = kv::NewText("b");
+        FMHandle c = kv::NewText("c");
         HostFreeHandle(c);
         HostFreeHandle(b);
-        FMHandle d = NewText("d");
+        FMHandle d = kv::NewText("d");
         EXPECT_EQ(b, d) << "the lowest free slot";
         HostFreeAll();
         EXPECT_FALSE(HostOwns(a));
@@ -190,30 +190,30 @@ TEST_F(HostTest, ForcedSizesAreReportedAndTheDataKeepsItsOwn)
     const SizeReport reports[] = {ForcedSize(-1),  ForcedSize(INT32_MIN), ForcedSize(0),
                                   ForcedSize(257), ForcedSize(INT32_MAX), kRealSize};
     for (const SizeReport &r : reports) {
-        FMHandle h = NewText("abc");
+        FMHandle h = kv::NewText("abc");
         HostReportSize(h, r);
         int32_t expected = r.forced ? r.size : 3;
         EXPECT_EQ(expected, HostGetHandleSize(h)) << "forced " << r.forced << " " << r.size;
         EXPECT_EQ(3, HostSize(h));
-        EXPECT_EQ("abc", Content(h));
+        EXPECT_EQ("abc", kv::Content(h));
         HostFreeHandle(h);
     }
 }
 
 TEST_F(HostTest, CallbacksCountAndFailAResizeWhenAsked)
 {
-    FMHandle h = NewText("HOST");
+    FMHandle h = kv::NewText("HOST");
     HostResetCounts();
     EXPECT_EQ(-1, host_counts.last_set_size) << "before any resize";
     host_fail_resize = 1;
     HostSetHandleSize(h, 7);
     EXPECT_EQ(kHostMemoryError, HostLastMemoryError());
-    EXPECT_EQ("HOST", Content(h)) << "a failed resize leaves the handle";
+    EXPECT_EQ("HOST", kv::Content(h)) << "a failed resize leaves the handle";
     host_fail_resize = 0;
     HostSetHandleSize(h, 2);
     EXPECT_EQ(0, HostLastMemoryError());
     EXPECT_EQ(2, HostSize(h));
-    EXPECT_EQ(4, HostGetHandleSize(NewText("four")));
+    EXPECT_EQ(4, HostGetHandleSize(kv::NewText("four")));
     EXPECT_EQ(2, host_counts.setHandleSize);
     EXPECT_EQ(1, host_counts.getHandleSize);
     EXPECT_EQ(2, host_counts.lastMemoryError);
@@ -225,10 +225,10 @@ using HostDeathTest = HostTest;
 TEST_F(HostDeathTest, CallbacksRefuseWhatIsNoLiveHandle)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    FMHandle h = NewText("HOST");
+    FMHandle h = kv::NewText("HOST");
     unsigned char *stray = *h;
     FMHandle inside = (FMHandle)((char *)h + 1);
-    FMHandle freed = NewText("gone");
+    FMHandle freed = kv::NewText("gone");
     HostFreeHandle(freed);
     struct Case {
         const char *name;
@@ -260,7 +260,7 @@ TEST_F(HostDeathTest, GuardedBytesEndAtAPageThatFaults)
     EXPECT_EQ(nullptr, block.region);
 
     HostAllocation(kAllocGuarded);
-    FMHandle h = NewText("abc");
+    FMHandle h = kv::NewText("abc");
     EXPECT_EQ('c', ReadByte(*h + 2));
     EXPECT_DEATH(ReadByte(*h + 3), "");
 }
@@ -270,7 +270,7 @@ TEST_F(HostDeathTest, ExactBlocksShowEveryOverRead)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     HostAllocation(kAllocExact);
-    FMHandle h = NewText("abc");
+    FMHandle h = kv::NewText("abc");
     EXPECT_DEATH(ReadByte(*h + 3), "heap-buffer-overflow");
 }
 #endif
@@ -282,7 +282,7 @@ TEST_F(HostDeathTest, EmptyHandlesHaveNoByteToRead)
     for (HandleAllocation how : {kAllocGuarded, kAllocExact}) {
         SCOPED_TRACE(AllocationName(how));
         HostAllocation(how);
-        FMHandle empty = NewText("");
+        FMHandle empty = kv::NewText("");
         EXPECT_DEATH(ReadByte(*empty), "");
     }
 }
@@ -320,8 +320,8 @@ TEST_F(HostDeathTest, ARecordEndsWithItsRequest)
 
 TEST_F(HostTest, RecordsCarryTheRequestAndFillTheRest)
 {
-    FMHandle p = NewText("p");
-    FMHandle r = NewText("r");
+    FMHandle p = kv::NewText("p");
+    FMHandle r = kv::NewText("r");
     FMExternCallStruct record;
     memset(&record, 0, sizeof record);
     HostRecord(&record, kFMCallExternal, 0x01020304u, p, (intptr_t)r);

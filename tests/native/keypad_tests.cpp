@@ -34,7 +34,7 @@ const char kStoreMark[] = "STORE-UNTOUCHED";
 
 class KeypadTest : public ::testing::Test {
 protected:
-    void SetUp() override { PluginFresh(); }
+    void SetUp() override { kv::PluginFresh(); }
     void TearDown() override { HostFreeAll(); }
 
     // Sets the working text as the dialog would after reading the display:
@@ -139,8 +139,8 @@ TEST_F(KeypadTest, EachKeyEditsTheWorkingTextByItsRule)
             }
             break;
         }
-        EXPECT_EQ("", SignBufferFault(myplus, sizeof myplus, '+')) << "myplus afterwards";
-        EXPECT_EQ("", SignBufferFault(myminus, sizeof myminus, '-')) << "myminus afterwards";
+        EXPECT_EQ("", kv::SignBufferFault(myplus, sizeof myplus, '+')) << "myplus afterwards";
+        EXPECT_EQ("", kv::SignBufferFault(myminus, sizeof myminus, '-')) << "myminus afterwards";
     }
 }
 
@@ -160,8 +160,8 @@ TEST_F(KeypadTest, SignBuffersComeBackAsTheLoneSignAfterLongTexts)
             ASSERT_TRUE(r & kKeyShows) << "expected a signed text to show";
             EXPECT_EQ(std::string(1, sign) + text, std::string(shown))
                 << "shown text (" << strlen(shown) << " characters)";
-            EXPECT_EQ("", SignBufferFault(myplus, sizeof myplus, '+')) << "myplus";
-            EXPECT_EQ("", SignBufferFault(myminus, sizeof myminus, '-')) << "myminus";
+            EXPECT_EQ("", kv::SignBufferFault(myplus, sizeof myplus, '+')) << "myplus";
+            EXPECT_EQ("", kv::SignBufferFault(myminus, sizeof myminus, '-')) << "myminus";
         }
     }
 }
@@ -230,19 +230,19 @@ TEST_F(KeypadTest, IdsThatNoKeyCarriesChangeNothing)
     memcpy(thecaption, "caption", 8);
     xcoord = 40;
     ycoord = 50;
-    const PluginState before = ReadPluginState();
+    const kv::PluginState before = kv::ReadPluginState();
     int faults = 0;
     for (unsigned id = 0; id <= 0xFFFF && faults < 5; id++) {
         if (IsKey(id))
             continue;
         char shown[kKeyShownSize];
         int r = applykey((unsigned short)id, shown);
-        std::string d = StateDifference(before, ReadPluginState());
+        std::string d = kv::StateDifference(before, kv::ReadPluginState());
         if (r != 0 || !d.empty()) {
             faults++;
             ADD_FAILURE() << "id " << id << ": expected result 0 and no change, got result " << r
                           << (d.empty() ? "" : ", ") << d;
-            PluginFresh();
+            kv::PluginFresh();
             SetValue("-12.5");
             MarkStore();
             memcpy(thecaption, "caption", 8);
@@ -331,7 +331,7 @@ TEST(Placement, KeypadIsCentredUnlessBothCoordinatesAreSet)
         {{0, 0, 295, 295}, {0, 0, 300, 300}, -1, -1, -2, -2, 0}, // room -5 halves to -2
         {{-100, -50, 195, 245}, {7, 7, 307, 307}, -1, -1, -102, -52, 0},
         {{0, 0, 1024, 768}, {0, 0, 300, 400}, 0, 0, 0, 0, 1},
-        {{0, 0, 1024, 768}, {0, 0, 300, 400}, -5000, -7, -5000, -7, 1}, // no check
+        {{0, 0, 1024, 768}, {0, 0, 300, 400}, -5000, -7, -5000, -7, 1}, // kept: reachkeypad moves it
         {{0, 0, 1024, 768}, {0, 0, 300, 400}, INT32_MIN, INT32_MAX, INT32_MIN, INT32_MAX, 1},
         {{0, 0, 1024, 768}, {0, 0, 300, 400}, -2, -1, 362, 184, 0},
     };

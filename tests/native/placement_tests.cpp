@@ -6,12 +6,22 @@
 // it.
 #include <stdint.h>
 
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "keypad.h"
 #include "monitors.h"
+#include "placementrule.h"
 
 namespace {
+
+// The layouts' types and answers by name; the helpers are called as kv::.
+using kv::kAllAnswers;
+using kv::kNoAnswer;
+using kv::kNoMonitorFunctions;
+using kv::kNoWorkArea;
+using kv::Layout;
 
 // The keypad as it stands at (100, 100) before it is placed.
 const PadRect kWindow = {100, 100, 370, 450};
@@ -101,6 +111,9 @@ const AreaCase kAreaCases[] = {
      -400},
 };
 
+// The plug-in gives each row's answer, and so does the tests' model of the
+// rule, which the checks over many positions below and the fuzz target hold
+// the plug-in to.
 TEST(Reach, OneShotPositionIsKeptOrMovedTheLeastDistanceIntoTheArea)
 {
     for (const AreaCase &c : kAreaCases) {
@@ -108,6 +121,11 @@ TEST(Reach, OneShotPositionIsKeptOrMovedTheLeastDistanceIntoTheArea)
         ReachIn(c.area, &x, &y);
         EXPECT_EQ(c.place_x, x) << c.what << ": x for position " << c.x << "|" << c.y;
         EXPECT_EQ(c.place_y, y) << c.what << ": y for position " << c.x << "|" << c.y;
+        kv::Placed model = kv::Place(kv::Across(kWindow, kClient, kKeys, c.area),
+                                     kv::Down(kWindow, kClient, kKeys, c.area), c.x, c.y);
+        EXPECT_TRUE(model.x == c.place_x && model.y == c.place_y)
+            << c.what << ": the model places " << c.x << "|" << c.y << " at " << model.x << "|"
+            << model.y;
     }
 }
 
@@ -221,7 +239,7 @@ const Layout kTiny = {
 struct LayoutCase {
     const char *what;
     const Layout *layout;
-    Answers answers;
+    kv::Answers answers;
     int32_t x, y;
     int32_t place_x, place_y;
 };
@@ -276,41 +294,32 @@ TEST(Reach, OneShotPositionOnTheMonitorItWouldStandOn)
 {
     for (const LayoutCase &c : kLayoutCases) {
         int32_t x = c.x, y = c.y;
-        PlaceOn(*c.layout, c.answers, kWindow, kClient, kKeys, &x, &y);
+        kv::PlaceOn(*c.layout, c.answers, kWindow, kClient, kKeys, &x, &y);
         EXPECT_EQ(c.place_x, x) << c.what << ": x for position " << c.x << "|" << c.y;
         EXPECT_EQ(c.place_y, y) << c.what << ": y for position " << c.x << "|" << c.y;
+        kv::Placed model = kv::PlacedOn(*c.layout, c.answers, kWindow, kClient, kKeys, c.x, c.y);
+        EXPECT_TRUE(model.x == c.place_x && model.y == c.place_y)
+            << c.what << ": the model places " << c.x << "|" << c.y << " at " << model.x << "|"
+            << model.y;
     }
 }
 
 // The model of the platform's choice that the table relies on.
 TEST(Reach, TheMonitorModelChoosesByOverlapThenDistance)
 {
-    EXPECT_EQ(1, MonitorFor(kRight, {1150, 100, 1420, 450})); // 140 columns against 130
-    EXPECT_EQ(0, MonitorFor(kRight, {1100, 100, 1370, 450}));
-    EXPECT_EQ(1, MonitorFor(kRight, {1500, 900, 1770, 1250})); // 132 below it, 220 right of 0
-    EXPECT_EQ(
-        0, MonitorFor(kRight, {1290, 1100, 1560, 1450})); // 10 right of and 76 below 0, 332 below 1
-    EXPECT_EQ(0, MonitorFor(kLeft, {INT32_MAX, 0, INT32_MAX, 350}));
-}
-
-// One MakeAxis of a placement, in 64 bits: the keys' and the client area's
-// spans with the corner at pos, and the area's.
-struct Axis {
-    int64_t keys_start, keys_end, client_start, client_end, area_start, area_end;
-};
-
-Axis MakeAxis(int64_t pos, int32_t window, int32_t client_start, int32_t client_end,
-              int32_t keys_start, int32_t keys_end, int32_t area_start, int32_t area_end)
-{
-    int64_t d = pos - window;
-    return {keys_start + d, keys_end + d, client_start + d, client_end + d, area_start, area_end};
+    EXPECT_EQ(1, kv::MonitorFor(kRight, {1150, 100, 1420, 450})); // 140 columns against 130
+    EXPECT_EQ(0, kv::MonitorFor(kRight, {1100, 100, 1370, 450}));
+    EXPECT_EQ(1, kv::MonitorFor(kRight, {1500, 900, 1770, 1250})); // 132 below it, 220 right of 0
+    EXPECT_EQ(0, kv::MonitorFor(
+                     kRight, {1290, 1100, 1560, 1450})); // 10 right of and 76 below 0, 332 below 1
+    EXPECT_EQ(0, kv::MonitorFor(kLeft, {INT32_MAX, 0, INT32_MAX, 350}));
 }
 
 // Over positions and areas at and near the 32-bit ends (where UBSan would
-// see any overflow): the answer is the position itself when all keys are in
-// the area; otherwise the client area lies in the area, or starts where a
-// shorter area does, and on each MakeAxis it was moved only as far as the
-// nearer edge of the area.
+// see any overflow), the plug-in places the keypad as the rule's model does:
+// the position itself when all keys are in the area; otherwise, along each
+// axis, the client area moved only as far as the nearer edge of the area,
+// or started where a shorter area does.
 TEST(Reach, EveryAnswerKeepsTheKeysReachable)
 {
     const int32_t positions[] = {INT32_MIN, INT32_MIN + 1, -40000,        -1,       0, 1, 1013,
@@ -325,44 +334,21 @@ TEST(Reach, EveryAnswerKeepsTheKeysReachable)
         {0, 0, 263, 324},
     };
     for (const PadRect &area : areas) {
+        kv::Axis across = kv::Across(kWindow, kClient, kKeys, area);
+        kv::Axis down = kv::Down(kWindow, kClient, kKeys, area);
         for (int32_t px : positions) {
             for (int32_t py : positions) {
                 int32_t x = px, y = py;
                 ReachIn(area, &x, &y);
-                Axis before[2] = {MakeAxis(px, kWindow.left, kClient.left, kClient.right,
-                                           kKeys.left, kKeys.right, area.left, area.right),
-                                  MakeAxis(py, kWindow.top, kClient.top, kClient.bottom, kKeys.top,
-                                           kKeys.bottom, area.top, area.bottom)};
-                Axis after[2] = {MakeAxis(x, kWindow.left, kClient.left, kClient.right, kKeys.left,
-                                          kKeys.right, area.left, area.right),
-                                 MakeAxis(y, kWindow.top, kClient.top, kClient.bottom, kKeys.top,
-                                          kKeys.bottom, area.top, area.bottom)};
-                bool keys_in = true;
-                for (const Axis &a : before)
-                    keys_in = keys_in && a.keys_start >= a.area_start && a.keys_end <= a.area_end;
-                ::testing::Message where;
-                where << "position " << px << "|" << py << " in the area " << area.left << ", "
-                      << area.top << " to " << area.right << ", " << area.bottom << ": got " << x
-                      << "|" << y;
-                if (keys_in) {
-                    EXPECT_TRUE(x == px && y == py) << where << ", every key was in the area";
-                    continue;
-                }
-                for (int i = 0; i < 2; i++) {
-                    const Axis &b = before[i], &a = after[i];
-                    const char *name = i == 0 ? "across" : "down";
-                    if (b.client_end - b.client_start > b.area_end - b.area_start) {
-                        EXPECT_EQ(a.area_start, a.client_start)
-                            << where << ": " << name << ", an area shorter than the client area";
-                    } else if (b.client_start < b.area_start) {
-                        EXPECT_EQ(a.area_start, a.client_start) << where << ": " << name;
-                    } else if (b.client_end > b.area_end) {
-                        EXPECT_EQ(a.area_end, a.client_end) << where << ": " << name;
-                    } else {
-                        EXPECT_EQ(b.client_start, a.client_start)
-                            << where << ": " << name << ", already in the area";
-                    }
-                }
+                kv::Placed want = kv::Place(across, down, px, py);
+                EXPECT_TRUE(x == want.x && y == want.y)
+                    << "position " << px << "|" << py << " in the area " << area.left << ", "
+                    << area.top << " to " << area.right << ", " << area.bottom << ": expected "
+                    << want.x << "|" << want.y << " ("
+                    << (want.kept ? "every key was in the area"
+                                  : std::string("across, ") + kv::MoveName(want.across) +
+                                        "; down, " + kv::MoveName(want.down))
+                    << "), got " << x << "|" << y;
             }
         }
     }

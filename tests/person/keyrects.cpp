@@ -1,37 +1,29 @@
-// The person test's eyes: finds the open keypad by its title and prints its
-// window's and each key's rectangle on the screen, one "name left top right
-// bottom" line each, then "display" and the display's text, and an
-// "unreachable NAME" line for each key that does not lie wholly in the work
-// area of the monitor showing it. A keypad that
-// was never painted has no title yet: then the first keypad found is told,
-// with "untitled" and its title. Window handles
-// are shared by every process of the wine server, so another process's
-// dialog can be read as it stands.
+// The person test's eyes. Finds the open keypad by its title and prints,
+// one line each, its window's rectangle and each key's ("NAME LEFT TOP
+// RIGHT BOTTOM", screen coordinates), then "display" and the display's
+// text. Then it judges each key by the tests' one check of whether a
+// person can reach it (kv::KeyReachable: wholly in the work area of the
+// monitor showing it) and, with --within, also wholly in one of the areas
+// given; it prints "unreachable NAME LEFT TOP RIGHT BOTTOM" for each key
+// that fails. A keypad that was never painted has no title yet: then the
+// first keypad found is read, after an "untitled TITLE" line. Window
+// handles are shared by every process of the wine server, so another
+// process's dialog can be read as it stands.
+//   keyvane-keyrects TITLE [--within "LEFT TOP RIGHT BOTTOM;..."]
 #include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
 #include <windows.h>
 
+#include <vector>
+
 #include "keys.h"
+#include "placementrule.h"
+#include "workarea.h"
 
-static void PrintRect(const char *name, HWND window)
+static void PrintRect(const char *name, const RECT &r)
 {
-    RECT r;
-    if (GetWindowRect(window, &r))
-        printf("%s %ld %ld %ld %ld\n", name, r.left, r.top, r.right, r.bottom);
-}
-
-// The window lies wholly in the work area of the monitor it overlaps most.
-static int Reachable(HWND window)
-{
-    RECT r;
-    MONITORINFO info;
-    info.cbSize = sizeof info;
-    if (!GetWindowRect(window, &r))
-        return 0;
-    HMONITOR monitor = MonitorFromRect(&r, MONITOR_DEFAULTTONULL);
-    if (monitor == NULL || !GetMonitorInfoA(monitor, &info))
-        return 0;
-    const RECT &w = info.rcWork;
-    return r.left >= w.left && r.top >= w.top && r.right <= w.right && r.bottom <= w.bottom;
+    printf("%s %ld %ld %ld %ld\n", name, r.left, r.top, r.right, r.bottom);
 }
 
 // The dialog class: a keypad, not a host window of the same title.
@@ -47,10 +39,40 @@ static HWND AnyKeypad(void)
     return NULL;
 }
 
+// "LEFT TOP RIGHT BOTTOM;..." into rectangles; false for anything else.
+static bool ReadAreas(const char *text, std::vector<RECT> *areas)
+{
+    while (*text != '\0') {
+        RECT r;
+        int used = 0;
+        if (sscanf(text, " %ld %ld %ld %ld ;%n", &r.left, &r.top, &r.right, &r.bottom, &used) !=
+                4 ||
+            used == 0)
+            return false;
+        areas->push_back(r);
+        text += used;
+    }
+    return !areas->empty();
+}
+
+static bool InOne(const RECT &key, const std::vector<RECT> &areas)
+{
+    for (const RECT &area : areas)
+        if (kv::Reachable(key, area))
+            return true;
+    return false;
+}
+
 int main(int argc, char **argv)
 {
-    if (argc != 2) {
-        fprintf(stderr, "usage: keyvane-keyrects TITLE\n");
+    std::vector<RECT> within;
+    if (argc == 4 && strcmp(argv[2], "--within") == 0) {
+        if (!ReadAreas(argv[3], &within)) {
+            fprintf(stderr, "not a list of areas: \"%s\"\n", argv[3]);
+            return 2;
+        }
+    } else if (argc != 2) {
+        fprintf(stderr, "usage: keyvane-keyrects TITLE [--within \"LEFT TOP RIGHT BOTTOM;...\"]\n");
         return 2;
     }
     HWND keypad = FindWindowA(kDialog, argv[1]);
@@ -64,21 +86,27 @@ int main(int argc, char **argv)
         GetWindowTextA(keypad, title, sizeof title);
         printf("untitled %s\n", title);
     }
-    PrintRect("window", keypad);
-    for (const KeypadKey &k : kKeypadKeys) {
+    RECT window;
+    if (GetWindowRect(keypad, &window))
+        PrintRect("window", window);
+    RECT keys[kKeypadKeyCount];
+    for (int i = 0; i < kKeypadKeyCount; i++) {
+        const KeypadKey &k = kKeypadKeys[i];
         HWND key = GetDlgItem(keypad, k.id);
-        if (key == NULL) {
+        if (key == NULL || !GetWindowRect(key, &keys[i])) {
             fprintf(stderr, "the keypad has no key %s (%d)\n", k.name, k.id);
             return 1;
         }
-        PrintRect(k.name, key);
+        PrintRect(k.name, keys[i]);
     }
     char text[300] = "";
     GetDlgItemTextA(keypad, kDisplay, text, sizeof text);
     printf("display %s\n", text);
-    for (const KeypadKey &k : kKeypadKeys) {
-        if (!Reachable(GetDlgItem(keypad, k.id)))
-            printf("unreachable %s\n", k.name);
+    for (int i = 0; i < kKeypadKeyCount; i++) {
+        if (!kv::KeyReachable(keys[i]) || (!within.empty() && !InOne(keys[i], within))) {
+            printf("unreachable ");
+            PrintRect(kKeypadKeys[i].name, keys[i]);
+        }
     }
     return 0;
 }

@@ -3,6 +3,8 @@
 # Windows tests run on and in this build's wine prefix.
 add_executable(keyvane-keyrects ${CMAKE_CURRENT_LIST_DIR}/keyrects.cpp)
 target_compile_options(keyvane-keyrects PRIVATE ${KV_WARNINGS})
+# The one check of whether a person can reach a key: tests/support.
+target_include_directories(keyvane-keyrects PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
 target_link_libraries(keyvane-keyrects PRIVATE fmhost)
 if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
   target_link_options(keyvane-keyrects PRIVATE -static)

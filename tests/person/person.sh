@@ -115,50 +115,61 @@ geometry() {
     [ -n "$X" ] && [ -n "$HEIGHT" ] || fail "no geometry for window $wid"
 }
 
-# look: what the keypad shows, read by the helper in the same wine server:
-# rect[NAME]="left top right bottom" for the window and each key, and the
-# display's text in shown.
+# look [AREAS]: what the keypad shows, read by the helper in the same wine
+# server: rect[NAME]="left top right bottom" for the window and each key,
+# the display's text in shown, and in unreachable the keys that the
+# helper's check (the tests' one check of whether a person can reach a
+# key) finds out of reach, in their monitor's work area as wine has it
+# and, given AREAS ("LEFT TOP RIGHT BOTTOM;..." in wine's coordinates),
+# wholly in one of them.
 declare -A rect=()
 shown=
 unreachable=
 look() {
-    local out name a b c d
-    out=$("$wine" "$keyrects" "$title" 2>&1 | tr -d '\r') ||
+    local out name a b c d e within=()
+    [ -z "${1:-}" ] || within=(--within "$1")
+    out=$("$wine" "$keyrects" "$title" "${within[@]}" 2>&1 | tr -d '\r') ||
         fail "the keypad could not be read: $out"
     rect=()
     shown=
     untitled=
     unreachable=
-    while read -r name a b c d; do
+    while read -r name a b c d e; do
         case $name in
             display) shown=$(sed -n 's/^display //p' <<<"$out") ;;
             untitled)
                 untitled=$(sed -n 's/^untitled //p' <<<"$out")
                 untitled=", titled \"$untitled\": never painted"
                 ;;
-            unreachable) unreachable+=" $a" ;;
+            unreachable) unreachable+=" $a at $b, $c to $d, $e;" ;;
             *) rect[$name]="$a $b $c $d" ;;
         esac
     done <<<"$out"
     [ -n "${rect[window]:-}" ] || fail "the helper saw no keypad: $out"
 }
 
-# Each key's centre and rectangle relative to the window's corner,
-# measured once.
-declare -A centrex=() centrey=() relrect=()
-measure() {
-    look
-    local wl wt wr wb l t r b
+# sameplace: X has the window where the keypad, as last looked at, says it
+# stands.
+sameplace() {
+    local wl wt wr wb
     read -r wl wt wr wb <<<"${rect[window]}"
     [ "$((wl + originx)) $((wt + originy)) $((wr - wl)) $((wb - wt))" = "$X $Y $WIDTH $HEIGHT" ] ||
         fail "X has the window at $X, $Y, $WIDTH by $HEIGHT; the keypad says ${rect[window]}" \
             "with wine's 0,0 at $originx, $originy"
+}
+
+# Each key's centre relative to the window's corner, measured once.
+declare -A centrex=() centrey=()
+measure() {
+    look
+    sameplace
+    local wl wt wr wb l t r b
+    read -r wl wt wr wb <<<"${rect[window]}"
     for k in "${!rect[@]}"; do
         [ "$k" = window ] && continue
         read -r l t r b <<<"${rect[$k]}"
         centrex[$k]=$(((l + r) / 2 - wl))
         centrey[$k]=$(((t + b) / 2 - wt))
-        relrect[$k]="$((l - wl)) $((t - wt)) $((r - wl)) $((b - wt))"
     done
     [ "${#centrex[@]}" -eq 16 ] || fail "expected 16 keys, saw ${#centrex[@]}"
 }
@@ -227,37 +238,32 @@ stillopen() {
     findkeypad || fail "the keypad's window is gone"
 }
 
-# keysonscreen: every key wholly on the X screen, where the window is now.
+# keysonscreen: every key can be reached where the window is now, as the
+# helper judges it, the X screen being the area it must lie in.
 keysonscreen() {
-    local sw sh l t r b
+    local sw sh
     read -r sw sh < <(xdotool getdisplaygeometry)
-    for k in "${!relrect[@]}"; do
-        read -r l t r b <<<"${relrect[$k]}"
-        l=$((X + l)) t=$((Y + t)) r=$((X + r)) b=$((Y + b))
-        [ "$l" -ge 0 ] && [ "$t" -ge 0 ] && [ "$r" -le "$sw" ] && [ "$b" -le "$sh" ] ||
-            fail "key $k at $l, $t to $r, $b is not wholly on the $sw by $sh screen"
-    done
+    look "$((-originx)) $((-originy)) $((sw - originx)) $((sh - originy))"
+    sameplace
+    [ -z "$unreachable" ] || fail "keys out of reach on the $sw by $sh screen:$unreachable"
 }
 
 shows() { look; [ "$shown" != "$1" ]; }
 
-# keysonmonitors: every key wholly on one of the X server's monitors, where
-# the window is now, and in its monitor's work area as wine has it.
+# keysonmonitors: every key can be reached where the window is now, as the
+# helper judges it, the X server's monitors being the areas it must lie in
+# (one of them).
 keysonmonitors() {
-    local l t r b head w h hx hy on
-    look
-    [ -z "$unreachable" ] || fail "keys outside their monitor's work area:$unreachable"
-    for k in "${!relrect[@]}"; do
-        read -r l t r b <<<"${relrect[$k]}"
-        l=$((X + l)) t=$((Y + t)) r=$((X + r)) b=$((Y + b))
-        on=
-        while IFS= read -r -d ';' head; do
-            read -r w h hx hy <<<"$head"
-            [ "$l" -ge "$hx" ] && [ "$t" -ge "$hy" ] && [ "$r" -le "$((hx + w))" ] &&
-                [ "$b" -le "$((hy + h))" ] && on=1
-        done <<<"$PERSON_HEADS"
-        [ -n "$on" ] || fail "key $k at $l, $t to $r, $b is on no monitor ($PERSON_HEADS)"
-    done
+    local head w h hx hy areas=
+    while IFS= read -r -d ';' head; do
+        read -r w h hx hy <<<"$head"
+        areas+="$((hx - originx)) $((hy - originy)) $((hx - originx + w)) $((hy - originy + h));"
+    done <<<"$PERSON_HEADS"
+    look "$areas"
+    sameplace
+    [ -z "$unreachable" ] ||
+        fail "keys out of reach on the monitors ($PERSON_HEADS), or outside their monitor's" \
+            "work area:$unreachable"
 }
 
 if [ -n "$band" ]; then

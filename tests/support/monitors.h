@@ -8,6 +8,9 @@
 #include <stdint.h>
 
 #include "keypad.h"
+#include "placementrule.h"
+
+namespace kv {
 
 struct Monitor {
     PadRect rect; // the whole monitor
@@ -30,10 +33,12 @@ enum Answers {
     kNoAnswer            // nothing at all
 };
 
-inline int64_t Overlap(int32_t a0, int32_t a1, int32_t b0, int32_t b1)
+// The length two spans share: below 2^32 for any 32-bit spans, so that the
+// product of two fits 64 unsigned bits whatever the rectangles.
+inline uint64_t Overlap(int32_t a0, int32_t a1, int32_t b0, int32_t b1)
 {
     int64_t lo = a0 > b0 ? a0 : b0, hi = a1 < b1 ? a1 : b1;
-    return hi > lo ? hi - lo : 0;
+    return hi > lo ? (uint64_t)(hi - lo) : 0;
 }
 
 inline double Gap(int32_t a0, int32_t a1, int32_t b0, int32_t b1)
@@ -51,11 +56,11 @@ inline double Gap(int32_t a0, int32_t a1, int32_t b0, int32_t b1)
 inline int MonitorFor(const Layout &layout, const PadRect &r)
 {
     int best = 0;
-    int64_t best_area = 0;
+    uint64_t best_area = 0;
     double best_gap = -1;
     for (int i = 0; i < layout.count; i++) {
         const PadRect &m = layout.monitors[i].rect;
-        int64_t area =
+        uint64_t area =
             Overlap(r.left, r.right, m.left, m.right) * Overlap(r.top, r.bottom, m.top, m.bottom);
         double dx = Gap(r.left, r.right, m.left, m.right);
         double dy = Gap(r.top, r.bottom, m.top, m.bottom);
@@ -98,5 +103,20 @@ inline void PlaceOn(const Layout &layout, Answers answers, const PadRect &window
     AreasFor(layout, answers, at, areas);
     reachkeypad(&window, &client, &keys, areas, x, y);
 }
+
+// The same, as the placement rule has it: kept, as asked, when no area has
+// a size.
+inline Placed PlacedOn(const Layout &layout, Answers answers, const PadRect &window,
+                       const PadRect &client, const PadRect &keys, int32_t x, int32_t y)
+{
+    PadRect areas[kAreaCount];
+    AreasFor(layout, answers, WindowAt(window, x, y), areas);
+    const PadRect *area = AreaUsed(areas, kAreaCount);
+    if (area == nullptr)
+        return {true, kStays, kStays, x, y};
+    return Place(Across(window, client, keys, *area), Down(window, client, keys, *area), x, y);
+}
+
+} // namespace kv
 
 #endif

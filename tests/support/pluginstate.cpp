@@ -5,14 +5,18 @@
 
 #include "plugin.h"
 
-DisplayCalls display_calls;
-
+// The plug-in's own Display, which natively records its calls in place of
+// opening the keypad.
 void Display(FMHandle parameter, FMHandle result)
 {
-    display_calls.count++;
-    display_calls.parameter = parameter;
-    display_calls.result = result;
+    kv::display_calls.count++;
+    kv::display_calls.parameter = parameter;
+    kv::display_calls.result = result;
 }
+
+namespace kv {
+
+DisplayCalls display_calls;
 
 void DisplayReset(void)
 {
@@ -169,3 +173,5 @@ std::string Printable(const std::string &bytes)
     }
     return out;
 }
+
+} // namespace kv

@@ -13,6 +13,8 @@
 #include "fmhost.h"
 #include "plugin.h"
 
+namespace kv {
+
 // What the Display double has seen since the last DisplayReset.
 struct DisplayCalls {
     int count;
@@ -64,5 +66,7 @@ std::string Request(const char *function, const std::string &parameter,
 // A readable form of bytes for failure messages: printable ASCII as it is,
 // everything else as \xNN.
 std::string Printable(const std::string &bytes);
+
+} // namespace kv
 
 #endif

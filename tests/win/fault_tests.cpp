@@ -45,8 +45,8 @@ int Inside(Keypad *k, HWND w)
 {
     k->shown = true;
     RedrawWindow(w, NULL, NULL, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
-    k->title = Title(w);
-    k->first_display = Display(w);
+    k->title = kv::Title(w);
+    k->first_display = kv::Display(w);
     GetWindowRect(w, &k->place);
     if (k->inside)
         k->inside(w);
@@ -115,8 +115,8 @@ Seen Request(const char *function, const std::string &parameter, Keypad *keypad 
         request.edit = EditRecord;
         request.edit_context = edit;
     }
-    Script steps = [keypad](HWND w, int) { return Inside(keypad, w); };
-    KeypadScript script = Scripted(keypad ? &steps : NULL);
+    kv::Script steps = [keypad](HWND w, int) { return Inside(keypad, w); };
+    KeypadScript script = kv::Scripted(keypad ? &steps : NULL);
     KeypadRun run;
     HostAnswer answer;
     FMExternCallStruct *record = records[request_depth++];
@@ -366,7 +366,7 @@ TEST_F(Fault, FailedResizeStillCancelsThePosition)
     host_fail_resize = 0;
     Keypad next;
     Request("Kvan_Numpad", "", &next);
-    POINT p = CentredOnDesktop(next.place);
+    POINT p = kv::CentredOnDesktop(next.place);
     EXPECT_TRUE(next.place.left == p.x && next.place.top == p.y)
         << "keypad after a refused position: expected centred at (" << p.x << ", " << p.y
         << "), got (" << next.place.left << ", " << next.place.top << ")";
@@ -453,7 +453,7 @@ TEST_F(Fault, OverlongDisplayText)
                         answer.find_first_not_of(c.keys[0] == kKey7 ? "17" : "1.") ==
                             std::string::npos)
                 << "expected at most 255 characters of the display and the key, got "
-                << Quoted(answer);
+                << kv::Quoted(answer);
         }
     }
     const struct {
@@ -469,7 +469,7 @@ TEST_F(Fault, OverlongDisplayText)
         std::string answer = Request("Kvan_Numpad", "", &keypad).answer;
         EXPECT_EQ(a.expected, answer) << "a sign key after the long texts";
         EXPECT_EQ("Long display", keypad.title) << "title after the long texts";
-        POINT p = CentredOnDesktop(keypad.place);
+        POINT p = kv::CentredOnDesktop(keypad.place);
         EXPECT_TRUE(keypad.place.left == p.x && keypad.place.top == p.y)
             << "with no position set the keypad should be centred at (" << p.x << ", " << p.y
             << "), it stood at (" << keypad.place.left << ", " << keypad.place.top << ")";
@@ -550,11 +550,11 @@ TEST_F(Fault, EveryFunctionIndex)
         ok &= seen.dialogs == 0;
         ok &= seen.record_change == "none" && seen.parameter_kept;
         if (!ok && ++failures <= 20) {
-            ADD_FAILURE() << "expected answer " << Quoted(expected) << ", " << CountsText(calls)
-                          << ", no dialog, record and parameter kept; got " << Quoted(seen.answer)
-                          << ", " << CountsText(seen.counts) << ", " << seen.dialogs
-                          << " dialog(s), record change " << seen.record_change << ", parameter "
-                          << (seen.parameter_kept ? "kept" : "written");
+            ADD_FAILURE() << "expected answer " << kv::Quoted(expected) << ", " << CountsText(calls)
+                          << ", no dialog, record and parameter kept; got "
+                          << kv::Quoted(seen.answer) << ", " << CountsText(seen.counts) << ", "
+                          << seen.dialogs << " dialog(s), record change " << seen.record_change
+                          << ", parameter " << (seen.parameter_kept ? "kept" : "written");
         }
     }
     EXPECT_EQ(0, failures) << "function indexes that misbehaved (the first 20 are listed)";
@@ -602,7 +602,7 @@ TEST_F(Fault, NestedRequestsWhileTheKeypadIsOpen)
     outer.inside = [&](HWND w) {
         KeypadPress(w, kKey4);
         KeypadPress(w, kKey2);
-        display_before = Display(w);
+        display_before = kv::Display(w);
         // A second keypad over the first, before the position is set, so
         // that it does not use it.
         inner_answer = Request("Kvan_Numpad", "", &inner).answer;
@@ -610,8 +610,8 @@ TEST_F(Fault, NestedRequestsWhileTheKeypadIsOpen)
         for (const Nested &n : nested)
             answers.push_back(Request(n.fn, n.parameter ? n.parameter : Digits(300)).answer);
         RedrawWindow(w, NULL, NULL, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
-        title_after = Title(w);
-        display_after = Display(w);
+        title_after = kv::Title(w);
+        display_after = kv::Display(w);
     };
     outer.keys = {kKeyPoint, kKey5, kKeyMinus, kKeyOk};
     Seen seen = Request("Kvan_Numpad", "", &outer);
@@ -624,7 +624,7 @@ TEST_F(Fault, NestedRequestsWhileTheKeypadIsOpen)
     for (size_t i = 0; i < sizeof nested / sizeof nested[0] && i < answers.size(); i++)
         EXPECT_EQ(nested[i].expected, answers[i])
             << "nested " << nested[i].what << ": expected \"" << nested[i].expected << "\", got "
-            << Quoted(answers[i]);
+            << kv::Quoted(answers[i]);
     EXPECT_EQ("42", display_before);
     EXPECT_EQ("42", display_after) << "the outer display after the nested requests";
     EXPECT_EQ("Nested", title_after) << "the outer keypad's title after a nested caption and a "

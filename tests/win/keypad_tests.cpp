@@ -32,11 +32,11 @@ struct Answer {
 
 // Calls Kvan_Numpad with the parameter's bytes, its size reported as
 // `reported` says, and runs the script inside the keypad.
-Answer Numpad(const Script &script, const std::string &parameter = std::string(),
+Answer Numpad(const kv::Script &script, const std::string &parameter = std::string(),
               SizeReport reported = kRealSize)
 {
     HostRequest request = {"Kvan_Numpad", parameter.data(), (int32_t)parameter.size(), reported, 0};
-    KeypadScript driven = Scripted(&script);
+    KeypadScript driven = kv::Scripted(&script);
     HostAnswer seen;
     Answer answer = {-1, ""};
     EXPECT_TRUE(KeypadSend(&run, &driven, request, &seen)) << "no handles for the request";
@@ -111,7 +111,7 @@ Point Centred(HWND keypad)
 {
     RECT pad;
     GetWindowRect(keypad, &pad);
-    POINT p = CentredOnDesktop(pad);
+    POINT p = kv::CentredOnDesktop(pad);
     return {p.x, p.y};
 }
 
@@ -157,13 +157,13 @@ TEST_F(Keypad, TheDriverEndsEveryKeypadAndSaysHow)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        Script script = [&](HWND keypad, int step) {
+        kv::Script script = [&](HWND keypad, int step) {
             if (step == 0)
                 PressKeys(keypad, c.keys);
             return c.steps == 0 || step + 1 < c.steps ? 1 : 0;
         };
         HostRequest request = {"Kvan_Numpad", "", 0, kRealSize, 0};
-        KeypadScript driven = Scripted(&script, NULL, 0, c.limit_ms);
+        KeypadScript driven = kv::Scripted(&script, NULL, 0, c.limit_ms);
         KeypadRun seen;
         HostAnswer answer;
         ASSERT_TRUE(KeypadSend(&seen, &driven, request, &answer)) << "no handles for the request";
@@ -175,7 +175,7 @@ TEST_F(Keypad, TheDriverEndsEveryKeypadAndSaysHow)
             EXPECT_TRUE(seen.painted) << "the keypad never stood painted";
         }
         EXPECT_FALSE(IsWindow(seen.keypad)) << "the keypad outlived the call";
-        EXPECT_EQ(std::string(c.answer), answer.text) << "answer: got " << Quoted(answer.text);
+        EXPECT_EQ(std::string(c.answer), answer.text) << "answer: got " << kv::Quoted(answer.text);
     }
 }
 
@@ -187,10 +187,10 @@ TEST_F(Keypad, TitleIsEmptyWhileNoCaptionWasEverSet)
     Numpad([&](HWND keypad, int) {
         InvalidateRect(keypad, NULL, TRUE);
         UpdateWindow(keypad);
-        seen = Title(keypad);
+        seen = kv::Title(keypad);
         return 0;
     });
-    EXPECT_EQ("", seen) << "title after a paint with no caption ever set: got " << quoted(seen);
+    EXPECT_EQ("", seen) << "title after a paint with no caption ever set: got " << kv::Quoted(seen);
 }
 
 TEST_F(Keypad, OpensEmptyWithTheHiddenFocusHolderFocusedAndOwnedByTheActiveWindow)
@@ -201,7 +201,8 @@ TEST_F(Keypad, OpensEmptyWithTheHiddenFocusHolderFocusedAndOwnedByTheActiveWindo
         [&](HWND keypad, int) {
             HWND holder = GetDlgItem(keypad, kFocusHolder);
             EXPECT_TRUE(holder != NULL) << "no focus holder (1000)";
-            EXPECT_EQ("", Display(keypad)) << "display at opening: got " << Quoted(Display(keypad));
+            EXPECT_EQ("", kv::Display(keypad))
+                << "display at opening: got " << kv::Quoted(kv::Display(keypad));
             EXPECT_EQ(0, GetWindowLongA(holder, GWL_STYLE) & WS_VISIBLE)
                 << "the focus holder is still visible after opening";
             EXPECT_EQ(holder, GetFocus()) << "focus after opening";
@@ -216,7 +217,7 @@ TEST_F(Keypad, OpensEmptyWithTheHiddenFocusHolderFocusedAndOwnedByTheActiveWindo
     EXPECT_EQ(1, run.dialogs) << "dialogs created by one call";
     EXPECT_EQ(kKeypadEndedByScript, run.ending)
         << KeypadEndingText(run.ending) << ": OK did not end the keypad";
-    EXPECT_EQ(0, answer.size) << "OK on the empty display: answer " << quoted(answer.bytes);
+    EXPECT_EQ(0, answer.size) << "OK on the empty display: answer " << kv::Quoted(answer.bytes);
 }
 
 // Each row starts from an empty display, reaches "before" by pressing its
@@ -275,11 +276,12 @@ TEST_F(Keypad, KeysEditTheRealDisplay)
         SCOPED_TRACE(std::string("before \"") + c.before + "\", key '" + c.key + "'");
         Answer answer = Numpad([&](HWND keypad, int) {
             PressKeys(keypad, c.before);
-            EXPECT_EQ(c.before, Display(keypad)) << "could not reach the text before the key";
+            EXPECT_EQ(c.before, kv::Display(keypad)) << "could not reach the text before the key";
             WatchDisplay(keypad);
             Press(keypad, c.key);
             std::string expected = c.shown ? c.shown : c.before;
-            EXPECT_EQ(expected, Display(keypad)) << "display: got " << Quoted(Display(keypad));
+            EXPECT_EQ(expected, kv::Display(keypad))
+                << "display: got " << kv::Quoted(kv::Display(keypad));
             EXPECT_EQ(c.shown ? 1 : 0, display_sets) << "times the key set the display";
             if (EndsKeypad(c.key)) {
                 EXPECT_FALSE(IsWindowVisible(keypad)) << "the key did not end the keypad";
@@ -296,7 +298,8 @@ TEST_F(Keypad, KeysEditTheRealDisplay)
         });
         EXPECT_EQ(kKeypadEndedByScript, run.ending)
             << KeypadEndingText(run.ending) << ": the keypad had to be ended by the test";
-        EXPECT_EQ(std::string(c.answer), answer.bytes) << "answer: got " << quoted(answer.bytes);
+        EXPECT_EQ(std::string(c.answer), answer.bytes)
+            << "answer: got " << kv::Quoted(answer.bytes);
         EXPECT_EQ((int32_t)strlen(c.answer), answer.size) << "result handle size";
     }
 }
@@ -329,26 +332,27 @@ TEST_F(Keypad, TheWorkingTextHoldsAtMost255Characters)
         SCOPED_TRACE(std::string("255 digits, then '") + c.sign + "', then \"" + c.next + "\"");
         Answer answer = Numpad([&](HWND keypad, int) {
             PressKeys(keypad, digits);
-            EXPECT_EQ(digits, Display(keypad)) << "255 digits: got " << Quoted(Display(keypad));
+            EXPECT_EQ(digits, kv::Display(keypad))
+                << "255 digits: got " << kv::Quoted(kv::Display(keypad));
             Press(keypad, '7');
-            EXPECT_EQ(digits, Display(keypad))
-                << "a digit on 255 characters: got " << Quoted(Display(keypad));
+            EXPECT_EQ(digits, kv::Display(keypad))
+                << "a digit on 255 characters: got " << kv::Quoted(kv::Display(keypad));
             Press(keypad, '.');
-            EXPECT_EQ(digits, Display(keypad))
-                << "\".\" on 255 characters: got " << Quoted(Display(keypad));
+            EXPECT_EQ(digits, kv::Display(keypad))
+                << "\".\" on 255 characters: got " << kv::Quoted(kv::Display(keypad));
             EXPECT_EQ(GetDlgItem(keypad, kFocusHolder), GetFocus())
                 << "focus after a \".\" that appended nothing: got id " << GetDlgCtrlID(GetFocus());
             Press(keypad, c.sign);
-            EXPECT_EQ(c.sign + digits, Display(keypad))
-                << "the sign in front of 255 digits: got " << Quoted(Display(keypad));
+            EXPECT_EQ(c.sign + digits, kv::Display(keypad))
+                << "the sign in front of 255 digits: got " << kv::Quoted(kv::Display(keypad));
             PressKeys(keypad, c.next.substr(0, c.next.size() - 1));
-            EXPECT_EQ(c.shown, Display(keypad)) << "got " << Quoted(Display(keypad));
+            EXPECT_EQ(c.shown, kv::Display(keypad)) << "got " << kv::Quoted(kv::Display(keypad));
             Press(keypad, c.next.back());
             return 0;
         });
         EXPECT_EQ(kKeypadEndedByScript, run.ending)
             << KeypadEndingText(run.ending) << ": OK did not end the keypad";
-        EXPECT_EQ(c.answer, answer.bytes) << "answer: got " << quoted(answer.bytes);
+        EXPECT_EQ(c.answer, answer.bytes) << "answer: got " << kv::Quoted(answer.bytes);
         EXPECT_EQ((int32_t)c.answer.size(), answer.size) << "result handle size";
     }
 }
@@ -372,13 +376,14 @@ TEST_F(Keypad, TheKeyboardNeitherEndsTheKeypadNorChangesTheEntry)
             return 1;
         }
         EXPECT_TRUE(IsWindowVisible(keypad)) << "Escape or Enter ended the keypad";
-        EXPECT_EQ("12", Display(keypad)) << "display after typing: got " << Quoted(Display(keypad));
+        EXPECT_EQ("12", kv::Display(keypad))
+            << "display after typing: got " << kv::Quoted(kv::Display(keypad));
         Press(keypad, 'K');
         return 0;
     });
     EXPECT_EQ(kKeypadEndedByScript, run.ending)
         << KeypadEndingText(run.ending) << ": OK did not end the keypad";
-    EXPECT_EQ("12", answer.bytes) << "answer: got " << quoted(answer.bytes);
+    EXPECT_EQ("12", answer.bytes) << "answer: got " << kv::Quoted(answer.bytes);
 }
 
 // The dialog procedure's own answers, from calling it directly, with the
@@ -430,11 +435,13 @@ TEST_F(Keypad, CommandsAreRoutedByTheirLowWordAndAnswered)
             SetDlgItemTextA(keypad, kDisplay, "12");
             INT_PTR got = proc(keypad, WM_COMMAND, c.wParam, c.lParam);
             EXPECT_EQ(c.answer, got) << "answer of the dialog procedure";
-            EXPECT_EQ(c.shown, Display(keypad)) << "display: got " << Quoted(Display(keypad));
+            EXPECT_EQ(c.shown, kv::Display(keypad))
+                << "display: got " << kv::Quoted(kv::Display(keypad));
             EXPECT_EQ(c.ends, !IsWindowVisible(keypad)) << "whether the keypad ended";
             return 0;
         });
-        EXPECT_EQ(c.result, answer.bytes) << "answer of Kvan_Numpad: got " << quoted(answer.bytes);
+        EXPECT_EQ(c.result, answer.bytes)
+            << "answer of Kvan_Numpad: got " << kv::Quoted(answer.bytes);
     }
 }
 
@@ -449,15 +456,15 @@ TEST_F(Keypad, CommandsNoKeyCarriesChangeNothing)
             LRESULT got = SendMessageA(keypad, WM_COMMAND, id, 0);
             EXPECT_EQ(0, got) << "SendMessage WM_COMMAND " << id;
             EXPECT_TRUE(IsWindowVisible(keypad)) << "command " << id << " ended the keypad";
-            EXPECT_EQ("12", Display(keypad))
-                << "display after command " << id << ": got " << Quoted(Display(keypad));
+            EXPECT_EQ("12", kv::Display(keypad))
+                << "display after command " << id << ": got " << kv::Quoted(kv::Display(keypad));
         }
         if (!IsWindowVisible(keypad))
             return 0;
         Press(keypad, 'K');
         return 0;
     });
-    EXPECT_EQ("12", answer.bytes) << "answer: got " << quoted(answer.bytes);
+    EXPECT_EQ("12", answer.bytes) << "answer: got " << kv::Quoted(answer.bytes);
 }
 
 TEST_F(Keypad, ParameterLengthDecidesWhetherTheKeypadOpens)
@@ -480,15 +487,15 @@ TEST_F(Keypad, ParameterLengthDecidesWhetherTheKeypadOpens)
         Answer answer = Numpad(
             [&](HWND keypad, int) {
                 ran = true;
-                EXPECT_EQ("", Display(keypad))
-                    << "display at opening: got " << Quoted(Display(keypad));
+                EXPECT_EQ("", kv::Display(keypad))
+                    << "display at opening: got " << kv::Quoted(kv::Display(keypad));
                 Press(keypad, 'K');
                 return 0;
             },
             c.parameter, c.reported);
         EXPECT_EQ(c.opens ? 1 : 0, run.dialogs) << "dialogs created";
         EXPECT_EQ(c.opens, ran) << "whether the keypad was shown";
-        EXPECT_EQ(c.answer, answer.bytes) << "answer: got " << quoted(answer.bytes);
+        EXPECT_EQ(c.answer, answer.bytes) << "answer: got " << kv::Quoted(answer.bytes);
         EXPECT_EQ((int32_t)strlen(c.answer), answer.size) << "result handle size";
     }
 }
@@ -519,15 +526,15 @@ TEST_F(Keypad, TheNextKeypadStartsEmptyAfterEveryEnding)
         host_fail_resize = 0;
         EXPECT_EQ(kKeypadEndedByScript, run.ending)
             << KeypadEndingText(run.ending) << ": the first keypad did not end on its last key";
-        EXPECT_EQ(c.answer, first.bytes) << "first answer: got " << quoted(first.bytes);
+        EXPECT_EQ(c.answer, first.bytes) << "first answer: got " << kv::Quoted(first.bytes);
         std::string opened = "(not shown)";
         Answer next = Numpad([&](HWND keypad, int) {
-            opened = Display(keypad);
+            opened = kv::Display(keypad);
             Press(keypad, 'K');
             return 0;
         });
-        EXPECT_EQ("", opened) << "display of the next keypad: got " << quoted(opened);
-        EXPECT_EQ(0, next.size) << "OK on the next keypad: answer " << quoted(next.bytes);
+        EXPECT_EQ("", opened) << "display of the next keypad: got " << kv::Quoted(opened);
+        EXPECT_EQ(0, next.size) << "OK on the next keypad: answer " << kv::Quoted(next.bytes);
     }
 }
 
@@ -586,7 +593,7 @@ TEST_F(Keypad, TitleIsTheStoredCaption)
         {"Kept", kRefused, "Kept"},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE("caption " + Quoted(c.caption) +
+        SCOPED_TRACE("caption " + kv::Quoted(c.caption) +
                      (c.then == kInitialise ? ", then an initialise request"
                       : c.then == kRefused  ? ", then a refused 257-byte caption"
                                             : ""));
@@ -601,15 +608,15 @@ TEST_F(Keypad, TitleIsTheStoredCaption)
             UpdateWindow(keypad);
             InvalidateRect(keypad, NULL, TRUE);
             UpdateWindow(keypad);
-            seen = Title(keypad);
+            seen = kv::Title(keypad);
             return 0;
         });
-        EXPECT_EQ(c.title, seen) << "title: got " << quoted(seen);
+        EXPECT_EQ(c.title, seen) << "title: got " << kv::Quoted(seen);
         // Only a paint sets the title: the opening leaves the template's
         // empty one.
         EXPECT_TRUE(run.opened) << "the hook saw no WM_INITDIALOG";
         EXPECT_EQ("", std::string(run.opened_title))
-            << "title after the opening, before any paint: got " << Quoted(run.opened_title);
+            << "title after the opening, before any paint: got " << kv::Quoted(run.opened_title);
     }
 }
 

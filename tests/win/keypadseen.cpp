@@ -10,15 +10,11 @@
 #include "keypaddriver.h"
 #include "keys.h"
 #include "script.h"
+#include "workarea.h"
 
 RECT WorkAreaOf(const RECT &r)
 {
-    MONITORINFO info;
-    info.cbSize = sizeof info;
-    HMONITOR monitor = MonitorFromRect(&r, MONITOR_DEFAULTTONULL);
-    if (monitor == NULL || !GetMonitorInfoA(monitor, &info))
-        return RECT{0, 0, 0, 0};
-    return info.rcWork;
+    return kv::WorkAreaShowing(r);
 }
 
 RECT PrimaryWorkArea(void)
@@ -46,9 +42,8 @@ int Look(HWND keypad, KeypadSeen *seen)
         if (key == NULL || !GetWindowRect(key, &r))
             continue;
         seen->key_count++;
-        RECT work = WorkAreaOf(r);
-        if (r.left >= work.left && r.top >= work.top && r.right <= work.right &&
-            r.bottom <= work.bottom && work.right > work.left) {
+        RECT work = kv::WorkAreaShowing(r);
+        if (kv::Reachable(r, work)) {
             seen->keys_reachable++;
         } else if (seen->lost.empty()) {
             char where[160];
@@ -79,8 +74,8 @@ KeypadSeen OpenKeypadAt(const char *position)
     seen.window = seen.client = seen.keys = RECT{0, 0, 0, 0};
     seen.key_count = seen.keys_reachable = 0;
     HostRequest request = {"Kvan_Numpad", "", 0, kRealSize, 0};
-    Script steps = [&seen](HWND keypad, int) { return Look(keypad, &seen); };
-    KeypadScript script = Scripted(&steps);
+    kv::Script steps = [&seen](HWND keypad, int) { return Look(keypad, &seen); };
+    KeypadScript script = kv::Scripted(&steps);
     KeypadRun run;
     HostAnswer answer;
     EXPECT_TRUE(KeypadSend(&run, &script, request, &answer)) << "no handles for the request";

@@ -1,7 +1,8 @@
 // Where the real keypad stands once painted, and whether a person can reach
-// each of its keys: a key is reachable when the monitor that shows it
-// (MonitorFromRect with MONITOR_DEFAULTTONULL) holds the whole key in its
-// work area. Shared by the placement tests on one monitor and on two.
+// each of its keys, by the tests' one check of that (kv::KeyReachable: the
+// monitor that shows the key, MonitorFromRect with MONITOR_DEFAULTTONULL,
+// holds the whole key in its work area). Shared by the placement tests on
+// one monitor and on two.
 #ifndef KEYVANE_KEYPADSEEN_H
 #define KEYVANE_KEYPADSEEN_H
 

@@ -10,6 +10,8 @@
 
 #include "keypaddriver.h"
 
+namespace kv {
+
 // Room for a sign before the longest entry, and for the longest caption.
 enum { kKeypadTextRoom = 2048 };
 
@@ -43,5 +45,7 @@ inline POINT CentredOnDesktop(const RECT &keypad)
     LONG room_y = (desk.bottom - desk.top) - (keypad.bottom - keypad.top);
     return {desk.left + room_x / 2, desk.top + room_y / 2};
 }
+
+} // namespace kv
 
 #endif

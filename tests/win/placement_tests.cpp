@@ -15,10 +15,11 @@
 #include "fmhost.h"
 #include "keypadseen.h"
 #include "owner.h"
+#include "placementrule.h"
 
 namespace {
 
-// Where a coordinate of a case is taken from, along its MakeAxis.
+// Where a coordinate of a case is taken from, along its axis.
 enum Anchor {
     kNumber,      // the offset itself
     kClientStart, // the client area starts where the work area does
@@ -27,35 +28,30 @@ enum Anchor {
     kKeysEnd      // the keys end where the work area does
 };
 
-// Where the keypad's corner must go, along one MakeAxis.
+// Where the keypad's corner must go, along one axis: as asked, or moved in
+// to the work area's start or end, as the tests' model of the rule moves it.
 enum Expect { kGiven, kAtStart, kAtEnd };
 
-// One MakeAxis of the measured geometry: offsets from the window's corner,
-// and the work area's span.
-struct Axis {
-    long client_start, client_end, keys_start, keys_end, area_start, area_end;
-};
-
-long Coordinate(const Axis &a, Anchor anchor, long offset)
+long Coordinate(const kv::Axis &a, Anchor anchor, long offset)
 {
     switch (anchor) {
     case kClientStart:
-        return a.area_start - a.client_start + offset;
+        return (long)(a.area_start - a.client_start + offset);
     case kKeysStart:
-        return a.area_start - a.keys_start + offset;
+        return (long)(a.area_start - a.keys_start + offset);
     case kClientEnd:
-        return a.area_end - a.client_end + offset;
+        return (long)(a.area_end - a.client_end + offset);
     case kKeysEnd:
-        return a.area_end - a.keys_end + offset;
+        return (long)(a.area_end - a.keys_end + offset);
     default:
         return offset;
     }
 }
 
-long Expected(const Axis &a, Expect expect, long given)
+long Expected(const kv::Axis &a, Expect expect, long given)
 {
-    return expect == kAtStart ? a.area_start - a.client_start
-           : expect == kAtEnd ? a.area_end - a.client_end
+    return expect == kAtStart ? (long)kv::CornerFor(a, kv::kToStart, given)
+           : expect == kAtEnd ? (long)kv::CornerFor(a, kv::kToEnd, given)
                               : given;
 }
 
@@ -74,11 +70,9 @@ TEST_F(Placement, OneShotPositionIsKeptWhereEveryKeyShowsElseMovedIntoTheWorkAre
     ASSERT_TRUE(centred.shown) << "the keypad never stood painted";
     ASSERT_EQ(16, centred.key_count) << "keys found";
     RECT work = PrimaryWorkArea();
-    const RECT &w = centred.window, &c = centred.client, &k = centred.keys;
-    Axis across = {c.left - w.left,  c.right - w.left, k.left - w.left,
-                   k.right - w.left, work.left,        work.right};
-    Axis down = {c.top - w.top,    c.bottom - w.top, k.top - w.top,
-                 k.bottom - w.top, work.top,         work.bottom};
+    const RECT &w = centred.window;
+    kv::Axis across = kv::Across(w, centred.client, centred.keys, work);
+    kv::Axis down = kv::Down(w, centred.client, centred.keys, work);
     // The cases need margins round the keys, inside the client area.
     ASSERT_LT(across.client_start, across.keys_start);
     ASSERT_GT(across.client_end, across.keys_end);
@@ -113,6 +107,10 @@ TEST_F(Placement, OneShotPositionIsKeptWhereEveryKeyShowsElseMovedIntoTheWorkAre
         snprintf(position, sizeof position, "%ld|%ld", x, y);
         SCOPED_TRACE(std::string(t.what) + ", position " + position);
         long want_x = Expected(across, t.x_goes, x), want_y = Expected(down, t.y_goes, y);
+        // The row and the rule's model agree on where the keypad goes.
+        kv::Placed model = kv::Place(across, down, (int32_t)x, (int32_t)y);
+        EXPECT_TRUE(model.x == want_x && model.y == want_y)
+            << "the model places it at (" << model.x << ", " << model.y << ")";
         KeypadSeen seen = OpenKeypadAt(position);
         ASSERT_TRUE(seen.shown) << "the keypad never stood painted";
         EXPECT_TRUE(seen.window.left == want_x && seen.window.top == want_y)

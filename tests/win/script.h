@@ -11,6 +11,8 @@
 
 #include "keypaddriver.h"
 
+namespace kv {
+
 typedef std::function<int(HWND keypad, int step)> Script;
 
 inline int RunScript(HWND keypad, int step, void *context)
@@ -26,5 +28,7 @@ inline KeypadScript Scripted(const Script *script, KeypadNotice painted = NULL, 
 {
     return {script ? RunScript : NULL, painted, (void *)script, tick_ms, limit_ms};
 }
+
+} // namespace kv
 
 #endif

@@ -198,11 +198,11 @@ void NotePainted(HWND, void *)
 std::string Numpad(KeypadJob job, KeypadEnding *ending)
 {
     HostRequest request = {"Kvan_Numpad", "", 0, kRealSize, 0};
-    Script steps = [job](HWND keypad, int) {
+    kv::Script steps = [job](HWND keypad, int) {
         job(keypad);
         return 0;
     };
-    KeypadScript script = Scripted(&steps, NotePainted, 1);
+    KeypadScript script = kv::Scripted(&steps, NotePainted, 1);
     KeypadRun run;
     HostAnswer answer;
     call_start = GetTickCount();

@@ -1,0 +1,165 @@
+// The placement rule as the tests model it, once for all of them (the
+// native tables, the fuzz target's oracle, the Windows tests and the
+// person test's helper): where a one-shot position leaves the keypad, and
+// whether a person can reach a key. A position is kept when every key lies
+// in the area; otherwise the keypad moves the least distance that puts its
+// whole client area in it, and along an axis where the area is shorter
+// than the client area, the client area starts where the area does.
+//
+// It takes any rectangle with left, top, right and bottom members (the
+// plug-in's PadRect natively, Windows' RECT), computes in 64 bits, and
+// needs neither the plug-in's headers nor the platform's, so it builds for
+// the native tests and for Windows alike.
+#ifndef KEYVANE_PLACEMENTRULE_H
+#define KEYVANE_PLACEMENTRULE_H
+
+#include <stdint.h>
+
+namespace kv {
+
+// v, or the end of the 32-bit range it lies beyond.
+inline int32_t Clamp32(int64_t v)
+{
+    return v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : (int32_t)v;
+}
+
+// A coordinate's offset from the window's corner, wrapped to 32 bits as a
+// window's size is: every offset is as small as a window's size.
+inline int64_t Offset(int32_t at, int32_t corner)
+{
+    return (int32_t)((uint32_t)at - (uint32_t)corner);
+}
+
+// Along one axis: the client area's and the keys' spans as offsets from
+// the window's corner, and the area's span.
+struct Axis {
+    int64_t client_start, client_end, keys_start, keys_end, area_start, area_end;
+};
+
+template <class Rect>
+Axis Across(const Rect &window, const Rect &client, const Rect &keys, const Rect &area)
+{
+    return {Offset(client.left, window.left), Offset(client.right, window.left),
+            Offset(keys.left, window.left),   Offset(keys.right, window.left),
+            area.left,                        area.right};
+}
+
+template <class Rect>
+Axis Down(const Rect &window, const Rect &client, const Rect &keys, const Rect &area)
+{
+    return {Offset(client.top, window.top), Offset(client.bottom, window.top),
+            Offset(keys.top, window.top),   Offset(keys.bottom, window.top),
+            area.top,                       area.bottom};
+}
+
+// With the corner at pos, the keys lie in the area along the axis.
+inline bool KeysIn(const Axis &a, int64_t pos)
+{
+    return pos + a.keys_start >= a.area_start && pos + a.keys_end <= a.area_end;
+}
+
+// What a keypad that has to move does along one axis.
+enum Move {
+    kStays,      // its client area already lies in the area along this axis
+    kToStart,    // it moves in until the client area starts where the area does
+    kToEnd,      // it moves in until the client area ends where the area does
+    kShorterArea // the area is shorter than the client area: both start together
+};
+
+inline Move MoveOf(const Axis &a, int64_t pos)
+{
+    if (a.client_end - a.client_start > a.area_end - a.area_start)
+        return kShorterArea;
+    if (pos + a.client_start < a.area_start)
+        return kToStart;
+    if (pos + a.client_end > a.area_end)
+        return kToEnd;
+    return kStays;
+}
+
+inline const char *MoveName(Move move)
+{
+    switch (move) {
+    case kToStart:
+        return "moved in to the area's start";
+    case kToEnd:
+        return "moved in to the area's end";
+    case kShorterArea:
+        return "the client area starts where a shorter area does";
+    default:
+        return "the client area already in the area";
+    }
+}
+
+// Where the corner goes along the axis for the move, in 64 bits.
+inline int64_t CornerFor(const Axis &a, Move move, int64_t pos)
+{
+    switch (move) {
+    case kToStart:
+    case kShorterArea:
+        return a.area_start - a.client_start;
+    case kToEnd:
+        return a.area_end - a.client_end;
+    default:
+        return pos;
+    }
+}
+
+// Where the keypad's corner goes for the one-shot position x|y, and why.
+// A corner beyond 32 bits (only an area at the very end of the range,
+// shorter than the client area, asks for one) stops at the range's end.
+struct Placed {
+    bool kept; // every key was in the area: the position as asked
+    Move across, down;
+    int32_t x, y;
+};
+
+inline Placed Place(const Axis &across, const Axis &down, int32_t x, int32_t y)
+{
+    if (KeysIn(across, x) && KeysIn(down, y))
+        return {true, kStays, kStays, x, y};
+    Move move_x = MoveOf(across, x), move_y = MoveOf(down, y);
+    return {false, move_x, move_y, Clamp32(CornerFor(across, move_x, x)),
+            Clamp32(CornerFor(down, move_y, y))};
+}
+
+// The window's rectangle with its corner at x|y, its size kept and its far
+// edges held at the end of the 32-bit range: the rectangle the platform is
+// asked which monitor the keypad would stand on.
+template <class Rect> Rect WindowAt(const Rect &window, int32_t x, int32_t y)
+{
+    Rect at = window;
+    at.left = x;
+    at.top = y;
+    at.right = Clamp32(x + Offset(window.right, window.left));
+    at.bottom = Clamp32(y + Offset(window.bottom, window.top));
+    return at;
+}
+
+template <class Rect> bool HasSize(const Rect &r)
+{
+    return r.right > r.left && r.bottom > r.top;
+}
+
+// The area the keypad is placed in: the first of count, best first, that
+// has a size; none (NULL) when none has, and then the position stays.
+template <class Rect> const Rect *AreaUsed(const Rect *areas, int count)
+{
+    for (int i = 0; i < count; i++)
+        if (HasSize(areas[i]))
+            return &areas[i];
+    return nullptr;
+}
+
+// A person can reach a key that lies wholly in the work area of the
+// monitor showing it; work is that area, of no size where no monitor
+// shows the key.
+template <class Rect> bool Reachable(const Rect &key, const Rect &work)
+{
+    return HasSize(work) && key.left >= work.left && key.top >= work.top &&
+           key.right <= work.right && key.bottom <= work.bottom;
+}
+
+} // namespace kv
+
+#endif
