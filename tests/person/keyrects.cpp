@@ -39,18 +39,21 @@ static HWND AnyKeypad(void)
     return NULL;
 }
 
-// "LEFT TOP RIGHT BOTTOM;..." into rectangles; false for anything else.
+// "LEFT TOP RIGHT BOTTOM;..." (the last ";" optional) into rectangles;
+// false for anything else.
 static bool ReadAreas(const char *text, std::vector<RECT> *areas)
 {
     while (*text != '\0') {
         RECT r;
         int used = 0;
-        if (sscanf(text, " %ld %ld %ld %ld ;%n", &r.left, &r.top, &r.right, &r.bottom, &used) !=
-                4 ||
-            used == 0)
+        if (sscanf(text, " %ld %ld %ld %ld %n", &r.left, &r.top, &r.right, &r.bottom, &used) != 4)
             return false;
         areas->push_back(r);
         text += used;
+        if (*text == ';')
+            text++;
+        else if (*text != '\0')
+            return false;
     }
     return !areas->empty();
 }
