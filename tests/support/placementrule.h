@@ -39,17 +39,23 @@ struct Axis {
 template <class Rect>
 Axis Across(const Rect &window, const Rect &client, const Rect &keys, const Rect &area)
 {
-    return {Offset(client.left, window.left), Offset(client.right, window.left),
-            Offset(keys.left, window.left),   Offset(keys.right, window.left),
-            area.left,                        area.right};
+    return {Offset(client.left, window.left),
+            Offset(client.right, window.left),
+            Offset(keys.left, window.left),
+            Offset(keys.right, window.left),
+            area.left,
+            area.right};
 }
 
 template <class Rect>
 Axis Down(const Rect &window, const Rect &client, const Rect &keys, const Rect &area)
 {
-    return {Offset(client.top, window.top), Offset(client.bottom, window.top),
-            Offset(keys.top, window.top),   Offset(keys.bottom, window.top),
-            area.top,                       area.bottom};
+    return {Offset(client.top, window.top),
+            Offset(client.bottom, window.top),
+            Offset(keys.top, window.top),
+            Offset(keys.bottom, window.top),
+            area.top,
+            area.bottom};
 }
 
 // With the corner at pos, the keys lie in the area along the axis.
