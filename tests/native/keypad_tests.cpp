@@ -331,7 +331,9 @@ TEST(Placement, KeypadIsCentredUnlessBothCoordinatesAreSet)
         {{0, 0, 295, 295}, {0, 0, 300, 300}, -1, -1, -2, -2, 0}, // room -5 halves to -2
         {{-100, -50, 195, 245}, {7, 7, 307, 307}, -1, -1, -102, -52, 0},
         {{0, 0, 1024, 768}, {0, 0, 300, 400}, 0, 0, 0, 0, 1},
-        {{0, 0, 1024, 768}, {0, 0, 300, 400}, -5000, -7, -5000, -7, 1}, // kept: reachkeypad moves it
+        // Kept as set, off the reference too: whether the keys can be reached is
+        // reachkeypad's to decide, after placekeypad.
+        {{0, 0, 1024, 768}, {0, 0, 300, 400}, -5000, -7, -5000, -7, 1},
         {{0, 0, 1024, 768}, {0, 0, 300, 400}, INT32_MIN, INT32_MAX, INT32_MIN, INT32_MAX, 1},
         {{0, 0, 1024, 768}, {0, 0, 300, 400}, -2, -1, 362, 184, 0},
     };
