@@ -300,7 +300,7 @@ TEST_F(HostDeathTest, ARecordEndsWithItsRequest)
     HostAnswer answer;
     ASSERT_EQ(1, HostSend(request, &answer, record));
     ASSERT_EQ("1.03", std::string(answer.text, (size_t)answer.size)) << "the request itself";
-    FMHandle h = NewText("HOST");
+    FMHandle h = kv::NewText("HOST");
     EXPECT_DEATH(record->setHandleSize(h, 1), "setHandleSize through the record of a request");
     EXPECT_DEATH(record->getHandleSize(h), "getHandleSize through the record of a request");
     EXPECT_DEATH(record->lastMemoryError(), "lastMemoryError through the record of a request");
