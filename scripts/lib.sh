@@ -112,25 +112,72 @@ kv_wine_prepare() {
     ) 9>"$WINEPREFIX.lock"
 }
 
-# kv_run_bounded SECONDS LOG COMMAND...: runs COMMAND with its output in
-# LOG and waits, polling, until it ends or SECONDS have passed; then it is
-# ended. KV_RC is its exit code, or 124 when it had to be ended. Returns 0.
+# kv_run_bounded SECONDS LOG COMMAND...: runs COMMAND (a program or a
+# shell function) with its output in LOG, in a process group of its own,
+# and waits, polling, until it ends or SECONDS have passed. Then whatever
+# is left of that group (the command itself after a time-out, or what it
+# left behind) is ended: TERM, and KILL after KV_BOUNDED_GRACE seconds (2).
+# KV_RC is its exit code, or 124 when it had to be ended. Returns 0.
 kv_run_bounded() {
     local limit=$1 log=$2
     shift 2
+    # With job control on, a background job is made a process group of its
+    # own, whose id is its pid; a shell function runs in it as a subshell.
+    local monitor=0
+    [[ $- == *m* ]] && monitor=1
+    set -m
     "$@" >"$log" 2>&1 &
-    local pid=$! end=$(($(date +%s%3N) + limit * 1000))
+    local pid=$!
+    [ $monitor -eq 1 ] || set +m
+    local end=$(($(date +%s%3N) + limit * 1000))
+    KV_RC=''
     while kill -0 "$pid" 2>/dev/null; do
         if [ "$(date +%s%3N)" -gt "$end" ]; then
-            kill "$pid" 2>/dev/null || true
-            wait "$pid" 2>/dev/null || true
             KV_RC=124
-            return 0
+            break
         fi
         sleep 0.05
     done
-    KV_RC=0
-    wait "$pid" || KV_RC=$?
+    kv_end_group "$pid" || true
+    if [ -z "$KV_RC" ]; then
+        KV_RC=0
+        wait "$pid" || KV_RC=$?
+    else
+        wait "$pid" 2>/dev/null || true
+    fi
+    return 0
+}
+
+# kv_group_alive PGID: whether a process of that group still runs (one
+# that has ended but is not yet reaped does not count).
+kv_group_alive() {
+    ps -eo pgid=,stat= | awk -v g="$1" '$1 == g && $2 !~ /^Z/ { found = 1 } END { exit !found }'
+}
+
+# kv_end_group PGID: ends every process left in the process group PGID (one
+# that this shell made): TERM, so that their clean-up runs, then KILL after
+# KV_BOUNDED_GRACE seconds (2) for what is still there, and waits until
+# none runs (a killed process takes a moment to go).
+kv_end_group() {
+    local group=$1 signal=TERM
+    kv_group_alive "$group" || return 0
+    kill -TERM -- "-$group" 2>/dev/null || true
+    local end=$(($(date +%s%3N) + ${KV_BOUNDED_GRACE:-2} * 1000))
+    while kv_group_alive "$group"; do
+        if [ $signal = TERM ] && [ "$(date +%s%3N)" -gt "$end" ]; then
+            signal=KILL
+            kill -KILL -- "-$group" 2>/dev/null || true
+        elif [ $signal = KILL ]; then
+            # What forked while the group was being killed goes too.
+            kill -KILL -- "-$group" 2>/dev/null || true
+            if [ "$(date +%s%3N)" -gt $((end + 5000)) ]; then
+                echo "process group $group: still running 5 s after KILL:" >&2
+                ps -eo pid=,pgid=,stat=,args= | awk -v g="$group" '$2 == g' >&2
+                return 1
+            fi
+        fi
+        sleep 0.05
+    done
 }
 
 # kv_wine_end: ends the wine server of $WINEPREFIX, and only that one.
@@ -149,24 +196,26 @@ kv_winpath() {
 }
 
 # kv_headless COMMAND...: runs COMMAND (a program, not a shell function) on
-# a virtual X screen, with
-# WINEPREFIX set to the build's prefix; the prefix's wine server is ended
-# before the screen goes (so that none of wine's processes is left talking
-# to a closed display) and again when the script exits, whatever happens.
-# With KV_HEADLESS_USE_DISPLAY=1 and a DISPLAY, runs on that display.
-kv_headless() {
+# a virtual X screen, with WINEPREFIX set to the build's prefix; the
+# prefix's wine server is ended before the screen goes (so that none of
+# wine's processes is left talking to a closed display), and again on the
+# way out, however COMMAND ends (also when the run itself is ended with
+# TERM or INT). Runs in a subshell: the caller's traps and environment stay
+# as they are. With KV_HEADLESS_USE_DISPLAY=1 and a DISPLAY, runs on that
+# display.
+kv_headless() (
     : "${KV_WINEPREFIX:?no wine prefix: $KV_BUILD_DIR is not a Windows build tree}"
     export WINEPREFIX=$KV_WINEPREFIX
     trap kv_wine_end EXIT
+    trap 'exit 143' TERM
+    trap 'exit 130' INT
     if [ "${KV_HEADLESS_USE_DISPLAY:-0}" = 1 ] && [ -n "${DISPLAY:-}" ]; then
-        local rc=0
-        "$@" || rc=$?
-        kv_wine_end
-        return $rc
+        "$@"
+    else
+        xvfb-run -a -s "-screen 0 $KV_XVFB_SCREEN" \
+            bash -c '"$@"; rc=$?; wineserver -k >/dev/null 2>&1; exit $rc' headless "$@"
     fi
-    xvfb-run -a -s "-screen 0 $KV_XVFB_SCREEN" \
-        bash -c '"$@"; rc=$?; wineserver -k >/dev/null 2>&1; exit $rc' headless "$@"
-}
+)
 
 # Runs a Windows program under wine in $WINEPREFIX, preparing the prefix
 # on first use: KV_WINE PROGRAM [ARG...], e.g. under kv_headless.
