@@ -9,7 +9,7 @@ cd "$KV_ROOT"
 if git rev-parse --git-dir >/dev/null 2>&1; then
     mapfile -t files < <(git ls-files '*.cpp' '*.h')
 else
-    mapfile -t files < <(find frame functions keypad resources host bench tests \
+    mapfile -t files < <(find frame functions keypad resources host bench demo tests \
         -name '*.cpp' -o -name '*.h' | sort)
 fi
 if [ "${1:-}" != "--check" ]; then

@@ -18,9 +18,18 @@ packages=(
     osslsigncode openssl                             # signing it, and its test
 )
 
+# installed PACKAGE: whether dpkg has PACKAGE installed (every instance of
+# it, where it has one per architecture). A package removed but not purged
+# is still known to dpkg, as "deinstall ok config-files": that is no tool.
+installed() {
+    local status
+    status=$(dpkg-query -W -f='${Status}\n' "$1" 2>/dev/null) || return 1
+    [ -n "$status" ] && ! grep -qvx 'install ok installed' <<<"$status"
+}
+
 missing=()
 for p in "${packages[@]}"; do
-    dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
+    installed "$p" || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
