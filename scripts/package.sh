@@ -8,8 +8,10 @@
 # the windows preset, or $KEYVANE_BUILD). --out puts the package in DIR
 # instead of the tree's package/ folder. --sign signs Keyvane.FMX with
 # Authenticode first (CERT and KEY in PEM or DER; a password-protected key
-# reads its password from $KEYVANE_SIGN_PASSWORD); --timestamp has a time
-# stamp authority countersign it. Unsigned, the package is bit for bit the
+# reads its password from $KEYVANE_SIGN_PASSWORD, which reaches
+# osslsigncode through a pipe, never on a command line that every user of
+# the machine can list); --timestamp has a time stamp authority
+# countersign it. Unsigned, the package is bit for bit the
 # same for every build of a commit: entries in a fixed order, dated by the
 # commit (SOURCE_DATE_EPOCH when set).
 set -euo pipefail
@@ -59,10 +61,15 @@ done
 if [ -n "$cert" ]; then
     sign=(osslsigncode sign -certs "$cert" -key "$key" -h sha256 -n "Keyvane" -in "$plugin"
         -out "$stage/Keyvane.FMX")
-    [ -n "${KEYVANE_SIGN_PASSWORD:-}" ] && sign+=(-pass "$KEYVANE_SIGN_PASSWORD")
     [ -n "$tsa" ] && sign+=(-ts "$tsa")
     rm -f "$stage/Keyvane.FMX"
-    "${sign[@]}" >/dev/null
+    if [ -n "${KEYVANE_SIGN_PASSWORD:-}" ]; then
+        # -readpass takes a file: here a pipe that the shell's own printf
+        # fills, so the password is on no command line and in no file.
+        "${sign[@]}" -readpass <(printf '%s' "$KEYVANE_SIGN_PASSWORD") >/dev/null
+    else
+        "${sign[@]}" >/dev/null
+    fi
 fi
 # Modes and times of the entries as the commit has them, not the checkout.
 chmod 644 "$stage"/*

@@ -2,7 +2,9 @@
 # Signs the plug-in with a throwaway certificate through the packaging
 # script, verifies the signature, and loads the signed copy through the
 # demo host: it must answer Kvan_Version and open a keypad that takes a key
-# and closes.
+# and closes. The key is kept encrypted: its password, given in
+# KEYVANE_SIGN_PASSWORD, must open it (a wrong one fails the signing) and
+# be on no process's command line while the package is made.
 #   signed.sh BUILD_DIR VERSION_TEXT
 set -euo pipefail
 build=${1:?usage: signed.sh BUILD_DIR VERSION_TEXT}
@@ -11,12 +13,77 @@ source "$(dirname "$0")/../../scripts/lib.sh"
 kv_use_build "$build"
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+control='' scanner=''
+trap 'for p in $control $scanner; do kill "$p" 2>/dev/null || true; done; rm -rf "$work"' EXIT
 
-openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=Keyvane throwaway test signer" \
-    -addext "extendedKeyUsage=codeSigning" -keyout "$work/key.pem" -out "$work/cert.pem" 2>/dev/null
-"$KV_ROOT/scripts/package.sh" --in "$build" --out "$work/package" --sign "$work/cert.pem" "$work/key.pem" \
-    >"$work/package.log" 2>&1 || { cat "$work/package.log"; echo "FAIL signed package"; exit 1; }
+# A throwaway password, made here, that no command line holds by chance;
+# openssl too takes it from the environment.
+KEYVANE_SIGN_PASSWORD="kv-throwaway $(od -An -tx8 -N8 /dev/urandom | tr -d ' ') pass"
+export KEYVANE_SIGN_PASSWORD
+printf '%s\n' "$KEYVANE_SIGN_PASSWORD" >"$work/password"
+openssl req -x509 -newkey rsa:2048 -passout env:KEYVANE_SIGN_PASSWORD -days 2 \
+    -subj "/CN=Keyvane throwaway test signer" -addext "extendedKeyUsage=codeSigning" \
+    -keyout "$work/key.pem" -out "$work/cert.pem" 2>/dev/null
+kv_check "throwaway key is kept encrypted" "yes" \
+    "$(grep -q 'BEGIN ENCRYPTED PRIVATE KEY' "$work/key.pem" && echo yes || echo no)"
+
+# on_a_command_line: the pids whose command line holds the password (grep
+# reads it from a file, so that grep's own command line does not).
+on_a_command_line() {
+    { grep -lsaFf "$work/password" /proc/[0-9]*/cmdline || true; } | cut -d/ -f3 | tr '\n' ' '
+}
+# The scan must find a password where there is one: a process that has it
+# among its arguments (it waits to open a FIFO that nobody writes to).
+mkfifo "$work/hold"
+bash -c 'read -r _ <"$1"' kv-control "$work/hold" "$KEYVANE_SIGN_PASSWORD" &
+control=$!
+for _ in 1 2 3 4 5 6 7 8 9 10; do
+    [ "$(on_a_command_line)" = "$control " ] && break
+    sleep 0.1
+done
+kv_check "scan of command lines finds a password that is on one" "$control " "$(on_a_command_line)"
+kill "$control" 2>/dev/null || true
+wait "$control" 2>/dev/null || true
+control=''
+
+# osslsigncode, first on PATH, counts the command lines that hold the
+# password as it starts (its own arguments among them), then runs the real
+# one; and this script scans them over and over until the package is made.
+real_osslsigncode=$(command -v osslsigncode)
+mkdir "$work/bin"
+cat >"$work/bin/osslsigncode" <<EOF
+#!/usr/bin/env bash
+{ grep -lsaFf "$work/password" /proc/[0-9]*/cmdline || true; } | wc -l >>"$work/seen-as-it-started"
+exec "$real_osslsigncode" "\$@"
+EOF
+chmod +x "$work/bin/osslsigncode"
+: >"$work/seen-as-it-started"
+: >"$work/seen-while-packaging"
+(
+    while [ ! -f "$work/packaged" ]; do
+        on_a_command_line >>"$work/seen-while-packaging"
+        echo >>"$work/scans"
+    done
+) &
+scanner=$!
+rc=0
+PATH="$work/bin:$PATH" "$KV_ROOT/scripts/package.sh" --in "$build" --out "$work/package" \
+    --sign "$work/cert.pem" "$work/key.pem" >"$work/package.log" 2>&1 || rc=$?
+touch "$work/packaged"
+wait "$scanner" || true
+scanner=''
+[ $rc -eq 0 ] || { cat "$work/package.log"; echo "FAIL signed package"; exit 1; }
+starts=$(wc -l <"$work/seen-as-it-started")
+kv_check "osslsigncode started while packaging (sign, verify, remove-signature)" "yes" \
+    "$([ "$starts" -ge 3 ] && echo yes || echo "no: $starts")"
+kv_check "command lines holding the password as each osslsigncode started" \
+    "$(printf '0 %.0s' $(seq "$starts"))" "$(tr '\n' ' ' <"$work/seen-as-it-started")"
+kv_check "pids with the password on their command line, $(wc -l <"$work/scans") scans while packaging" \
+    "" "$(tr -d '\n' <"$work/seen-while-packaging")"
+kv_check "signing with a wrong password" "fails" \
+    "$(KEYVANE_SIGN_PASSWORD="not $KEYVANE_SIGN_PASSWORD" "$KV_ROOT/scripts/package.sh" --in "$build" \
+        --out "$work/wrong" --sign "$work/cert.pem" "$work/key.pem" >/dev/null 2>&1 && echo signs || echo fails)"
+
 (cd "$work" && cmake -E tar xf package/*.zip Keyvane.FMX)
 signed=$work/Keyvane.FMX
 
