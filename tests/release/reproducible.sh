@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# Builds the plug-in and the release package a second time, from a copy of
-# the sources at another path, in another build folder, later, and fails
-# unless both come out bit for bit as the first build's.
+# Builds the plug-in and the release package twice more, each from its own
+# copy of the sources in its own folder, in what differs between two
+# machines: the path, the time zone, the locale, the umask (the copy is
+# unpacked under it too, as a clone would be) and the clock (the second
+# build starts seconds after the first). Fails unless both builds, and
+# this tree's own, come out bit for bit the same.
 #   reproducible.sh SOURCE_DIR BUILD_DIR [cmake -D options of BUILD_DIR]
 set -euo pipefail
 src=${1:?usage: reproducible.sh SOURCE_DIR BUILD_DIR [-D...]}
@@ -9,16 +12,53 @@ first=${2:?usage: reproducible.sh SOURCE_DIR BUILD_DIR [-D...]}
 shift 2
 source "$src/scripts/lib.sh"
 
-# Another path, of another length, so that a path that leaks into the
-# output shows.
-work=$(mktemp -d "${TMPDIR:-/tmp}/keyvane-second-build.XXXXXX")
+work=$(mktemp -d "${TMPDIR:-/tmp}/keyvane-rebuild.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-copy="$work/sources-elsewhere"
-mkdir -p "$copy"
-tar -C "$src" --exclude=./build --exclude=./.git -cf - . | tar -C "$copy" -xf -
-second="$work/b"
-cmake -S "$copy" -B "$second" "$@" -DKEYVANE_TESTS=OFF >/dev/null
-cmake --build "$second" --target Keyvane >/dev/null
+# The package of each tree is dated by the same commit (the copies have no
+# history of their own).
+export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(kv_source_epoch "$src")}
+
+# The two machines. The time zones are POSIX rules, which need no time
+# zone data, 13:45 apart; the locales are glibc's own two.
+conditions_a=(TZ=UTC0 LC_ALL=C)
+umask_a=022
+conditions_b=(TZ=KVT-13:45 LC_ALL=C.UTF-8)
+umask_b=077
+kv_check "time zones differ" "+0000 +1345" \
+    "$(env "${conditions_a[@]}" date +%z) $(env "${conditions_b[@]}" date +%z)"
+kv_check "locales differ" "ANSI_X3.4-1968 UTF-8" \
+    "$(env "${conditions_a[@]}" locale charmap 2>&1) $(env "${conditions_b[@]}" locale charmap 2>&1)"
+
+# rebuild NAME COPY_DIR UMASK ENV...: copies the sources to COPY_DIR and
+# builds the plug-in and the package there (build in COPY_DIR.build,
+# package in COPY_DIR.package), under UMASK and ENV; notes the second on
+# the clock when it began in NAME.start.
+rebuild() {
+    local name=$1 copy=$2 mask=$3
+    shift 3
+    date +%s >"$work/$name.start"
+    # This tree's options, with its own source paths turned into the copy's.
+    local options=() o
+    for o in "${cmake_options[@]}"; do options+=("${o//"$src"/"$copy"}"); done
+    (
+        umask "$mask"
+        mkdir -p "$copy"
+        tar -C "$src" --exclude=./build --exclude=./.git -cf - . |
+            tar -C "$copy" --no-same-permissions -xf -
+        export "$@"
+        cmake -S "$copy" -B "$copy.build" "${options[@]}" -DKEYVANE_TESTS=OFF >"$work/$name.log" 2>&1 &&
+            cmake --build "$copy.build" --target Keyvane >>"$work/$name.log" 2>&1 &&
+            "$copy/scripts/package.sh" --in "$copy.build" --out "$copy.package" >>"$work/$name.log" 2>&1
+    ) || { tail -n 20 "$work/$name.log"; echo "FAIL build $name, see above"; exit 1; }
+}
+cmake_options=("$@")
+# Paths of different lengths, so that a path that leaks into the output shows.
+rebuild a "$work/a" "$umask_a" "${conditions_a[@]}"
+rebuild b "$work/sources-on-another-machine" "$umask_b" "${conditions_b[@]}"
+kv_check "second build began later on the clock" "yes" \
+    "$([ "$(cat "$work/b.start")" -gt "$(cat "$work/a.start")" ] && echo yes || echo no)"
+kv_check "umask of the second copy's files" "-rw-------" \
+    "$(stat -c %A "$work/sources-on-another-machine/packaging/README.txt")"
 
 same() { # what, first file, second file
     if cmp -s "$2" "$3"; then
@@ -28,12 +68,14 @@ same() { # what, first file, second file
         kv_failed=1
     fi
 }
-same Keyvane.FMX "$first/bin/Keyvane.FMX" "$second/bin/Keyvane.FMX"
+same "Keyvane.FMX, first and second build" "$work/a.build/bin/Keyvane.FMX" \
+    "$work/sources-on-another-machine.build/bin/Keyvane.FMX"
+same "Keyvane.FMX, this tree and the first build" "$first/bin/Keyvane.FMX" "$work/a.build/bin/Keyvane.FMX"
 
-# The package of each tree, from the same commit time.
-export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(kv_source_epoch "$src")}
-"$src/scripts/package.sh" --in "$first" --out "$work/p1" >/dev/null
-"$copy/scripts/package.sh" --in "$second" --out "$work/p2" >/dev/null
-name=$(basename "$(ls "$work/p1"/*.zip)")
-same "$name" "$work/p1/$name" "$work/p2/$name"
+# This tree's package too, as it is made here.
+"$src/scripts/package.sh" --in "$first" --out "$work/this.package" >"$work/this.log" 2>&1 ||
+    { cat "$work/this.log"; echo "FAIL package of $first"; exit 1; }
+name=$(basename "$(ls "$work/a.package"/*.zip)")
+same "$name, first and second build" "$work/a.package/$name" "$work/sources-on-another-machine.package/$name"
+same "$name, this tree and the first build" "$work/this.package/$name" "$work/a.package/$name"
 exit $kv_failed
