@@ -201,19 +201,25 @@ kv_winpath() {
 # wine's processes is left talking to a closed display), and again on the
 # way out, however COMMAND ends (also when the run itself is ended with
 # TERM or INT). Runs in a subshell: the caller's traps and environment stay
-# as they are. With KV_HEADLESS_USE_DISPLAY=1 and a DISPLAY, runs on that
-# display.
+# as they are. xvfb-run keeps its X authority in a folder of kv_headless's
+# own, removed on the way out too (xvfb-run itself leaves it when it is
+# ended by a signal); COMMAND sees the caller's TMPDIR. With
+# KV_HEADLESS_USE_DISPLAY=1 and a DISPLAY, runs on that display.
 kv_headless() (
     : "${KV_WINEPREFIX:?no wine prefix: $KV_BUILD_DIR is not a Windows build tree}"
     export WINEPREFIX=$KV_WINEPREFIX
-    trap kv_wine_end EXIT
+    xvfb_tmp=''
+    trap 'kv_wine_end; [ -z "$xvfb_tmp" ] || rm -rf "$xvfb_tmp"' EXIT
     trap 'exit 143' TERM
     trap 'exit 130' INT
     if [ "${KV_HEADLESS_USE_DISPLAY:-0}" = 1 ] && [ -n "${DISPLAY:-}" ]; then
         "$@"
     else
-        xvfb-run -a -s "-screen 0 $KV_XVFB_SCREEN" \
-            bash -c '"$@"; rc=$?; wineserver -k >/dev/null 2>&1; exit $rc' headless "$@"
+        xvfb_tmp=$(mktemp -d "${TMPDIR:-/tmp}/keyvane-xvfb.XXXXXX")
+        TMPDIR=$xvfb_tmp xvfb-run -a -s "-screen 0 $KV_XVFB_SCREEN" bash -c '
+            if [ -n "$1" ]; then export TMPDIR=$1; else unset TMPDIR; fi
+            shift
+            "$@"; rc=$?; wineserver -k >/dev/null 2>&1; exit $rc' headless "${TMPDIR:-}" "$@"
     fi
 )
 
