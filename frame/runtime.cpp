@@ -8,13 +8,17 @@
 // that its compiler does not: GCC's loop distribution, which makes those
 // calls, is switched off for it (as C libraries do for their own), and clang
 // treats no function as a builtin in it, which stops its loop-idiom pass.
-// The test own_runtime disassembles this object and fails on any call.
+// The plug-in's header check (pe_headers) disassembles this object and
+// fails on any call in it. They call nothing, so GCC also keeps no frame
+// pointer in them: it would cost four bytes each and tell a debugger
+// nothing it needs.
 #include <stddef.h>
 
 #if defined(__clang__)
 #define KV_NO_LIBCALL __attribute__((no_builtin))
 #elif defined(__GNUC__)
-#define KV_NO_LIBCALL __attribute__((optimize("no-tree-loop-distribute-patterns")))
+#define KV_NO_LIBCALL                                                                              \
+    __attribute__((optimize("no-tree-loop-distribute-patterns", "omit-frame-pointer")))
 #else
 // MSVC: these are its intrinsics, which may be defined only as functions.
 #pragma function(memcpy, memset, strlen)
