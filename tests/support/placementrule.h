@@ -36,26 +36,29 @@ struct Axis {
     int64_t client_start, client_end, keys_start, keys_end, area_start, area_end;
 };
 
+// The axis that runs from each rectangle's start edge to its end edge.
+template <class Rect, class Edge>
+Axis Along(const Rect &window, const Rect &client, const Rect &keys, const Rect &area,
+           Edge Rect::*start, Edge Rect::*end)
+{
+    return {Offset(client.*start, window.*start),
+            Offset(client.*end, window.*start),
+            Offset(keys.*start, window.*start),
+            Offset(keys.*end, window.*start),
+            area.*start,
+            area.*end};
+}
+
 template <class Rect>
 Axis Across(const Rect &window, const Rect &client, const Rect &keys, const Rect &area)
 {
-    return {Offset(client.left, window.left),
-            Offset(client.right, window.left),
-            Offset(keys.left, window.left),
-            Offset(keys.right, window.left),
-            area.left,
-            area.right};
+    return Along(window, client, keys, area, &Rect::left, &Rect::right);
 }
 
 template <class Rect>
 Axis Down(const Rect &window, const Rect &client, const Rect &keys, const Rect &area)
 {
-    return {Offset(client.top, window.top),
-            Offset(client.bottom, window.top),
-            Offset(keys.top, window.top),
-            Offset(keys.bottom, window.top),
-            area.top,
-            area.bottom};
+    return Along(window, client, keys, area, &Rect::top, &Rect::bottom);
 }
 
 // With the corner at pos, the keys lie in the area along the axis.

@@ -22,6 +22,22 @@ inline RECT WorkAreaShowing(const RECT &r)
     return info.rcWork;
 }
 
+// The primary monitor's rectangle and work area, in *info; false when the
+// platform does not tell them.
+inline bool PrimaryMonitor(MONITORINFO *info)
+{
+    POINT origin = {0, 0};
+    info->cbSize = sizeof *info;
+    return GetMonitorInfoA(MonitorFromPoint(origin, MONITOR_DEFAULTTOPRIMARY), info) != 0;
+}
+
+// The primary monitor's work area, or an empty rectangle.
+inline RECT PrimaryWorkArea()
+{
+    MONITORINFO info;
+    return PrimaryMonitor(&info) ? info.rcWork : RECT{0, 0, 0, 0};
+}
+
 // A key a person can reach where it stands now: wholly in the work area of
 // the monitor showing it.
 inline bool KeyReachable(const RECT &key)

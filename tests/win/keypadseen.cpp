@@ -12,21 +12,6 @@
 #include "script.h"
 #include "workarea.h"
 
-RECT WorkAreaOf(const RECT &r)
-{
-    return kv::WorkAreaShowing(r);
-}
-
-RECT PrimaryWorkArea(void)
-{
-    POINT origin = {0, 0};
-    MONITORINFO info;
-    info.cbSize = sizeof info;
-    if (!GetMonitorInfoA(MonitorFromPoint(origin, MONITOR_DEFAULTTOPRIMARY), &info))
-        return RECT{0, 0, 0, 0};
-    return info.rcWork;
-}
-
 namespace {
 
 int Look(HWND keypad, KeypadSeen *seen)

@@ -20,13 +20,6 @@ struct KeypadSeen {
     std::string lost;   // the first key that is not, and where it stands
 };
 
-// The work area of the monitor that r overlaps most (MonitorFromRect with
-// MONITOR_DEFAULTTONULL), or an empty rectangle when r overlaps none.
-RECT WorkAreaOf(const RECT &r);
-
-// The primary monitor's work area.
-RECT PrimaryWorkArea(void);
-
 // Opens the keypad through Kvan_Numpad, at the one-shot position text when
 // there is one, and sees where it stands; the driver then ends it with ESC.
 KeypadSeen OpenKeypadAt(const char *position);

@@ -19,6 +19,7 @@
 #include "fmhost.h"
 #include "keypadseen.h"
 #include "owner.h"
+#include "workarea.h"
 
 namespace {
 
@@ -101,7 +102,7 @@ TEST_F(TwoMonitors, EveryKeyLiesInTheWorkAreaOfTheMonitorShowingIt)
         ASSERT_EQ(16, seen.key_count) << "keys found";
         EXPECT_EQ(seen.key_count, seen.keys_reachable) << seen.lost;
         // The whole client area is on one monitor.
-        RECT work = WorkAreaOf(seen.client);
+        RECT work = kv::WorkAreaShowing(seen.client);
         EXPECT_TRUE(seen.client.left >= work.left && seen.client.top >= work.top &&
                     seen.client.right <= work.right && seen.client.bottom <= work.bottom)
             << "client area " << Text(seen.client) << ", work area " << Text(work);
@@ -137,10 +138,8 @@ TEST_F(TwoMonitors, APositionWithEveryKeyOnAMonitorIsKept)
 // lie in the work area stays exactly where it was asked.
 TEST_F(TwoMonitors, AKeypadMovesOffTheTaskbarAndOneClearOfItStays)
 {
-    POINT origin = {0, 0};
     MONITORINFO info;
-    info.cbSize = sizeof info;
-    ASSERT_TRUE(GetMonitorInfoA(MonitorFromPoint(origin, MONITOR_DEFAULTTOPRIMARY), &info));
+    ASSERT_TRUE(kv::PrimaryMonitor(&info));
     const RECT &monitor = info.rcMonitor, &work = info.rcWork;
     long taskbar = TaskbarHeight();
     // Wine must show the taskbar the desktop was given, or this run tests

@@ -16,6 +16,7 @@
 #include "keypadseen.h"
 #include "owner.h"
 #include "placementrule.h"
+#include "workarea.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ TEST_F(Placement, OneShotPositionIsKeptWhereEveryKeyShowsElseMovedIntoTheWorkAre
     KeypadSeen centred = OpenKeypadAt(NULL);
     ASSERT_TRUE(centred.shown) << "the keypad never stood painted";
     ASSERT_EQ(16, centred.key_count) << "keys found";
-    RECT work = PrimaryWorkArea();
+    RECT work = kv::PrimaryWorkArea();
     const RECT &w = centred.window;
     kv::Axis across = kv::Across(w, centred.client, centred.keys, work);
     kv::Axis down = kv::Down(w, centred.client, centred.keys, work);
