@@ -1,5 +1,6 @@
 #include "keypaddriver.h"
 
+#include <stdio.h>
 #include <string.h>
 
 #include "keys.h"
@@ -70,7 +71,9 @@ static LRESULT CALLBACK WatchOpening(int code, WPARAM wParam, LPARAM lParam)
     if (code == HC_ACTION && d && sent->message == WM_INITDIALOG && sent->hwnd == d->run->keypad &&
         !d->run->opened) {
         d->run->opened = 1;
-        GetWindowTextA(sent->hwnd, d->run->opened_title, sizeof d->run->opened_title);
+        char title[kKeypadTitleSize];
+        if (KeypadTitle(sent->hwnd, title, sizeof title) >= 0)
+            memcpy(d->run->opened_title, title, sizeof title);
     }
     return CallNextHookEx(NULL, code, wParam, lParam);
 }
@@ -167,6 +170,7 @@ static void DriveKeypad(KeypadRun *run, const KeypadScript *script,
     static const KeypadScript kNoScript = {NULL, NULL, NULL, 0, 0};
     memset(run, 0, sizeof *run);
     run->ending = kKeypadNeverShown;
+    snprintf(run->opened_title, sizeof run->opened_title, "%s", kKeypadNotRead);
     Driven d;
     memset(&d, 0, sizeof d);
     d.run = run;
@@ -265,14 +269,43 @@ int KeypadPress(HWND keypad, int id)
     return 1;
 }
 
+const char kKeypadNotRead[] = "(not read)";
+
+// The last error as a read leaves it when it sets none.
+static const DWORD kUntouched = 0xdeadbeef;
+
+// GetWindowTextA answers 0 both for an empty text and for a failure, and
+// GetDlgItemTextA even for a control that is not there, so the window must
+// exist, and a read that leaves an error or a buffer it did not terminate
+// at its answer is a failure.
+static int ReadText(HWND window, char *text, int size)
+{
+    if (size <= 0)
+        return -1;
+    text[0] = '\0';
+    // A NULL window reads as some other window's text.
+    if (window == NULL || !IsWindow(window))
+        return -1;
+    memset(text, '?', (size_t)size - 1);
+    text[size - 1] = '\0';
+    SetLastError(kUntouched);
+    int n = GetWindowTextA(window, text, size);
+    DWORD error = GetLastError();
+    if (n < 0 || n >= size || text[n] != '\0' || (n == 0 && error != kUntouched && error != 0)) {
+        text[0] = '\0';
+        return -1;
+    }
+    return n;
+}
+
 int KeypadDisplay(HWND keypad, char *text, int size)
 {
-    return GetDlgItemTextA(keypad, kDisplay, text, size);
+    return ReadText(keypad ? GetDlgItem(keypad, kDisplay) : NULL, text, size);
 }
 
 int KeypadTitle(HWND keypad, char *text, int size)
 {
-    return GetWindowTextA(keypad, text, size);
+    return ReadText(keypad, text, size);
 }
 
 static BOOL CALLBACK PendingPaint(HWND child, LPARAM found)

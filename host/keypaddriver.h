@@ -69,7 +69,7 @@ struct KeypadRun {
     int windows;                         // windows created during the call, nested calls included
     int dialogs;                         // dialogs created during the call, nested calls included
     int opened;                          // the keypad's WM_INITDIALOG was handled
-    char opened_title[kKeypadTitleSize]; // its title as the opening left it
+    char opened_title[kKeypadTitleSize]; // its title as the opening left it, else kKeypadNotRead
     int painted;                         // it stood on the screen painted whole
     int steps;                           // script steps run
     KeypadEnding ending;
@@ -94,9 +94,15 @@ int KeypadPress(HWND keypad, int id);
 // 1 when the window is of the platform's dialog class, as the keypad is.
 int IsDialog(HWND window);
 
-// The display's text and the window's title, NUL-terminated; their lengths.
+// The display's text and the window's title, NUL-terminated; their
+// lengths. -1 when there is no such window or control, or the read failed
+// (a read that fails answers 0 as an empty text does): text is then empty.
 int KeypadDisplay(HWND keypad, char *text, int size);
 int KeypadTitle(HWND keypad, char *text, int size);
+
+// What stands in a text that was never read, for messages: no text the
+// keypad shows looks like it.
+extern const char kKeypadNotRead[];
 
 // The keypad is visible and nothing is left to paint in it or in any of
 // its controls.

@@ -1,6 +1,8 @@
 // Texts and places for the checks of the Windows tests: the open keypad's
-// display and title as strings, a text quoted with its length, and where a
-// keypad stands when it is centred.
+// display and title as strings (kKeypadNotRead when they cannot be read, so
+// that a missing control fails the check instead of reading as empty), a
+// text quoted with its length, and where a keypad stands when it is
+// centred.
 #ifndef KEYVANE_KEYPADTEXT_H
 #define KEYVANE_KEYPADTEXT_H
 
@@ -18,15 +20,13 @@ enum { kKeypadTextRoom = 2048 };
 inline std::string Display(HWND keypad)
 {
     char text[kKeypadTextRoom];
-    KeypadDisplay(keypad, text, sizeof text);
-    return text;
+    return KeypadDisplay(keypad, text, sizeof text) >= 0 ? text : kKeypadNotRead;
 }
 
 inline std::string Title(HWND keypad)
 {
     char text[kKeypadTextRoom];
-    KeypadTitle(keypad, text, sizeof text);
-    return text;
+    return KeypadTitle(keypad, text, sizeof text) >= 0 ? text : kKeypadNotRead;
 }
 
 // "text" (n bytes), for messages.
