@@ -15,6 +15,9 @@
 //     of hanging the run.
 // Driven calls nest: a step may make another driven call, and the timer
 // then drives the innermost keypad until it ends.
+// A call whose keypad never stood painted ends as kKeypadNeverShown: whoever
+// makes a call says which ending it must have, and only a call that must not
+// open the keypad may end so.
 #ifndef KEYVANE_KEYPADDRIVER_H
 #define KEYVANE_KEYPADDRIVER_H
 

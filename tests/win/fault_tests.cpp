@@ -6,6 +6,7 @@
 // Parameter data ends against an inaccessible page and every call record
 // ends against one too, so reading a byte too many ends the run with a
 // fault (see HostCatchFaults).
+#include <limits.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <string.h>
@@ -29,15 +30,19 @@ namespace {
 // ---------------------------------------------------------------------------
 // Driving the keypad from inside its own modal loop.
 
-// What a test asks of one keypad opening, and what it saw there.
+// What a test asks of one keypad opening, and what it saw there. Each
+// says how its request must end: kKeypadNeverShown for a request that must
+// not open the keypad, else as its keys end it.
 struct Keypad {
+    explicit Keypad(KeypadEnding ending) : expected(ending) {}
+    KeypadEnding expected;
     std::function<void(HWND)> inside; // runs first, once the keypad stands painted
     std::vector<int> keys;            // then pressed one after the other; the
                                       // driver ends a keypad they leave open
     bool shown = false;
-    std::string title;         // after a paint, before any key
-    std::string first_display; // the display before any key
-    RECT place = {0, 0, 0, 0};
+    std::string title = kKeypadNotRead;         // after a paint, before any key
+    std::string first_display = kKeypadNotRead; // the display before any key
+    RECT place = {LONG_MIN, LONG_MIN, LONG_MIN, LONG_MIN};
 };
 
 // What a test's Keypad does once its keypad stands painted.
@@ -101,7 +106,6 @@ struct Seen {
     int32_t first_change, last_change; // kRecordKept, or record bytes the call changed
     bool parameter_kept;
     int dialogs; // dialogs created during the call
-    KeypadEnding ending;
 };
 
 // Calls the function in this depth's guarded record, with the keypad, if
@@ -123,8 +127,12 @@ Seen Request(const char *function, const std::string &parameter, Keypad *keypad 
     int sent = KeypadSend(&run, &script, request, &answer, record);
     request_depth--;
     EXPECT_TRUE(sent) << function;
+    // A request that asked for no keypad is counted by the test's end
+    // instead: some tests make a thousand of them.
     if (keypad == NULL)
         unasked += run.dialogs;
+    else
+        EXPECT_TRUE(kv::EndedAs(keypad->expected, run)) << "the keypad of " << function;
     EXPECT_NE(kKeypadEndedByWatchdog, run.ending)
         << "the keypad was not driven to its end within " << kKeypadLimitMs << " ms";
     EXPECT_NE(kKeypadEndedByForce, run.ending) << KeypadEndingText(run.ending);
@@ -132,7 +140,6 @@ Seen Request(const char *function, const std::string &parameter, Keypad *keypad 
     Seen seen;
     seen.counts = answer.counts;
     seen.dialogs = run.dialogs;
-    seen.ending = run.ending;
     seen.first_change = answer.record_changed_at;
     seen.last_change = answer.record_last_changed_at;
     seen.record_change = "none";
@@ -267,7 +274,8 @@ TEST_F(Fault, ParameterSizesOfEveryFunction)
                 break;
             }
 
-            Keypad keypad; // no keys: the driver ends it with ESC once it shows
+            // No keys: the driver ends it with ESC once it shows.
+            Keypad keypad(opens ? kKeypadEndedByEsc : kKeypadNeverShown);
             Seen seen = Request(f.name, parameter, &keypad, size.reported);
             EXPECT_EQ(expected, seen.answer) << "answer";
             EXPECT_EQ(opens ? 1 : 0, seen.dialogs) << "dialogs created";
@@ -293,25 +301,27 @@ TEST_F(Fault, ParameterSizesOfEveryFunction)
 // host's text in place and the call goes on as after a success.
 TEST_F(Fault, FailedResizeLeavesTheHostText)
 {
+    const KeypadEnding no_keypad = kKeypadNeverShown, by_keys = kKeypadEndedByScript;
     const struct {
         const char *name;
         const char *fn;
         std::string parameter;
         std::vector<int> keys;
+        KeypadEnding ending;
         int writes;
     } cases[] = {
-        {"Kvan_Version", "Kvan_Version", "", {}, 1},
-        {"Kvan_SetCaption accepted", "Kvan_SetCaption", "Failed title", {}, 1},
-        {"Kvan_SetCaption refused", "Kvan_SetCaption", Digits(257), {}, 1},
-        {"Kvan_Position accepted", "Kvan_Position", "300|200", {}, 0},
-        {"Kvan_Position refused", "Kvan_Position", Digits(256), {}, 1},
-        {"Kvan_Numpad after OK", "Kvan_Numpad", "", {kKey1, kKey2, kKey3, kKeyOk}, 1},
-        {"Kvan_Numpad after ESC", "Kvan_Numpad", "", {kKey4, kKeyEsc}, 1},
-        {"Kvan_Numpad refused", "Kvan_Numpad", Digits(257), {}, 1},
+        {"Kvan_Version", "Kvan_Version", "", {}, no_keypad, 1},
+        {"Kvan_SetCaption accepted", "Kvan_SetCaption", "Failed title", {}, no_keypad, 1},
+        {"Kvan_SetCaption refused", "Kvan_SetCaption", Digits(257), {}, no_keypad, 1},
+        {"Kvan_Position accepted", "Kvan_Position", "300|200", {}, no_keypad, 0},
+        {"Kvan_Position refused", "Kvan_Position", Digits(256), {}, no_keypad, 1},
+        {"Kvan_Numpad after OK", "Kvan_Numpad", "", {kKey1, kKey2, kKey3, kKeyOk}, by_keys, 1},
+        {"Kvan_Numpad after ESC", "Kvan_Numpad", "", {kKey4, kKeyEsc}, by_keys, 1},
+        {"Kvan_Numpad refused", "Kvan_Numpad", Digits(257), {}, no_keypad, 1},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        Keypad keypad;
+        Keypad keypad(c.ending);
         keypad.keys = c.keys;
         host_fail_resize = 1;
         Seen seen = Request(c.fn, c.parameter, &keypad);
@@ -319,8 +329,7 @@ TEST_F(Fault, FailedResizeLeavesTheHostText)
         EXPECT_EQ("HOST", seen.answer) << "answer";
         EXPECT_EQ(c.writes, seen.counts.setHandleSize) << "setHandleSize calls";
         EXPECT_EQ(c.writes, seen.counts.lastMemoryError) << "lastMemoryError calls";
-        bool opens = std::string(c.fn) == "Kvan_Numpad" && c.parameter.size() <= 256;
-        EXPECT_EQ(opens, keypad.shown) << "keypad shown";
+        EXPECT_EQ(c.ending != no_keypad, keypad.shown) << "keypad shown";
         EXPECT_EQ("none", seen.record_change) << "the record must not be written";
     }
 }
@@ -334,14 +343,14 @@ TEST_F(Fault, FailedResizeStillStoresTheCaption)
     EXPECT_EQ("HOST", Request("Kvan_SetCaption", "Stored anyway").answer);
     host_fail_resize = 0;
 
-    Keypad first;
+    Keypad first(kKeypadEndedByEsc);
     EXPECT_EQ("", Request("Kvan_Numpad", "", &first).answer);
     EXPECT_EQ("Stored anyway", first.title) << "title after a failed echo";
 
     host_fail_resize = 1;
     EXPECT_EQ("HOST", Request("Kvan_SetCaption", Digits(300)).answer);
     host_fail_resize = 0;
-    Keypad second;
+    Keypad second(kKeypadEndedByEsc);
     EXPECT_EQ("", Request("Kvan_Numpad", "", &second).answer);
     EXPECT_EQ("Stored anyway", second.title) << "title after a refused caption";
 }
@@ -354,7 +363,7 @@ TEST_F(Fault, FailedResizeStillCancelsThePosition)
     host_fail_resize = 1;
     EXPECT_EQ("HOST", Request("Kvan_Position", "300|200").answer);
     host_fail_resize = 0;
-    Keypad placed;
+    Keypad placed(kKeypadEndedByEsc);
     Request("Kvan_Numpad", "", &placed);
     EXPECT_TRUE(placed.place.left == 300 && placed.place.top == 200)
         << "keypad after an accepted position: expected at (300, 200), got (" << placed.place.left
@@ -364,7 +373,7 @@ TEST_F(Fault, FailedResizeStillCancelsThePosition)
     host_fail_resize = 1;
     EXPECT_EQ("HOST", Request("Kvan_Position", Digits(256)).answer);
     host_fail_resize = 0;
-    Keypad next;
+    Keypad next(kKeypadEndedByEsc);
     Request("Kvan_Numpad", "", &next);
     POINT p = kv::CentredOnDesktop(next.place);
     EXPECT_TRUE(next.place.left == p.x && next.place.top == p.y)
@@ -376,14 +385,14 @@ TEST_F(Fault, FailedResizeStillCancelsThePosition)
 // for the next keypad or its answer.
 TEST_F(Fault, FailedResizeLosesTheEntry)
 {
-    Keypad lost;
+    Keypad lost(kKeypadEndedByScript);
     lost.keys = {kKey1, kKey2, kKeyMinus, kKeyOk};
     host_fail_resize = 1;
     EXPECT_EQ("HOST", Request("Kvan_Numpad", "", &lost).answer);
     host_fail_resize = 0;
     EXPECT_TRUE(lost.shown) << "the keypad did not show";
 
-    Keypad next;
+    Keypad next(kKeypadEndedByScript);
     next.keys = {kKeyOk};
     Seen seen = Request("Kvan_Numpad", "", &next);
     EXPECT_EQ("", next.first_display)
@@ -408,12 +417,11 @@ TEST_F(Fault, KeypadThatCannotOpenAnswersEmpty)
         RecordEdit edit;
         edit.instance_set = true;
         edit.instance = c.instance;
-        Keypad keypad;
+        Keypad keypad(kKeypadNeverShown);
         Seen seen = Request("Kvan_Numpad", "", &keypad, kRealSize, &edit);
         EXPECT_EQ("", seen.answer);
         EXPECT_EQ(1, seen.counts.setHandleSize);
         EXPECT_FALSE(keypad.shown) << "a keypad showed from a module without its template";
-        EXPECT_EQ(kKeypadNeverShown, seen.ending) << KeypadEndingText(seen.ending);
     }
 }
 
@@ -442,7 +450,7 @@ TEST_F(Fault, OverlongDisplayText)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        Keypad keypad;
+        Keypad keypad(kKeypadEndedByScript);
         keypad.inside = [&](HWND w) { SetDlgItemTextA(w, kDisplay, ones.c_str()); };
         keypad.keys = c.keys;
         std::string answer = Request("Kvan_Numpad", "", &keypad).answer;
@@ -464,7 +472,7 @@ TEST_F(Fault, OverlongDisplayText)
         {{kKey5, kKeyMinus, kKeyOk}, "-5"},
     };
     for (const auto &a : after) {
-        Keypad keypad;
+        Keypad keypad(kKeypadEndedByScript);
         keypad.keys = a.keys;
         std::string answer = Request("Kvan_Numpad", "", &keypad).answer;
         EXPECT_EQ(a.expected, answer) << "a sign key after the long texts";
@@ -562,7 +570,7 @@ TEST_F(Fault, EveryFunctionIndex)
 
 TEST_F(Fault, TheNumpadIndexOpensTheKeypad)
 {
-    Keypad keypad;
+    Keypad keypad(kKeypadEndedByEsc);
     Seen seen = Request("Kvan_Numpad", "Sweep", &keypad);
     EXPECT_TRUE(keypad.shown) << "Kvan_Numpad's index should open the keypad";
     EXPECT_EQ(1, seen.dialogs) << "dialogs created";
@@ -592,13 +600,13 @@ TEST_F(Fault, NestedRequestsWhileTheKeypadIsOpen)
         {"Kvan_Numpad refused", "Kvan_Numpad", nullptr, "$$002$$"},
         {"Kvan_Position", "Kvan_Position", "50|60", "HOST"},
     };
-    Keypad inner;
+    Keypad inner(kKeypadEndedByScript);
     inner.keys = {kKey7, kKeyPoint, kKeyOk};
     std::string inner_answer, title_after, display_after, display_before;
     intptr_t init_answer = 0;
     std::vector<std::string> answers;
 
-    Keypad outer;
+    Keypad outer(kKeypadEndedByScript);
     outer.inside = [&](HWND w) {
         KeypadPress(w, kKey4);
         KeypadPress(w, kKey2);
@@ -634,7 +642,7 @@ TEST_F(Fault, NestedRequestsWhileTheKeypadIsOpen)
     EXPECT_EQ("none", seen.record_change);
 
     // The position set from inside is used by the next opening.
-    Keypad next;
+    Keypad next(kKeypadEndedByEsc);
     Request("Kvan_Numpad", "", &next);
     EXPECT_TRUE(next.place.left == 50 && next.place.top == 60)
         << "the next keypad: expected at (50, 60) from the nested position, got ("

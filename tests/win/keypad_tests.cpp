@@ -31,20 +31,18 @@ struct Answer {
 };
 
 // Calls Kvan_Numpad with the parameter's bytes, its size reported as
-// `reported` says, and runs the script inside the keypad.
-Answer Numpad(const kv::Script &script, const std::string &parameter = std::string(),
-              SizeReport reported = kRealSize)
+// `reported` says, and runs the script inside the keypad, which must end
+// as `expected` says: by the script's own keys, by the driver's ESC after
+// a script that left it open, or, for a refusal alone, never shown.
+Answer Numpad(KeypadEnding expected, const kv::Script &script,
+              const std::string &parameter = std::string(), SizeReport reported = kRealSize)
 {
     HostRequest request = {"Kvan_Numpad", parameter.data(), (int32_t)parameter.size(), reported, 0};
     KeypadScript driven = kv::Scripted(&script);
     HostAnswer seen;
     Answer answer = {-1, ""};
     EXPECT_TRUE(KeypadSend(&run, &driven, request, &seen)) << "no handles for the request";
-    EXPECT_NE(kKeypadEndedByWatchdog, run.ending)
-        << "the keypad was not driven to its end within " << kKeypadLimitMs << " ms (keypad "
-        << (void *)run.keypad << ", step " << run.steps << ")";
-    EXPECT_NE(kKeypadEndedByForce, run.ending)
-        << "ESC (" << kKeyEsc << ") left the keypad open; the driver ended it with EndDialog";
+    EXPECT_TRUE(kv::EndedAs(expected, run)) << "the keypad of Kvan_Numpad";
     answer.size = seen.size;
     answer.bytes = seen.text;
     return answer;
@@ -184,7 +182,7 @@ TEST_F(Keypad, TitleIsEmptyWhileNoCaptionWasEverSet)
 {
     ReloadPlugin();
     std::string seen = "(not read)";
-    Numpad([&](HWND keypad, int) {
+    Numpad(kKeypadEndedByEsc, [&](HWND keypad, int) {
         InvalidateRect(keypad, NULL, TRUE);
         UpdateWindow(keypad);
         seen = kv::Title(keypad);
@@ -198,6 +196,7 @@ TEST_F(Keypad, OpensEmptyWithTheHiddenFocusHolderFocusedAndOwnedByTheActiveWindo
     // The parameter's text is shown nowhere, whatever it holds.
     std::string parameter(256, '9');
     Answer answer = Numpad(
+        kKeypadEndedByScript,
         [&](HWND keypad, int) {
             HWND holder = GetDlgItem(keypad, kFocusHolder);
             EXPECT_TRUE(holder != NULL) << "no focus holder (1000)";
@@ -215,8 +214,6 @@ TEST_F(Keypad, OpensEmptyWithTheHiddenFocusHolderFocusedAndOwnedByTheActiveWindo
         },
         parameter);
     EXPECT_EQ(1, run.dialogs) << "dialogs created by one call";
-    EXPECT_EQ(kKeypadEndedByScript, run.ending)
-        << KeypadEndingText(run.ending) << ": OK did not end the keypad";
     EXPECT_EQ(0, answer.size) << "OK on the empty display: answer " << kv::Quoted(answer.bytes);
 }
 
@@ -274,7 +271,7 @@ TEST_F(Keypad, KeysEditTheRealDisplay)
 {
     for (const EditCase &c : kEditCases) {
         SCOPED_TRACE(std::string("before \"") + c.before + "\", key '" + c.key + "'");
-        Answer answer = Numpad([&](HWND keypad, int) {
+        Answer answer = Numpad(kKeypadEndedByScript, [&](HWND keypad, int) {
             PressKeys(keypad, c.before);
             EXPECT_EQ(c.before, kv::Display(keypad)) << "could not reach the text before the key";
             WatchDisplay(keypad);
@@ -296,8 +293,6 @@ TEST_F(Keypad, KeysEditTheRealDisplay)
             EXPECT_FALSE(IsWindowVisible(keypad)) << "OK did not end the keypad";
             return 0;
         });
-        EXPECT_EQ(kKeypadEndedByScript, run.ending)
-            << KeypadEndingText(run.ending) << ": the keypad had to be ended by the test";
         EXPECT_EQ(std::string(c.answer), answer.bytes)
             << "answer: got " << kv::Quoted(answer.bytes);
         EXPECT_EQ((int32_t)strlen(c.answer), answer.size) << "result handle size";
@@ -330,7 +325,7 @@ TEST_F(Keypad, TheWorkingTextHoldsAtMost255Characters)
     // clang-format on
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string("255 digits, then '") + c.sign + "', then \"" + c.next + "\"");
-        Answer answer = Numpad([&](HWND keypad, int) {
+        Answer answer = Numpad(kKeypadEndedByScript, [&](HWND keypad, int) {
             PressKeys(keypad, digits);
             EXPECT_EQ(digits, kv::Display(keypad))
                 << "255 digits: got " << kv::Quoted(kv::Display(keypad));
@@ -350,8 +345,6 @@ TEST_F(Keypad, TheWorkingTextHoldsAtMost255Characters)
             Press(keypad, c.next.back());
             return 0;
         });
-        EXPECT_EQ(kKeypadEndedByScript, run.ending)
-            << KeypadEndingText(run.ending) << ": OK did not end the keypad";
         EXPECT_EQ(c.answer, answer.bytes) << "answer: got " << kv::Quoted(answer.bytes);
         EXPECT_EQ((int32_t)c.answer.size(), answer.size) << "result handle size";
     }
@@ -362,7 +355,7 @@ TEST_F(Keypad, TheWorkingTextHoldsAtMost255Characters)
 // changes the entry or ends the keypad.
 TEST_F(Keypad, TheKeyboardNeitherEndsTheKeypadNorChangesTheEntry)
 {
-    Answer answer = Numpad([&](HWND keypad, int step) {
+    Answer answer = Numpad(kKeypadEndedByScript, [&](HWND keypad, int step) {
         HWND holder = GetDlgItem(keypad, kFocusHolder);
         if (step == 0) {
             PressKeys(keypad, "12");
@@ -381,8 +374,6 @@ TEST_F(Keypad, TheKeyboardNeitherEndsTheKeypadNorChangesTheEntry)
         Press(keypad, 'K');
         return 0;
     });
-    EXPECT_EQ(kKeypadEndedByScript, run.ending)
-        << KeypadEndingText(run.ending) << ": OK did not end the keypad";
     EXPECT_EQ("12", answer.bytes) << "answer: got " << kv::Quoted(answer.bytes);
 }
 
@@ -424,7 +415,12 @@ TEST_F(Keypad, CommandsAreRoutedByTheirLowWordAndAnswered)
         snprintf(name, sizeof name, "wParam 0x%08lx lParam 0x%08lx", (unsigned long)c.wParam,
                  (unsigned long)c.lParam);
         SCOPED_TRACE(name);
-        Answer answer = Numpad([&](HWND keypad, int) {
+        // What the script saw, from values no command can give.
+        INT_PTR got = -1;
+        std::string shown = kKeypadNotRead;
+        int ended = -1;
+        KeypadEnding ending = c.ends ? kKeypadEndedByScript : kKeypadEndedByEsc;
+        Answer answer = Numpad(ending, [&](HWND keypad, int) {
             DLGPROC proc = (DLGPROC)GetWindowLongPtrA(keypad, DWLP_DLGPROC);
             MEMORY_BASIC_INFORMATION where;
             VirtualQuery((void *)proc, &where, sizeof where);
@@ -433,13 +429,14 @@ TEST_F(Keypad, CommandsAreRoutedByTheirLowWordAndAnswered)
             if ((void *)HostModule() != where.AllocationBase)
                 return 0;
             SetDlgItemTextA(keypad, kDisplay, "12");
-            INT_PTR got = proc(keypad, WM_COMMAND, c.wParam, c.lParam);
-            EXPECT_EQ(c.answer, got) << "answer of the dialog procedure";
-            EXPECT_EQ(c.shown, kv::Display(keypad))
-                << "display: got " << kv::Quoted(kv::Display(keypad));
-            EXPECT_EQ(c.ends, !IsWindowVisible(keypad)) << "whether the keypad ended";
+            got = proc(keypad, WM_COMMAND, c.wParam, c.lParam);
+            shown = kv::Display(keypad);
+            ended = !IsWindowVisible(keypad);
             return 0;
         });
+        EXPECT_EQ(c.answer, got) << "answer of the dialog procedure";
+        EXPECT_EQ(c.shown, shown) << "display: got " << kv::Quoted(shown);
+        EXPECT_EQ(c.ends ? 1 : 0, ended) << "whether the keypad ended";
         EXPECT_EQ(c.result, answer.bytes)
             << "answer of Kvan_Numpad: got " << kv::Quoted(answer.bytes);
     }
@@ -450,7 +447,7 @@ TEST_F(Keypad, CommandsAreRoutedByTheirLowWordAndAnswered)
 TEST_F(Keypad, CommandsNoKeyCarriesChangeNothing)
 {
     const WPARAM ids[] = {0, IDOK, IDCANCEL, kFocusHolder, 119, 9999};
-    Answer answer = Numpad([&](HWND keypad, int) {
+    Answer answer = Numpad(kKeypadEndedByScript, [&](HWND keypad, int) {
         PressKeys(keypad, "12");
         for (WPARAM id : ids) {
             LRESULT got = SendMessageA(keypad, WM_COMMAND, id, 0);
@@ -485,6 +482,7 @@ TEST_F(Keypad, ParameterLengthDecidesWhetherTheKeypadOpens)
         SCOPED_TRACE(c.what);
         bool ran = false;
         Answer answer = Numpad(
+            c.opens ? kKeypadEndedByScript : kKeypadNeverShown,
             [&](HWND keypad, int) {
                 ran = true;
                 EXPECT_EQ("", kv::Display(keypad))
@@ -518,17 +516,15 @@ TEST_F(Keypad, TheNextKeypadStartsEmptyAfterEveryEnding)
         SCOPED_TRACE(std::string("keys \"") + c.keys + "\", failed resize " +
                      std::to_string(c.fail_resize));
         host_fail_resize = c.fail_resize;
-        Answer first = Numpad([&](HWND keypad, int) {
+        Answer first = Numpad(kKeypadEndedByScript, [&](HWND keypad, int) {
             std::string keys = std::string(c.keys).empty() ? "K" : c.keys;
             PressKeys(keypad, keys);
             return 0;
         });
         host_fail_resize = 0;
-        EXPECT_EQ(kKeypadEndedByScript, run.ending)
-            << KeypadEndingText(run.ending) << ": the first keypad did not end on its last key";
         EXPECT_EQ(c.answer, first.bytes) << "first answer: got " << kv::Quoted(first.bytes);
         std::string opened = "(not shown)";
-        Answer next = Numpad([&](HWND keypad, int) {
+        Answer next = Numpad(kKeypadEndedByScript, [&](HWND keypad, int) {
             opened = kv::Display(keypad);
             Press(keypad, 'K');
             return 0;
@@ -551,6 +547,8 @@ TEST_F(Keypad, OpensCentredOnTheDesktopOrAtTheOneShotPosition)
         {"120|80", false, 120, 80},
         {"200|-1", false, centred, centred},
         {"-1|150", false, centred, centred},
+        // No x before the bar: x is 0, and both are set.
+        {"|150", false, 0, 150},
         {"300|200", true, centred, centred},
     };
     // clang-format on
@@ -564,10 +562,14 @@ TEST_F(Keypad, OpensCentredOnTheDesktopOrAtTheOneShotPosition)
         for (int opening = 0; opening < 2; opening++) {
             // The second opening must be centred again: the position is one-shot.
             bool at_position = opening == 0 && c.x != centred;
-            Point seen = {0, 0}, wanted = {0, 0};
-            Numpad([&](HWND keypad, int) {
+            // Neither is a place a keypad stands, and they differ until
+            // the keypad is seen.
+            Point seen = {LONG_MIN, LONG_MIN};
+            Point wanted = at_position ? Point{c.x, c.y} : Point{LONG_MAX, LONG_MAX};
+            Numpad(kKeypadEndedByEsc, [&](HWND keypad, int) {
                 seen = TopLeft(keypad);
-                wanted = at_position ? Point{c.x, c.y} : Centred(keypad);
+                if (!at_position)
+                    wanted = Centred(keypad);
                 return 0;
             });
             EXPECT_TRUE(seen.x == wanted.x && seen.y == wanted.y)
@@ -604,7 +606,7 @@ TEST_F(Keypad, TitleIsTheStoredCaption)
             EXPECT_EQ("$$002$$", Setcaption(std::string(257, 'R'))) << "a 257-byte caption";
         }
         std::string seen = "(not read)";
-        Numpad([&](HWND keypad, int) {
+        Numpad(kKeypadEndedByEsc, [&](HWND keypad, int) {
             UpdateWindow(keypad);
             InvalidateRect(keypad, NULL, TRUE);
             UpdateWindow(keypad);
@@ -670,7 +672,7 @@ TEST_F(Keypad, PaintDrawsTheSunkenFrameRoundTheDisplay)
     const int left = 50, top = 0, right = 255, bottom = 40;
     Pixel wrong = {-1, -1, 0, 0}, wrong_repaint = {-1, -1, 0, 0};
     COLORREF background = CLR_INVALID;
-    Numpad([&](HWND keypad, int) {
+    Numpad(kKeypadEndedByEsc, [&](HWND keypad, int) {
         EnumChildWindows(keypad, HideControl, 0);
         InvalidateRect(keypad, NULL, TRUE);
         UpdateWindow(keypad);

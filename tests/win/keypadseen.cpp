@@ -54,9 +54,12 @@ KeypadSeen OpenKeypadAt(const char *position)
         char answer[64];
         CallFunction("Kvan_Position", position, (int32_t)strlen(position), answer, sizeof answer);
     }
+    // Rectangles that no keypad has, should a check read them though the
+    // keypad never showed.
+    const RECT not_seen = {LONG_MIN, LONG_MIN, LONG_MIN, LONG_MIN};
     KeypadSeen seen;
     seen.shown = 0;
-    seen.window = seen.client = seen.keys = RECT{0, 0, 0, 0};
+    seen.window = seen.client = seen.keys = not_seen;
     seen.key_count = seen.keys_reachable = 0;
     HostRequest request = {"Kvan_Numpad", "", 0, kRealSize, 0};
     kv::Script steps = [&seen](HWND keypad, int) { return Look(keypad, &seen); };
@@ -64,7 +67,8 @@ KeypadSeen OpenKeypadAt(const char *position)
     KeypadRun run;
     HostAnswer answer;
     EXPECT_TRUE(KeypadSend(&run, &script, request, &answer)) << "no handles for the request";
-    EXPECT_EQ(kKeypadEndedByEsc, run.ending)
-        << "position " << (position ? position : "(none)") << ": " << KeypadEndingText(run.ending);
+    // Every opening here must show the keypad, whatever the position.
+    EXPECT_TRUE(kv::EndedAs(kKeypadEndedByEsc, run))
+        << "the keypad at position " << (position ? position : "(none)");
     return seen;
 }

@@ -22,6 +22,8 @@ struct KeypadSeen {
 
 // Opens the keypad through Kvan_Numpad, at the one-shot position text when
 // there is one, and sees where it stands; the driver then ends it with ESC.
+// A keypad that did not show so fails the test; what was not seen reads as
+// rectangles at LONG_MIN and no keys.
 KeypadSeen OpenKeypadAt(const char *position);
 
 #endif

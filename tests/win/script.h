@@ -1,13 +1,16 @@
 // The one form of a test's steps inside the keypad: a function object that
 // the driver calls on each timer tick while the keypad is open, with the
 // count of earlier steps, and that answers 1 to be called again, 0 when it
-// is done (the driver then ends a keypad it left open with ESC).
+// is done (the driver then ends a keypad it left open with ESC). And the
+// one check of how a driven call ended, which each call states.
 #ifndef KEYVANE_SCRIPT_H
 #define KEYVANE_SCRIPT_H
 
 #include <windows.h>
 
 #include <functional>
+
+#include <gtest/gtest.h>
 
 #include "keypaddriver.h"
 
@@ -27,6 +30,20 @@ inline KeypadScript Scripted(const Script *script, KeypadNotice painted = NULL, 
                              int limit_ms = 0)
 {
     return {script ? RunScript : NULL, painted, (void *)script, tick_ms, limit_ms};
+}
+
+// Whether the driven call ended as its test says it must. A keypad that
+// never stood painted ends kKeypadNeverShown, so it fails every call but
+// one that must not open it (a refusal, a keypad that cannot open).
+inline testing::AssertionResult EndedAs(KeypadEnding expected, const KeypadRun &run)
+{
+    if (run.ending == expected)
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure()
+           << "expected: " << KeypadEndingText(expected)
+           << "; seen: " << KeypadEndingText(run.ending) << " (" << run.dialogs
+           << " dialog(s) created, " << (run.painted ? "painted" : "never painted") << ", "
+           << run.steps << " step(s) run)";
 }
 
 } // namespace kv
