@@ -3,6 +3,12 @@
 // answers. With --keys it presses the keypad's keys itself and can save a
 // screenshot of the open keypad; without, it says when the keypad stands on
 // the screen painted and waits for a person to end it.
+//
+// Exits 0 when the keypad showed and answered: with --keys, when its own
+// OK or ESC ended it and it answered what those keys should; without, when
+// the person ended it. Else 1, with one line on stderr that says why (1 too
+// when the plug-in cannot be loaded), 2 for a wrong command line, 3 for a
+// fault in the plug-in.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -19,6 +25,8 @@ enum { kKeyIntervalMs = 150 };
 static int script_keys[256];
 static int script_count;
 static const char *shot_path;
+// The first scripted key that the keypad does not have, if any.
+static int missing_key;
 
 static int ParseKeys(const char *text)
 {
@@ -90,12 +98,17 @@ static int PressKey(HWND keypad, int step, void *)
         UpdateWindow(keypad);
         SaveWindow(keypad, shot_path);
     }
-    KeypadPress(keypad, id);
+    if (!KeypadPress(keypad, id)) {
+        missing_key = id;
+        return 0;
+    }
     if (last)
         return 0;
     char display[300];
-    KeypadDisplay(keypad, display, sizeof display);
-    printf("  key %-3s -> display \"%s\"\n", KeypadKeyName(id), display);
+    if (KeypadDisplay(keypad, display, sizeof display) >= 0)
+        printf("  key %-3s -> display \"%s\"\n", KeypadKeyName(id), display);
+    else
+        printf("  key %-3s -> display %s\n", KeypadKeyName(id), kKeypadNotRead);
     return 1;
 }
 
@@ -111,22 +124,52 @@ static void SayOpen(HWND, void *)
     fflush(stdout);
 }
 
-// Kvan_Numpad with the keypad driven by the script; copies the answer,
-// NUL-terminated, and gives its length.
-static int32_t Numpad(const KeypadScript *script, char *answer, int32_t size)
-{
-    HostRequest request = {"Kvan_Numpad", "", 0, kRealSize, 0};
-    HostAnswer seen;
-    KeypadRun run;
-    if (!KeypadSend(&run, script, request, &seen))
-        return -1;
-    snprintf(answer, (size_t)size, "%s", seen.text);
-    return seen.size;
-}
-
 static void PrintAnswer(const char *what, const char *answer, int32_t n)
 {
     printf("%-34s -> \"%s\" (%d bytes)\n", what, answer, (int)n);
+}
+
+// Says on stderr why the keypad did not do what it should; gives the exit
+// code for that.
+static int Failed(const char *why, const char *detail)
+{
+    fprintf(stderr, "keyvane-demo: %s%s\n", why, detail);
+    return 1;
+}
+
+// Whether the keypad of the driven call did what it should: with keys,
+// ended by their own OK or ESC with the answer they key (as the host's
+// model of the keypad's editing says); with a person, ended by the person.
+static int Outcome(const KeypadRun &run, const HostAnswer &answer, int scripted,
+                   const KeypadEntry &model)
+{
+    char detail[400];
+    if (!run.painted) {
+        snprintf(detail, sizeof detail, ": Kvan_Numpad answered with %d dialog(s) created",
+                 run.dialogs);
+        return Failed("the keypad never stood painted on the screen", detail);
+    }
+    snprintf(detail, sizeof detail, " (%s)", KeypadEndingText(run.ending));
+    if (missing_key)
+        return Failed("the keypad has no key ", KeypadKeyName(missing_key));
+    if (!scripted)
+        return run.ending == kKeypadEndedMidway
+                   ? 0
+                   : Failed("the keypad was not ended by the person at it", detail);
+    if (run.ending == kKeypadEndedMidway)
+        return Failed("the keypad ended before the keys' OK or ESC", detail);
+    if (run.ending != kKeypadEndedByScript) {
+        return Failed(model.ended
+                          ? "the keys' OK or ESC left the keypad open: the demo ended it"
+                          : "the keys end with neither OK nor ESC: the demo ended the keypad",
+                      detail);
+    }
+    if (answer.size != (int32_t)strlen(model.answer) || strcmp(answer.text, model.answer) != 0) {
+        snprintf(detail, sizeof detail, "\"%s\", it answered \"%s\" (%d bytes)", model.answer,
+                 answer.text, (int)answer.size);
+        return Failed("the keys should answer ", detail);
+    }
+    return 0;
 }
 
 int main(int argc, char **argv)
@@ -201,6 +244,8 @@ int main(int argc, char **argv)
     OwnerActivate();
 
     KeypadScript script = {WaitForPerson, SayOpen, NULL, 0, -1};
+    KeypadEntry model;
+    KeypadEntryOpen(&model);
     if (keys) {
         printf("Pressing keys: %s\n", keys);
         script.step = PressKey;
@@ -209,9 +254,17 @@ int main(int argc, char **argv)
         // Time for every key, and then some: only a keypad that cannot be
         // ended meets it.
         script.limit_ms = (script_count + 2) * kKeyIntervalMs + kKeypadLimitMs;
+        for (int i = 0; i < script_count; i++)
+            KeypadEntryPress(&model, script_keys[i]);
     }
-    n = Numpad(&script, answer, sizeof answer);
-    PrintAnswer("Kvan_Numpad", answer, n);
+    HostRequest request = {"Kvan_Numpad", "", 0, kRealSize, 0};
+    HostAnswer seen;
+    KeypadRun run;
+    if (!KeypadSend(&run, &script, request, &seen)) {
+        OwnerClose();
+        return Failed("no handles for the request", "");
+    }
+    PrintAnswer("Kvan_Numpad", seen.text, seen.size);
     OwnerClose();
-    return 0;
+    return Outcome(run, seen, keys != NULL, model);
 }

@@ -325,3 +325,71 @@ int KeypadPaintedWhole(HWND keypad)
     EnumChildWindows(keypad, PendingPaint, (LPARAM)&found);
     return !found;
 }
+
+// The keypad works on this many characters of its display.
+static const size_t kWorkingLength = 255;
+
+static char KeyCharacter(int id)
+{
+    for (const KeypadKey &k : kKeypadKeys) {
+        if (k.id == id)
+            return k.key;
+    }
+    return 0;
+}
+
+void KeypadEntryOpen(KeypadEntry *entry)
+{
+    memset(entry, 0, sizeof *entry);
+}
+
+void KeypadEntryPress(KeypadEntry *entry, int id)
+{
+    char key = KeyCharacter(id);
+    if (entry->ended || key == 0)
+        return;
+    // The entry the key works on: the display's first 255 characters.
+    char t[kKeypadEntryRoom];
+    size_t n = strlen(entry->display);
+    n = n > kWorkingLength ? kWorkingLength : n;
+    memcpy(t, entry->display, n);
+    t[n] = '\0';
+    char *shown = entry->display;
+    switch (key) {
+    case 'K':
+    case 'E':
+        snprintf(entry->answer, sizeof entry->answer, "%s", key == 'K' ? t : "");
+        shown[0] = '\0';
+        entry->ended = 1;
+        return;
+    case '<':
+        t[n > 0 ? n - 1 : 0] = '\0';
+        break;
+    case '.':
+        if (strchr(t, '.') || n == kWorkingLength)
+            return;
+        t[n] = '.';
+        t[n + 1] = '\0';
+        break;
+    case '+':
+    case '-': {
+        char other = key == '+' ? '-' : '+';
+        if (t[0] == key)
+            return;
+        if (t[0] == other) {
+            t[0] = key;
+            break;
+        }
+        shown[0] = key;
+        memcpy(shown + 1, t, n + 1);
+        return;
+    }
+    default:
+        if (n < kWorkingLength) {
+            t[n] = key;
+            t[n + 1] = '\0';
+        }
+        break;
+    }
+    memcpy(shown, t, strlen(t) + 1);
+}

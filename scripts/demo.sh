@@ -2,7 +2,8 @@
 # Sets up what is missing, builds Keyvane.FMX and the demo host, and opens the
 # keypad. With a display, you key the entry yourself. Without one (or with
 # --keys) the keys are pressed for you on a virtual screen, and a screenshot
-# of the open keypad is saved as keypad.png in the build folder.
+# of the open keypad is saved as keypad.png in the build folder. Exits as the
+# demo does: 0 only when the keypad showed and answered what its keys key.
 #   scripts/demo.sh [--keys "1 2 . 5 - OK"] [--caption TEXT] [--position X|Y]
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
@@ -23,9 +24,13 @@ if [ $scripted -eq 1 ]; then
     args+=(--shot "$(kv_winpath "$out/keypad.bmp")")
 fi
 # On this machine's own display when there is one, else on a virtual one.
+# The demo's exit code is this script's: not 0 when the keypad did not show
+# or did not answer what its keys should (the demo says why on stderr).
+rc=0
 KV_HEADLESS_USE_DISPLAY=1 KV_XVFB_SCREEN=1024x768x24 \
-    kv_headless "$KV_WINE" "$out/bin/keyvane-demo.exe" "${args[@]}"
+    kv_headless "$KV_WINE" "$out/bin/keyvane-demo.exe" "${args[@]}" || rc=$?
 if [ -f "$out/keypad.bmp" ]; then
     convert "$out/keypad.bmp" "$out/keypad.png"
     echo "Screenshot of the open keypad: ${out#"$KV_ROOT"/}/keypad.png"
 fi
+exit "$rc"

@@ -48,6 +48,17 @@ Answer Numpad(KeypadEnding expected, const kv::Script &script,
     return answer;
 }
 
+// What the keys, given as the tests script them, answer by the host's
+// model of the keypad's editing, and what the display then shows.
+KeypadEntry Modelled(const std::string &keys)
+{
+    KeypadEntry entry;
+    KeypadEntryOpen(&entry);
+    for (char key : keys)
+        KeypadEntryPress(&entry, KeypadKeyId(key));
+    return entry;
+}
+
 std::string Setcaption(const std::string &caption)
 {
     char echo[kAnswerSize];
@@ -296,6 +307,15 @@ TEST_F(Keypad, KeysEditTheRealDisplay)
         EXPECT_EQ(std::string(c.answer), answer.bytes)
             << "answer: got " << kv::Quoted(answer.bytes);
         EXPECT_EQ((int32_t)strlen(c.answer), answer.size) << "result handle size";
+        // The host's model of the editing, which the demo checks its keys
+        // by, agrees with the row.
+        KeypadEntry model = Modelled(std::string(c.before) + c.key);
+        EXPECT_EQ(c.shown ? c.shown : c.before, std::string(model.display))
+            << "the model's display";
+        if (!EndsKeypad(c.key))
+            model = Modelled(std::string(c.before) + c.key + 'K');
+        EXPECT_TRUE(model.ended) << "the model's keypad did not end";
+        EXPECT_EQ(c.answer, std::string(model.answer)) << "the model's answer";
     }
 }
 
@@ -347,6 +367,10 @@ TEST_F(Keypad, TheWorkingTextHoldsAtMost255Characters)
         });
         EXPECT_EQ(c.answer, answer.bytes) << "answer: got " << kv::Quoted(answer.bytes);
         EXPECT_EQ((int32_t)c.answer.size(), answer.size) << "result handle size";
+        std::string keys = digits + "7." + c.sign + c.next;
+        KeypadEntry before_last = Modelled(keys.substr(0, keys.size() - 1));
+        EXPECT_EQ(c.shown, std::string(before_last.display)) << "the model's display";
+        EXPECT_EQ(c.answer, std::string(Modelled(keys).answer)) << "the model's answer";
     }
 }
 
