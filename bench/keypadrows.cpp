@@ -56,8 +56,8 @@ static void CheckDrawing(Opener *o, HWND dialog)
     if (side == kSideBare)
         return;
     char what[80], seen[80];
-    snprintf(what, sizeof what, "frame of %s", SideName(side));
-    if (!FrameDrawn(dialog, seen, sizeof seen))
+    snprintf(what, sizeof what, "bevel of %s", SideName(side));
+    if (!BevelDrawn(dialog, seen, sizeof seen))
         CheckFail(o->checks, what, "drawn", seen);
 }
 
