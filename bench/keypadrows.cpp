@@ -107,7 +107,7 @@ int OpenSide(Opener *o, Side side, Opening *opening)
         return 0;
     }
     FMExternCallStruct record;
-    BenchRecord(&record, o->plugin, kFMCallExternal, (uint32_t)FunctionIndex("Kvan_Numpad"),
+    BenchRecord(&record, o->plugin, kFMCallExternal, (uint32_t)HostFunctionIndex("Kvan_Numpad"),
                 parameter, result);
     HINSTANCE module = o->plugin->module;
     UINT_PTR timer = SetTimer(NULL, 0, kWatchdogMs, Watchdog);
