@@ -15,7 +15,11 @@ enum {
     kBufferSize = 1024, // thecaption, mystore, myplus, myminus
     kValueSize = 256    // thevalue
 };
-// The call record of the latest request, of any kind.
+// The call record through which the host is called back: the entry point
+// stores each request's record as it comes in, of any kind. A request the
+// host makes while the keypad is open replaces it, and Display stores its
+// own request's record again once the keypad has closed, so that
+// Kvan_Numpad answers through its own record.
 extern FMExternCallStruct *gFMExternCallPtr;
 // The keypad's caption, up to 256 bytes of text: set by Kvan_SetCaption,
 // drawn at every paint.
