@@ -49,8 +49,8 @@ void CheckCall(const Library *lib, const CallCase *c, Checks *checks)
     if (!MakeHandles(&h, c, checks))
         return;
     FMExternCallStruct record;
-    BenchRecord(&record, lib, kFMCallExternal, (uint32_t)FunctionIndex(c->function), h.parameter,
-                h.result);
+    BenchRecord(&record, lib, kFMCallExternal, (uint32_t)HostFunctionIndex(c->function),
+                h.parameter, h.result);
     lib->entry(&record);
     char seen[kAnswerSize], what[200];
     HostContent(h.result, seen, sizeof seen);
@@ -67,7 +67,7 @@ static void BenchCall(Row *row, const CallCase *c, const Library *plugin, const 
     if (!MakeHandles(&h, c, checks))
         return;
     FMExternCallStruct a, b;
-    uint32_t index = (uint32_t)FunctionIndex(c->function);
+    uint32_t index = (uint32_t)HostFunctionIndex(c->function);
     BenchRecord(&a, plugin, kFMCallExternal, index, h.parameter, h.result);
     BenchRecord(&b, base, kFMCallExternal, index, h.parameter, h.result);
     // One untimed round each brings both sides' code and data in.

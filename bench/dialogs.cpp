@@ -3,7 +3,7 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "frame.h"
+#include "bevel.h"
 #include "keys.h"
 
 INT_PTR CALLBACK BareProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
@@ -50,7 +50,7 @@ static void PaintRequired(HWND dialog)
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(dialog, &ps);
     HGDIOBJ previous = SelectObject(dc, GetStockObject(DC_PEN));
-    for (const auto &line : kFrameLines) {
+    for (const auto &line : kBevelLines) {
         SetDCPenColor(dc, (COLORREF)line.colour);
         int upward = line.direction == 1;
         MoveToEx(dc, line.left, upward ? line.bottom : line.top, NULL);
@@ -108,17 +108,17 @@ INT_PTR CALLBACK RequiredProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
     return FALSE;
 }
 
-int FrameDrawn(HWND dialog, char *seen, int size)
+int BevelDrawn(HWND dialog, char *seen, int size)
 {
     // Along the top and right edges, clear of the display and the keys.
     static const struct {
         int x, y;
         COLORREF colour;
     } kProbes[] = {
-        {150, 5, kFrameBlack},
-        {150, 6, kFrameBlack},
-        {244, 15, kFrameGrey},
-        {245, 15, kFrameWhite},
+        {150, 5, kBevelBlack},
+        {150, 6, kBevelBlack},
+        {244, 15, kBevelGrey},
+        {245, 15, kBevelWhite},
     };
     HDC dc = GetDC(dialog);
     int drawn = 1;

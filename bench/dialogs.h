@@ -6,7 +6,7 @@
 //   - the required calls, whose procedure makes exactly the platform calls
 //     that the keypad must make and nothing else: at opening, set the
 //     display, hide and focus the holder, read the two rectangles, move the
-//     window; at each paint, the eight frame lines and the title; at a
+//     window; at each paint, the eight bevel lines and the title; at a
 //     digit, read the display, set it, refocus the holder. Set against it,
 //     the keypad shows its own share.
 #ifndef KEYVANE_BENCH_DIALOGS_H
@@ -26,9 +26,9 @@ INT_PTR CALLBACK BareProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPara
 // The required calls; no parameter.
 INT_PTR CALLBACK RequiredProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
-// The frame stands drawn in the dialog: a few of its pixels, where no
-// control covers them, have the frame's colours. Gives the first point
+// The bevel stands drawn in the dialog: a few of its pixels, where no
+// control covers them, have the bevel's colours. Gives the first point
 // that does not, with what it holds, in seen; 1 when all do.
-int FrameDrawn(HWND dialog, char *seen, int size);
+int BevelDrawn(HWND dialog, char *seen, int size);
 
 #endif

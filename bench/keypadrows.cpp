@@ -56,8 +56,8 @@ static void CheckDrawing(Opener *o, HWND dialog)
     if (side == kSideBare)
         return;
     char what[80], seen[80];
-    snprintf(what, sizeof what, "frame of %s", SideName(side));
-    if (!FrameDrawn(dialog, seen, sizeof seen))
+    snprintf(what, sizeof what, "bevel of %s", SideName(side));
+    if (!BevelDrawn(dialog, seen, sizeof seen))
         CheckFail(o->checks, what, "drawn", seen);
 }
 
@@ -107,7 +107,7 @@ int OpenSide(Opener *o, Side side, Opening *opening)
         return 0;
     }
     FMExternCallStruct record;
-    BenchRecord(&record, o->plugin, kFMCallExternal, (uint32_t)FunctionIndex("Kvan_Numpad"),
+    BenchRecord(&record, o->plugin, kFMCallExternal, (uint32_t)HostFunctionIndex("Kvan_Numpad"),
                 parameter, result);
     HINSTANCE module = o->plugin->module;
     UINT_PTR timer = SetTimer(NULL, 0, kWatchdogMs, Watchdog);

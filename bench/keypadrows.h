@@ -34,7 +34,7 @@ struct Opener {
     Side side;
     PaintedProc painted; // NULL: the dialog is closed at once
     void *painted_context;
-    int check_drawing; // check the frame and title too (untimed openings)
+    int check_drawing; // check the bevel and title too (untimed openings)
     int idles;         // WM_ENTERIDLE messages during this opening
     int idles_shown;   // the idle message that saw it painted
     double shown_at;

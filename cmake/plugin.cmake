@@ -17,8 +17,10 @@ set(KV_DLL_OPTIMIZE -Os CACHE STRING "Optimisation of the plug-in and the benchm
 
 # How every plug-in-like DLL is compiled and linked: its own entry point and
 # no C run-time start-up (no TLS callback, atexit table, pseudo-relocations
-# or error printing), only the libraries its code calls, and a header that
-# a binary scanner accepts and that two builds write alike.
+# or error printing), each library its code calls named in KV_DLL_LIBS
+# (USER32, GDI32, and KERNEL32 for the keypad's GetModuleHandleA and
+# GetProcAddress), and a header that a binary scanner accepts and that two
+# builds write alike.
 if(MSVC)
   # Not built here, where there is no MSVC; kept to the same link: no
   # security cookie (it needs the run-time's start-up), no default
@@ -26,7 +28,7 @@ if(MSVC)
   # the DLL's own.
   set(KV_DLL_CXX /O1 /GS- /Zl)
   set(KV_DLL_LINK /ENTRY:DllEntry /NODEFAULTLIB /DYNAMICBASE /NXCOMPAT /Brepro /SUBSYSTEM:WINDOWS)
-  set(KV_DLL_LIBS user32 gdi32)
+  set(KV_DLL_LIBS user32 gdi32 kernel32)
 else()
   # No -fdata-sections: MinGW GCC then puts zero-filled buffers in .data$
   # sections, 4 KB of zeros in the file. No unwind tables: nothing here
@@ -52,8 +54,11 @@ else()
   endif()
   # No C run-time DLL: the memory and string functions are the DLL's own
   # (frame/runtime.cpp). libgcc for any helper the compiler calls (a stack
-  # probe, a 64-bit division).
-  set(KV_DLL_LIBS user32 gdi32 gcc)
+  # probe, a 64-bit division). kernel32 comes after user32 and gdi32, as it
+  # did when only CMake's default libraries (which follow these) named it:
+  # lld lays out the imported names in the order it meets the libraries, so
+  # kernel32 first would move them (GNU ld's layout does not change).
+  set(KV_DLL_LIBS user32 gdi32 kernel32 gcc)
 endif()
 
 # keyvane_dll(<target> NAME <name> DEF <file.def> SOURCES <source>...)

@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include "fmextern.h"
+#include "resource.h"
 
 // All of it lives in memory while the library is loaded and starts as zero
 // bytes. Every access is on the host's thread, so nothing here needs a
@@ -14,7 +15,11 @@ enum {
     kBufferSize = 1024, // thecaption, mystore, myplus, myminus
     kValueSize = 256    // thevalue
 };
-// The call record of the latest request, of any kind.
+// The call record through which the host is called back: the entry point
+// stores each request's record as it comes in, of any kind. A request the
+// host makes while the keypad is open replaces it, and Display stores its
+// own request's record again once the keypad has closed, so that
+// Kvan_Numpad answers through its own record.
 extern FMExternCallStruct *gFMExternCallPtr;
 // The keypad's caption, up to 256 bytes of text: set by Kvan_SetCaption,
 // drawn at every paint.
@@ -71,12 +76,14 @@ static const char kTextRefused[] = "$$002$$";
 static const char kPositionRefused[] = "$$001$$";
 
 // The external functions by the index the host passes in functionId, and
-// the name a calculation calls each by.
+// the name a calculation calls each by. The host finds an index through
+// the string table, as its name's id less IDS_FN_BASE, so each index is
+// taken from that id (resource.h) and written nowhere else.
 enum FunctionIndex : uint32_t {
-    kFnVersion = 0,   // Kvan_Version: Version
-    kFnNumpad = 2,    // Kvan_Numpad: Display
-    kFnPosition = 3,  // Kvan_Position: positionit
-    kFnSetCaption = 4 // Kvan_SetCaption: setcaption
+    kFnVersion = IDS_FN_VERSION - IDS_FN_BASE,      // Kvan_Version: Version
+    kFnNumpad = IDS_FN_NUMPAD - IDS_FN_BASE,        // Kvan_Numpad: Display
+    kFnPosition = IDS_FN_POSITION - IDS_FN_BASE,    // Kvan_Position: positionit
+    kFnSetCaption = IDS_FN_SETCAPTION - IDS_FN_BASE // Kvan_SetCaption: setcaption
 };
 
 void Version(FMHandle result);

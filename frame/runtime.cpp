@@ -4,14 +4,18 @@
 // the DLL is linked with these; natively the C library's serve.
 //
 // An optimiser turns a copy or fill loop back into a call of memcpy or
-// memset, which here would call itself for ever. Each function is marked so
-// that its compiler does not: GCC's loop distribution, which makes those
-// calls, is switched off for it (as C libraries do for their own), and clang
-// treats no function as a builtin in it, which stops its loop-idiom pass.
-// The plug-in's header check (pe_headers) disassembles this object and
-// fails on any call in it. They call nothing, so GCC also keeps no frame
-// pointer in them: it would cost four bytes each and tell a debugger
-// nothing it needs.
+// memset, which here would call itself for ever. Under GCC and clang each
+// function is marked so that its compiler does not: GCC's loop
+// distribution, which makes those calls, is switched off for it (as C
+// libraries do for their own), and clang treats no function as a builtin
+// in it, which stops its loop-idiom pass. The header check of both
+// Windows builds, MinGW's and clang's (the test pe_headers, check_pe.sh
+// --runtime), disassembles this object and fails on any call or relocation
+// in it. The MSVC branch only has these defined as functions (#pragma
+// function) and marks nothing: nothing here builds with MSVC, so nothing
+// has checked that its optimiser leaves these loops as loops. They call
+// nothing, so GCC also keeps no frame pointer in them: it would cost four
+// bytes each and tell a debugger nothing it needs.
 #include <stddef.h>
 
 #if defined(__clang__)

@@ -108,7 +108,7 @@ intptr_t HostInit(void)
     return answer;
 }
 
-int32_t FunctionIndex(const char *name)
+int32_t HostFunctionIndex(const char *name)
 {
     // The last name found, for the plug-in it was found in: a test or a
     // fuzz target calls one function many times over.
@@ -152,7 +152,7 @@ int HostSend(const HostRequest &request, HostAnswer *answer, FMExternCallStruct 
 {
     memset(answer, 0, sizeof *answer);
     answer->record_changed_at = answer->record_last_changed_at = kRecordKept;
-    int32_t index = FunctionIndex(request.function);
+    int32_t index = HostFunctionIndex(request.function);
     if (index < 0) {
         fprintf(stderr, "the plug-in has no external function named \"%s\"\n", request.function);
         return 0;

@@ -77,7 +77,7 @@ intptr_t HostInit(void);
 // name: the name's string identifier in the plug-in's string table less
 // kFirstFunctionString (see load.h). -1 when the plug-in names no such
 // function.
-int32_t FunctionIndex(const char *name);
+int32_t HostFunctionIndex(const char *name);
 
 // An external-function request as the host makes it.
 struct HostRequest {

@@ -34,9 +34,26 @@ struct PadRect {
     int32_t left, top, right, bottom;
 };
 
-// Where the keypad's top-left corner goes: centred on reference window P,
-// or at the one-shot position when neither coordinate is -1. Returns 1 when
-// the one-shot position was used.
+// Where the keypad opens: placekeypad, and for a one-shot position
+// keypadat and reachkeypad below, are the rule's contract. The rest of it:
+//   - keypad/placement.cpp: the arithmetic, in 32-bit coordinates that wrap
+//     or hold at the ends of the range;
+//   - keypad/numpad.cpp: what the platform gives it: the reference window
+//     and the keypad's rectangles (openkeypad), the monitor the keypad
+//     would stand on and its work area, through monitor functions looked
+//     up when they exist (monitorworkarea), the areas best first and the
+//     bounds of the keys (keepreachable), and the position spent once used;
+//   - tests/support/placementrule.h: the tests' own model of the one-shot
+//     rule, against which the native tables, the fuzz target, the Windows
+//     tests and the person test check the keypad (with monitors.h, the
+//     monitors as plain data, and workarea.h, the work area as Windows
+//     reports it). A change to the rule changes placement.cpp and that model.
+
+// Where the keypad's window (keypad, its rectangle) puts its top-left
+// corner: at the one-shot position (x, y) when neither coordinate is -1,
+// otherwise centred on the rectangle of reference (the dialog's parent
+// window, or the desktop when it has none). Returns 1 when the one-shot
+// position was used.
 int placekeypad(const PadRect *reference, const PadRect *keypad, int32_t x, int32_t y,
                 int32_t *placex, int32_t *placey);
 

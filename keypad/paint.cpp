@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "frame.h"
+#include "bevel.h"
 #include "paint.h"
 #include "plugin.h"
 
@@ -10,7 +10,7 @@
 enum { kShapeLine = 1, kShapeEllipse = 2, kShapeRectangle = 3 };
 enum { kLineUpward = 1 };
 
-// Each call makes its own pen and deletes it again, so a frame of eight
+// Each call makes its own pen and deletes it again, so a bevel of eight
 // lines creates and deletes eight pens: a call then needs nothing set up
 // before it or kept after it, whatever its width and colour, and the soak
 // test counts the GDI objects to show none leaks.
@@ -47,17 +47,17 @@ void DrawShape(HDC hdc, int left, int top, int right, int bottom, int shape, int
 
 void paintkeypad(HWND hDlg)
 {
-    // The whole frame is drawn on a context of the whole client area, not
+    // The whole bevel is drawn on a context of the whole client area, not
     // only on the region that needs repainting: GetDC's context is not
     // clipped to that region as BeginPaint's is, so a small repaint still
-    // draws the frame whole, and BeginPaint still validates the region.
+    // draws the bevel whole, and BeginPaint still validates the region.
     HDC hdc = GetDC(hDlg);
     PAINTSTRUCT ps;
     BeginPaint(hDlg, &ps);
-    for (size_t i = 0; i < sizeof kFrameLines / sizeof kFrameLines[0]; i++) {
-        DrawShape(hdc, kFrameLines[i].left, kFrameLines[i].top, kFrameLines[i].right,
-                  kFrameLines[i].bottom, kShapeLine, 1, kFrameLines[i].colour,
-                  kFrameLines[i].direction);
+    for (size_t i = 0; i < sizeof kBevelLines / sizeof kBevelLines[0]; i++) {
+        DrawShape(hdc, kBevelLines[i].left, kBevelLines[i].top, kBevelLines[i].right,
+                  kBevelLines[i].bottom, kShapeLine, 1, kBevelLines[i].colour,
+                  kBevelLines[i].direction);
     }
     EndPaint(hDlg, &ps);
     ReleaseDC(hDlg, hdc);

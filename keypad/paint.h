@@ -1,4 +1,4 @@
-// The keypad's painting: the drawing routine and the frame round the
+// The keypad's painting: the drawing routine and the bevel round the
 // display, with the caption set as the window's title.
 #ifndef KEYVANE_PAINT_H
 #define KEYVANE_PAINT_H

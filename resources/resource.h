@@ -7,11 +7,15 @@
 #define IDS_BLANK       129
 #define IDS_FEATURES    131
 
-// External function names; the function index is the identifier less 144.
-#define IDS_FN_VERSION    144
-#define IDS_FN_NUMPAD     146
-#define IDS_FN_POSITION   147
-#define IDS_FN_SETCAPTION 148
+// External function names. The host reads them from IDS_FN_BASE on and
+// passes the index of the name a calculation called: each name's id is
+// IDS_FN_BASE plus its function's index, which is written here alone
+// (plugin.h takes the indexes from these ids).
+#define IDS_FN_BASE       144
+#define IDS_FN_VERSION    (IDS_FN_BASE + 0)
+#define IDS_FN_NUMPAD     (IDS_FN_BASE + 2)
+#define IDS_FN_POSITION   (IDS_FN_BASE + 3)
+#define IDS_FN_SETCAPTION (IDS_FN_BASE + 4)
 
 // The keypad dialog template.
 #define IDD_NUMPAD 1112

@@ -43,10 +43,10 @@ echo "ok   names in host/, demo/, bench/ and tests/ follow .clang-tidy"
 # The host library, the demo, the benchmark and the Windows tests know the
 # plug-in only as the database host does: through the interface header
 # (frame/fmextern.h) and what the loaded file shows. The one exception is
-# the benchmark's required-calls dialog, which draws the keypad's own frame.
-internal='"(plugin|keypad|numpad|paint|position|resource|frame)\.h"'
+# the benchmark's required-calls dialog, which draws the keypad's own bevel.
+internal='"(plugin|keypad|numpad|paint|position|resource|bevel)\.h"'
 seen=$(grep -rnE "#include $internal" host demo bench tests/win tests/person |
-    grep -v '^bench/dialogs.cpp:[0-9]*:#include "frame.h"$' || true)
+    grep -v '^bench/dialogs.cpp:[0-9]*:#include "bevel.h"$' || true)
 if [ -n "$seen" ]; then
     echo "support code that includes the plug-in's own headers:"
     echo "$seen"

@@ -405,12 +405,12 @@ TEST_F(HostTest, RequestsTellTheAnswerTheCallbacksAndTheParameter)
 // name the plug-in does not give is no request at all.
 TEST_F(HostTest, FunctionsAreFoundByName)
 {
-    EXPECT_EQ(0, FunctionIndex("Kvan_Version"));
-    EXPECT_EQ(2, FunctionIndex("Kvan_Numpad"));
-    EXPECT_EQ(3, FunctionIndex("Kvan_Position"));
-    EXPECT_EQ(4, FunctionIndex("Kvan_SetCaption"));
+    EXPECT_EQ(0, HostFunctionIndex("Kvan_Version"));
+    EXPECT_EQ(2, HostFunctionIndex("Kvan_Numpad"));
+    EXPECT_EQ(3, HostFunctionIndex("Kvan_Position"));
+    EXPECT_EQ(4, HostFunctionIndex("Kvan_SetCaption"));
     for (const char *name : {"", "Kvan_version", "Kvan_Version ", "Numpad"})
-        EXPECT_EQ(-1, FunctionIndex(name)) << "\"" << name << "\"";
+        EXPECT_EQ(-1, HostFunctionIndex(name)) << "\"" << name << "\"";
 
     HostRequest request = {"Kvan_Nothing", "x", 1, kRealSize, 0};
     HostAnswer answer;

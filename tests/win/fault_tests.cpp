@@ -160,7 +160,7 @@ Seen Request(const char *function, const std::string &parameter, Keypad *keypad 
 // reads it from the plug-in's string table.
 uint32_t IndexOf(const char *name)
 {
-    int32_t index = FunctionIndex(name);
+    int32_t index = HostFunctionIndex(name);
     EXPECT_LE(0, index) << "the plug-in names no function \"" << name << "\"";
     return (uint32_t)index;
 }

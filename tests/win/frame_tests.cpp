@@ -20,7 +20,7 @@ namespace {
 // reads it from the plug-in's string table.
 uint32_t IndexOf(const char *name)
 {
-    int32_t index = FunctionIndex(name);
+    int32_t index = HostFunctionIndex(name);
     EXPECT_LE(0, index) << "the plug-in names no function \"" << name << "\"";
     return (uint32_t)index;
 }

@@ -1,7 +1,10 @@
 // Soak of the real plug-in: many keypad openings, each with a few keys and
 // OK or ESC, and many paints of one open keypad. Prints the process's GDI
-// objects, windows and private memory before and after, and fails when any
-// of them grew.
+// objects, windows and private memory before and after, and fails when the
+// GDI objects or the windows grew at all, or the private memory grew by
+// more than kMemorySlack (64 KiB); also when an opening answers other
+// than its keys make or has to be ended by the host's driver, or when the
+// last paint leaves another title or a bevel pixel of another colour.
 //
 // Quick by default, for CTest; "--full" on the command line (or
 // KEYVANE_SOAK=full) runs the long soak that scripts/soak.sh reports.
@@ -305,8 +308,8 @@ struct Pixel {
     COLORREF expected;
     COLORREF seen;
 };
-// Points of the frame that no control covers: the top edge, and the inner
-// and outer right edges above the ESC key.
+// Points of the bevel round the display that no control covers: the top
+// edge, and the inner and outer right edges above the ESC key.
 Pixel frame_pixels[] = {
     {100, 5, 0x000000, 0},
     {244, 20, 0xB1B1B1, 0},
@@ -327,7 +330,7 @@ void PaintSoak(HWND keypad)
     Repaint(keypad, kPaints);
     paint_time = GetTickCount() - start;
     paint_after = Measure();
-    // The last paint still draws the whole frame and sets the title.
+    // The last paint still draws the whole bevel and sets the title.
     char title[512];
     GetWindowTextA(keypad, title, sizeof title);
     paint_title = title;
