@@ -646,24 +646,24 @@ TEST_F(Keypad, TitleIsTheStoredCaption)
     }
 }
 
-// The sunken frame round the display, in fixed client pixels.
+// The sunken bevel round the display, in fixed client pixels.
 const COLORREF kBlack = 0x000000, kGrey = 0xB1B1B1, kWhite = 0xFFFFFF;
 // clang-format off
 const struct {
     int x0, y0, x1, y1; // inclusive
     COLORREF colour;
-} kFrameSpans[] = {
+} kBevelSpans[] = {
     {60, 5, 244, 5, kBlack},   {60, 6, 243, 6, kBlack}, {60, 5, 60, 30, kBlack},
     {244, 7, 244, 30, kGrey},  {61, 30, 244, 30, kGrey}, {245, 6, 245, 31, kWhite},
     {60, 31, 245, 31, kWhite},
 };
 // clang-format on
 
-// The frame's colour at (x, y), or `background` where the frame leaves the
+// The bevel's colour at (x, y), or `background` where the bevel leaves the
 // window's own background, (244, 6) and (245, 5) among them.
-COLORREF FrameColour(int x, int y, COLORREF background)
+COLORREF BevelColour(int x, int y, COLORREF background)
 {
-    for (const auto &s : kFrameSpans) {
+    for (const auto &s : kBevelSpans) {
         if (x >= s.x0 && x <= s.x1 && y >= s.y0 && y <= s.y1)
             return s.colour;
     }
@@ -689,10 +689,10 @@ std::string Describe(const Pixel &p)
     return text;
 }
 
-TEST_F(Keypad, PaintDrawsTheSunkenFrameRoundTheDisplay)
+TEST_F(Keypad, PaintDrawsTheSunkenBevelRoundTheDisplay)
 {
-    // Around the frame and inside it, as far as the keypad's controls can be
-    // hidden: everything there but the frame is background.
+    // Around the bevel and inside it, as far as the keypad's controls can be
+    // hidden: everything there but the bevel is background.
     const int left = 50, top = 0, right = 255, bottom = 40;
     Pixel wrong = {-1, -1, 0, 0}, wrong_repaint = {-1, -1, 0, 0};
     COLORREF background = CLR_INVALID;
@@ -704,14 +704,14 @@ TEST_F(Keypad, PaintDrawsTheSunkenFrameRoundTheDisplay)
         background = GetPixel(dc, 50, 50);
         for (int y = top; y <= bottom && wrong.x < 0; y++) {
             for (int x = left; x <= right; x++) {
-                COLORREF seen = GetPixel(dc, x, y), wanted = FrameColour(x, y, background);
+                COLORREF seen = GetPixel(dc, x, y), wanted = BevelColour(x, y, background);
                 if (seen != wanted) {
                     wrong = {x, y, wanted, seen};
                     break;
                 }
             }
         }
-        // Cover the frame, then repaint a far corner only: the whole frame is
+        // Cover the bevel, then repaint a far corner only: the whole bevel is
         // drawn again, not just the part that needed it.
         RECT cover = {left, top, right + 1, bottom + 1};
         HBRUSH magenta = CreateSolidBrush(0xFF00FF);
@@ -722,7 +722,7 @@ TEST_F(Keypad, PaintDrawsTheSunkenFrameRoundTheDisplay)
         RECT corner = {client.right - 4, client.bottom - 4, client.right, client.bottom};
         InvalidateRect(keypad, &corner, TRUE);
         UpdateWindow(keypad);
-        for (const auto &s : kFrameSpans) {
+        for (const auto &s : kBevelSpans) {
             for (int y = s.y0; y <= s.y1 && wrong_repaint.x < 0; y++) {
                 for (int x = s.x0; x <= s.x1; x++) {
                     COLORREF seen = GetPixel(dc, x, y);

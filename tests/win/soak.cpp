@@ -306,14 +306,14 @@ std::string paint_title;
 struct Pixel {
     int x, y;
     COLORREF expected;
-    COLORREF seen;
+    COLORREF seen; // CLR_INVALID until the paints are done
 };
 // Points of the bevel round the display that no control covers: the top
 // edge, and the inner and outer right edges above the ESC key.
-Pixel frame_pixels[] = {
-    {100, 5, 0x000000, 0},
-    {244, 20, 0xB1B1B1, 0},
-    {245, 20, 0xFFFFFF, 0},
+Pixel bevel_pixels[] = {
+    {100, 5, 0x000000, CLR_INVALID},
+    {244, 20, 0xB1B1B1, CLR_INVALID},
+    {245, 20, 0xFFFFFF, CLR_INVALID},
 };
 
 void Repaint(HWND keypad, int count)
@@ -332,10 +332,9 @@ void PaintSoak(HWND keypad)
     paint_after = Measure();
     // The last paint still draws the whole bevel and sets the title.
     char title[512];
-    GetWindowTextA(keypad, title, sizeof title);
-    paint_title = title;
+    paint_title = KeypadTitle(keypad, title, sizeof title) < 0 ? kKeypadNotRead : title;
     HDC dc = GetDC(keypad);
-    for (Pixel &p : frame_pixels)
+    for (Pixel &p : bevel_pixels)
         p.seen = GetPixel(dc, p.x, p.y);
     ReleaseDC(keypad, dc);
     KeypadPress(keypad, kKeyEsc);
@@ -359,9 +358,9 @@ TEST(Soak, KeypadPaints)
              paint_time ? 1000.0 * kPaints / paint_time : 0.0);
     PrintUsage(title, paint_before, paint_after, kPaints);
     EXPECT_EQ(caption, paint_title) << "title after the paints";
-    for (const Pixel &p : frame_pixels) {
+    for (const Pixel &p : bevel_pixels) {
         EXPECT_EQ(p.expected, p.seen)
-            << "frame pixel (" << p.x << ", " << p.y << ") after the paints: expected 0x"
+            << "bevel pixel (" << p.x << ", " << p.y << ") after the paints: expected 0x"
             << std::hex << p.expected << ", got 0x" << p.seen;
     }
     ExpectNoGrowth(paint_before, paint_after);
