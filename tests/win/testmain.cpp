@@ -1,19 +1,172 @@
 // Entry point of every Windows test program: catches faults that wine would
 // swallow inside a window procedure, loads the plug-in once and runs the
-// tests.
+// tests under a watchdog.
+//
+// The keypad driver's own time limit works only while a message loop runs;
+// a call that loops or deadlocks anywhere else would hang the program until
+// CTest's time-out, with no word of what hung. So a thread of the harness's
+// own checks, every second, how long the test that is running has taken,
+// and past the limit prints which test it is and ends the process, which
+// TerminateProcess does whatever the main thread is stuck in.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <windows.h>
 
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "fmhost.h"
+
+// KV_TEST_LIMIT_S, the longest one test of this program may run in seconds
+// unless KEYVANE_TEST_LIMIT_S says otherwise (0: no limit), comes from
+// tests/win/CMakeLists.txt.
+#ifndef KV_TEST_LIMIT_S
+#error "KV_TEST_LIMIT_S: the time limit of one test, in seconds"
+#endif
+
+namespace {
+
+// The exit code of a program the watchdog ended (a fault ends it with 3).
+const UINT kWatchdogExitCode = 4;
+const DWORD kWatchdogPeriodMs = 1000;
+
+// What the watchdog watches: the stage the program is in (a test's full
+// name while it runs, else what the program is doing) and since when.
+CRITICAL_SECTION watched_lock;
+char watched_stage[512];
+bool watched_is_test;
+DWORD watched_since;
+
+void Watch(const char *stage, bool is_test)
+{
+    EnterCriticalSection(&watched_lock);
+    snprintf(watched_stage, sizeof watched_stage, "%s", stage);
+    watched_is_test = is_test;
+    watched_since = GetTickCount();
+    LeaveCriticalSection(&watched_lock);
+}
+
+// Written with WriteFile rather than stdio: the main thread may be stuck
+// holding the C run-time's lock on a stream.
+void WriteLine(DWORD which, const char *line)
+{
+    HANDLE handle = GetStdHandle(which);
+    if (handle == NULL || handle == INVALID_HANDLE_VALUE)
+        return;
+    DWORD written = 0;
+    WriteFile(handle, line, (DWORD)strlen(line), &written, NULL);
+    FlushFileBuffers(handle);
+}
+
+struct WatchdogStart {
+    DWORD limit_ms;
+    HANDLE running; // set once the thread runs its own code
+};
+
+DWORD WINAPI Watchdog(void *context)
+{
+    WatchdogStart *start = static_cast<WatchdogStart *>(context);
+    const DWORD limit_ms = start->limit_ms;
+    SetEvent(start->running);
+    for (;;) {
+        Sleep(kWatchdogPeriodMs);
+        char line[700];
+        EnterCriticalSection(&watched_lock);
+        const DWORD ran_ms = GetTickCount() - watched_since;
+        const bool expired = ran_ms > limit_ms;
+        if (expired && watched_is_test) {
+            snprintf(line, sizeof line,
+                     "watchdog: %s still running after %lu s; ending the program\n", watched_stage,
+                     (unsigned long)(ran_ms / 1000));
+        } else if (expired) {
+            snprintf(line, sizeof line,
+                     "watchdog: no test ran for %lu s (%s); ending the program\n",
+                     (unsigned long)(ran_ms / 1000), watched_stage);
+        }
+        LeaveCriticalSection(&watched_lock);
+        if (expired) {
+            WriteLine(STD_OUTPUT_HANDLE, line);
+            WriteLine(STD_ERROR_HANDLE, line);
+            TerminateProcess(GetCurrentProcess(), kWatchdogExitCode);
+        }
+    }
+}
+
+// Tells the watchdog which test runs, and, between tests, after which one.
+class WatchedTests : public testing::EmptyTestEventListener {
+    void OnTestStart(const testing::TestInfo &test) override
+    {
+        Watch(FullName(test).c_str(), true);
+    }
+    void OnTestEnd(const testing::TestInfo &test) override
+    {
+        Watch(("after " + FullName(test)).c_str(), false);
+    }
+    static std::string FullName(const testing::TestInfo &test)
+    {
+        return std::string(test.test_suite_name()) + "." + test.name();
+    }
+};
+
+// Starts the watchdog and waits until its thread runs: a new thread's
+// start-up takes the loader's lock, which a plug-in stuck in its DLL entry
+// would hold for ever.
+bool StartWatchdog(DWORD limit_ms)
+{
+    static WatchdogStart start;
+    start.limit_ms = limit_ms;
+    start.running = CreateEventA(NULL, TRUE, FALSE, NULL);
+    HANDLE thread = start.running ? CreateThread(NULL, 0, Watchdog, &start, 0, NULL) : NULL;
+    if (thread == NULL) {
+        fprintf(stderr, "cannot start the watchdog thread: error %lu\n",
+                (unsigned long)GetLastError());
+        return false;
+    }
+    CloseHandle(thread);
+    if (WaitForSingleObject(start.running, 60000) != WAIT_OBJECT_0) {
+        fprintf(stderr, "the watchdog thread did not start within 60 s\n");
+        return false;
+    }
+    return true;
+}
+
+// The limit in milliseconds, 0 for none; false for a setting that is no
+// whole number of seconds.
+bool TestLimit(DWORD *limit_ms)
+{
+    const char *text = getenv("KEYVANE_TEST_LIMIT_S");
+    if (text == NULL || *text == '\0') {
+        *limit_ms = KV_TEST_LIMIT_S * 1000u;
+        return true;
+    }
+    char *end = NULL;
+    const unsigned long seconds = strtoul(text, &end, 10);
+    if (*end != '\0' || text[0] < '0' || text[0] > '9' || seconds > 86400) {
+        fprintf(stderr, "KEYVANE_TEST_LIMIT_S: expected whole seconds (0..86400), got \"%s\"\n",
+                text);
+        return false;
+    }
+    *limit_ms = (DWORD)seconds * 1000u;
+    return true;
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
     HostCatchFaults();
     testing::InitGoogleTest(&argc, argv);
+
+    DWORD limit_ms;
+    if (!TestLimit(&limit_ms))
+        return 1;
+    InitializeCriticalSection(&watched_lock);
+    Watch("before the first test", false);
+    if (limit_ms > 0 && !StartWatchdog(limit_ms))
+        return 1;
+    testing::UnitTest::GetInstance()->listeners().Append(new WatchedTests);
 
     // The plug-in beside this program, unless KEYVANE_PLUGIN names another.
     char path[MAX_PATH];
