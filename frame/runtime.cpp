@@ -9,11 +9,14 @@
 // distribution, which makes those calls, is switched off for it (as C
 // libraries do for their own), and clang treats no function as a builtin
 // in it, which stops its loop-idiom pass. The header check of both
-// Windows builds, MinGW's and clang's (the test pe_headers, check_pe.sh
+// Windows builds, MinGW's and clang's (the test pe_headers, pe_headers.sh
 // --runtime), disassembles this object and fails on any call or relocation
-// in it. The MSVC branch only has these defined as functions (#pragma
-// function) and marks nothing: nothing here builds with MSVC, so nothing
-// has checked that its optimiser leaves these loops as loops. They call
+// in it; natively the same source, built under other names, is compared
+// with the C library's functions byte for byte (the native tree's
+// runtime_tests) and checked to call nothing (runtime_object). The MSVC
+// branch only has these defined as functions (#pragma function) and marks
+// nothing: nothing here builds with MSVC, so nothing has checked that its
+// optimiser leaves these loops as loops. They call
 // nothing, so GCC also keeps no frame pointer in them: it would cost four
 // bytes each and tell a debugger nothing it needs.
 #include <stddef.h>

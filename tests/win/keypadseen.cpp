@@ -12,6 +12,8 @@
 #include "script.h"
 #include "workarea.h"
 
+namespace kv {
+
 namespace {
 
 int Look(HWND keypad, KeypadSeen *seen)
@@ -72,3 +74,5 @@ KeypadSeen OpenKeypadAt(const char *position)
         << "the keypad at position " << (position ? position : "(none)");
     return seen;
 }
+
+} // namespace kv

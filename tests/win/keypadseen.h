@@ -10,6 +10,8 @@
 
 #include <string>
 
+namespace kv {
+
 struct KeypadSeen {
     int shown;          // it stood painted at all
     RECT window;        // its window
@@ -25,5 +27,7 @@ struct KeypadSeen {
 // A keypad that did not show so fails the test; what was not seen reads as
 // rectangles at LONG_MIN and no keys.
 KeypadSeen OpenKeypadAt(const char *position);
+
+} // namespace kv
 
 #endif

@@ -97,7 +97,7 @@ TEST_F(TwoMonitors, EveryKeyLiesInTheWorkAreaOfTheMonitorShowingIt)
         char position[64];
         snprintf(position, sizeof position, "%ld|%ld", c.x, c.y);
         SCOPED_TRACE(std::string(c.what) + ", position " + position);
-        KeypadSeen seen = OpenKeypadAt(position);
+        kv::KeypadSeen seen = kv::OpenKeypadAt(position);
         ASSERT_TRUE(seen.shown) << "the keypad never stood painted";
         ASSERT_EQ(16, seen.key_count) << "keys found";
         EXPECT_EQ(seen.key_count, seen.keys_reachable) << seen.lost;
@@ -113,7 +113,7 @@ TEST_F(TwoMonitors, EveryKeyLiesInTheWorkAreaOfTheMonitorShowingIt)
 // where the keypad's margins reach past that monitor.
 TEST_F(TwoMonitors, APositionWithEveryKeyOnAMonitorIsKept)
 {
-    KeypadSeen centred = OpenKeypadAt(NULL);
+    kv::KeypadSeen centred = kv::OpenKeypadAt(NULL);
     ASSERT_TRUE(centred.shown) << "the keypad never stood painted";
     long keys_left = centred.keys.left - centred.window.left;
     long keys_bottom = centred.keys.bottom - centred.window.top;
@@ -125,7 +125,7 @@ TEST_F(TwoMonitors, APositionWithEveryKeyOnAMonitorIsKept)
         char position[64];
         snprintf(position, sizeof position, "%ld|%ld", p[0], p[1]);
         SCOPED_TRACE(position);
-        KeypadSeen seen = OpenKeypadAt(position);
+        kv::KeypadSeen seen = kv::OpenKeypadAt(position);
         EXPECT_EQ(p[0], seen.window.left);
         EXPECT_EQ(p[1], seen.window.top);
         EXPECT_EQ(seen.key_count, seen.keys_reachable) << seen.lost;
@@ -152,7 +152,7 @@ TEST_F(TwoMonitors, AKeypadMovesOffTheTaskbarAndOneClearOfItStays)
         << " elsewhere than at its bottom";
     printf("primary monitor %s, work area %s\n", Text(monitor).c_str(), Text(work).c_str());
 
-    KeypadSeen centred = OpenKeypadAt(NULL);
+    kv::KeypadSeen centred = kv::OpenKeypadAt(NULL);
     ASSERT_TRUE(centred.shown) << "the keypad never stood painted";
     long keys_bottom = centred.keys.bottom - centred.window.top;
     long x = monitor.left + 100;
@@ -171,7 +171,7 @@ TEST_F(TwoMonitors, AKeypadMovesOffTheTaskbarAndOneClearOfItStays)
         char position[64];
         snprintf(position, sizeof position, "%ld|%ld", x, y);
         SCOPED_TRACE(std::string(c.what) + ", position " + position);
-        KeypadSeen seen = OpenKeypadAt(position);
+        kv::KeypadSeen seen = kv::OpenKeypadAt(position);
         ASSERT_TRUE(seen.shown) << "the keypad never stood painted";
         EXPECT_EQ(seen.key_count, seen.keys_reachable) << seen.lost;
         EXPECT_LE(seen.keys.bottom, work.bottom)

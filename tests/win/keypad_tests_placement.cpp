@@ -67,7 +67,7 @@ protected:
 
 TEST_F(Placement, OneShotPositionIsKeptWhereEveryKeyShowsElseMovedIntoTheWorkArea)
 {
-    KeypadSeen centred = OpenKeypadAt(NULL);
+    kv::KeypadSeen centred = kv::OpenKeypadAt(NULL);
     ASSERT_TRUE(centred.shown) << "the keypad never stood painted";
     ASSERT_EQ(16, centred.key_count) << "keys found";
     RECT work = kv::PrimaryWorkArea();
@@ -112,14 +112,14 @@ TEST_F(Placement, OneShotPositionIsKeptWhereEveryKeyShowsElseMovedIntoTheWorkAre
         kv::Placed model = kv::Place(across, down, (int32_t)x, (int32_t)y);
         EXPECT_TRUE(model.x == want_x && model.y == want_y)
             << "the model places it at (" << model.x << ", " << model.y << ")";
-        KeypadSeen seen = OpenKeypadAt(position);
+        kv::KeypadSeen seen = kv::OpenKeypadAt(position);
         ASSERT_TRUE(seen.shown) << "the keypad never stood painted";
         EXPECT_TRUE(seen.window.left == want_x && seen.window.top == want_y)
             << "expected the corner at (" << want_x << ", " << want_y << "), got ("
             << seen.window.left << ", " << seen.window.top << ")";
         EXPECT_EQ(seen.key_count, seen.keys_reachable) << seen.lost;
         // The position is used once: the next opening is centred again.
-        KeypadSeen next = OpenKeypadAt(NULL);
+        kv::KeypadSeen next = kv::OpenKeypadAt(NULL);
         EXPECT_TRUE(next.window.left == w.left && next.window.top == w.top)
             << "next opening: expected centred at (" << w.left << ", " << w.top << "), got ("
             << next.window.left << ", " << next.window.top << ")";

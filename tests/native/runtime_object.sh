@@ -4,10 +4,10 @@
 # nothing else (so the C library's functions still serve the test program),
 # and the object calls nothing (the attributes that keep a compiler from
 # turning a copy or fill loop into a call still apply under the new names).
-#   check_runtime_object.sh OBJECT
+#   runtime_object.sh OBJECT
 set -euo pipefail
 source "$(dirname "$0")/../../scripts/lib.sh"
-[ $# -eq 1 ] || { echo "usage: check_runtime_object.sh OBJECT" >&2; exit 2; }
+[ $# -eq 1 ] || { echo "usage: runtime_object.sh OBJECT" >&2; exit 2; }
 object=$1
 defined=$(nm -g --defined-only "$object" | awk '{ print $NF }' | sort | tr '\n' ' ')
 kv_check "functions defined" "KvRuntimeMemchr KvRuntimeMemcpy KvRuntimeMemset KvRuntimeStrlen " \

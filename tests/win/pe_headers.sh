@@ -3,9 +3,9 @@
 # states below: a 32-bit DLL with the plug-in's one export, only the
 # imports its code calls, a hardened header written alike by every build,
 # and resources exactly those recorded.
-#   check_pe.sh FILE [--version A.B.C.D] [--max-size BYTES] [--resources EXPECTED]
+#   pe_headers.sh FILE [--version A.B.C.D] [--max-size BYTES] [--resources EXPECTED]
 #                    [--runtime OBJECT]
-#   check_pe.sh FILE --record-resources EXPECTED   (write the expectation)
+#   pe_headers.sh FILE --record-resources EXPECTED   (write the expectation)
 # --version is the version the resource's FILEVERSION must carry; the
 # header's image version is its first two numbers. --runtime is the object
 # file of the DLL's own memory and string functions, which must call
@@ -13,7 +13,7 @@
 # memcpy call itself).
 set -euo pipefail
 source "$(dirname "$0")/../../scripts/lib.sh"
-file=${1:?usage: check_pe.sh FILE [--version A.B.C.D] [--max-size BYTES] [--resources EXPECTED]}
+file=${1:?usage: pe_headers.sh FILE [--version A.B.C.D] [--max-size BYTES] [--resources EXPECTED]}
 shift
 version='' maxsize='' resources='' record='' runtime=''
 while [ $# -gt 0 ]; do
@@ -23,7 +23,7 @@ while [ $# -gt 0 ]; do
         --resources) resources=$2; shift 2 ;;
         --record-resources) record=$2; shift 2 ;;
         --runtime) runtime=$2; shift 2 ;;
-        *) echo "check_pe.sh: unknown argument $1" >&2; exit 2 ;;
+        *) echo "pe_headers.sh: unknown argument $1" >&2; exit 2 ;;
     esac
 done
 tools=${KV_BINUTILS_PREFIX:-i686-w64-mingw32-}
