@@ -8,6 +8,6 @@
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 cd "$KV_ROOT"
-kv_setup
+kv_setup windows
 kv_build windows keyvane-bench
 kv_headless "$KV_WINE" "$KV_BUILD_DIR/bin/keyvane-bench.exe" "$@"

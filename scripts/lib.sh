@@ -24,9 +24,10 @@ kv_check() {
     fi
 }
 
-# Installs what is missing (nothing when all is there).
+# kv_setup [native|windows|all]: installs what those tests need and is
+# missing (nothing when all is there); all by default.
 kv_setup() {
-    "$KV_ROOT/scripts/setup.sh"
+    "$KV_ROOT/scripts/setup.sh" "$@"
 }
 
 # kv_configure PRESET: configures the preset (in $KEYVANE_BUILD when set)

@@ -31,7 +31,7 @@ done
 [ -z "$tsa" ] || [ -n "$cert" ] || usage
 
 if [ -z "$build" ]; then
-    kv_setup
+    kv_setup windows
     kv_build windows Keyvane >/dev/null
     build=$KV_BUILD_DIR
 fi

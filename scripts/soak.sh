@@ -6,6 +6,6 @@
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 cd "$KV_ROOT"
-kv_setup
+kv_setup windows
 kv_build windows soak_tests
 kv_headless "$KV_WINE" "$KV_BUILD_DIR/bin/soak_tests.exe" --full

@@ -3,8 +3,9 @@
 # no process behind: ended by TERM, INT or HUP it ends its command-line
 # scanner and the packaging run and fails; ended by KILL, which nothing can
 # trap, its scanner stops by itself. The build is a stand-in with small
-# files, and the osslsigncode on PATH a stand-in that notes its process
-# group and waits, so that each run is stopped while it signs.
+# files, openssl a stand-in that writes a key and a certificate in name
+# only, and osslsigncode a stand-in that notes its process group and
+# waits, so that each run is stopped while it signs.
 #   signed_ended.sh
 set -euo pipefail
 source "$(dirname "$0")/../../scripts/lib.sh"
@@ -27,7 +28,19 @@ cat >"$work/bin/osslsigncode" <<'SH'
 ps -o pgid= -p $$ | tr -d ' ' >>"$KV_TEST_SIGNING"
 exec sleep 300
 SH
-chmod +x "$work/bin/osslsigncode"
+# The throwaway key and certificate need not be real here (and openssl
+# need not be installed): files of the names and kinds that it writes.
+cat >"$work/bin/openssl" <<'SH'
+#!/usr/bin/env bash
+while [ $# -gt 0 ]; do
+    case $1 in
+        -keyout) echo '-----BEGIN ENCRYPTED PRIVATE KEY-----' >"$2"; shift ;;
+        -out) echo '-----BEGIN CERTIFICATE-----' >"$2"; shift ;;
+    esac
+    shift
+done
+SH
+chmod +x "$work/bin/osslsigncode" "$work/bin/openssl"
 
 # alive_in GROUP: the processes of GROUP still running, or "none" once none
 # is, within 10 s.
