@@ -15,7 +15,7 @@ seconds=${1:-300}
 [[ "$seconds" =~ ^[0-9]+$ ]] && [ "$seconds" -gt 0 ] || { echo "usage: $0 [seconds]" >&2; exit 2; }
 kv_fuzz_targets
 targets=("${KV_FUZZ_TARGETS[@]}")
-kv_setup
+kv_setup native
 kv_build native "${targets[@]}" >/dev/null
 build=$KV_BUILD_DIR
 

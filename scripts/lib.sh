@@ -24,9 +24,10 @@ kv_check() {
     fi
 }
 
-# Installs what is missing (nothing when all is there).
+# kv_setup [native|windows|all]: installs what those tests need and is
+# missing (nothing when all is there); all by default.
 kv_setup() {
-    "$KV_ROOT/scripts/setup.sh"
+    "$KV_ROOT/scripts/setup.sh" "$@"
 }
 
 # kv_configure PRESET: configures the preset (in $KEYVANE_BUILD when set)
@@ -75,49 +76,75 @@ kv_source_epoch() {
 # unmanaged so that closing a dialog costs no 2 s wait, and with no crash
 # dialog, so that a program that faults ends instead of waiting for a
 # click. A prefix whose initialisation failed is not marked ready; the
-# reason is printed.
+# reason is printed. Every step is bounded: a fresh prefix's wineboot takes
+# about 11 s, each other step a second or two; a step past its limit is
+# ended and named, and the prefix's wine server ended too.
 kv_wine_prepare() {
     : "${WINEPREFIX:?set WINEPREFIX to the prefix of this build}"
     export WINEPREFIX WINEDEBUG="${WINEDEBUG:--all}" WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
     mkdir -p "$(dirname "$WINEPREFIX")"
     (
-        flock 9
-        [ -f "$WINEPREFIX/.keyvane-ready-2" ] && exit 0
-        local log="$WINEPREFIX.init.log" key='HKCU\Software\Wine\X11 Driver'
-        if ! wine wineboot -i >"$log" 2>&1 || ! wineserver -w; then
-            echo "wine prefix $WINEPREFIX: initialisation failed (wine wineboot -i), see $log:" >&2
-            tail -n 5 "$log" >&2
+        # Whoever holds the lock is bounded too (10 minutes at worst).
+        if ! flock -w 900 9; then
+            echo "wine prefix $WINEPREFIX: still being made ready by another run after 900 s" >&2
             exit 1
         fi
+        [ -f "$WINEPREFIX/.keyvane-ready-2" ] && exit 0
+        local log="$WINEPREFIX.init.log" key='HKCU\Software\Wine\X11 Driver' step_log="$WINEPREFIX.step.log"
+        : >"$log"
+        # step LIMIT COMMAND...: runs COMMAND, bounded, its output added to
+        # the log; fails, naming it, when it fails or runs past LIMIT.
+        step() {
+            local limit=$1
+            shift
+            kv_run_bounded "$limit" "$step_log" "$@"
+            cat "$step_log" >>"$log"
+            rm -f "$step_log"
+            [ "$KV_RC" -eq 0 ] && return 0
+            if [ "$KV_RC" -eq 124 ]; then
+                echo "wine prefix $WINEPREFIX: \"$*\" still running after $limit s, ended; see $log:" >&2
+                kv_wine_end
+            else
+                echo "wine prefix $WINEPREFIX: \"$*\" failed (exit $KV_RC), see $log:" >&2
+            fi
+            tail -n 5 "$log" >&2
+            return 1
+        }
+        step 180 wine wineboot -i || exit 1
+        step 60 wineserver -w || exit 1
         if [ ! -f "$WINEPREFIX/user.reg" ]; then
             echo "wine prefix $WINEPREFIX: initialisation wrote no user.reg, see $log" >&2
             exit 1
         fi
-        wine reg add "$key" /v Managed /d N /f >>"$log" 2>&1 || true
-        wineserver -w
-        if ! wine reg query "$key" /v Managed 2>>"$log" | tr -d '\r' | grep -qE 'Managed[[:space:]]+REG_SZ[[:space:]]+N$'; then
+        step 60 wine reg add "$key" /v Managed /d N /f || exit 1
+        step 60 wineserver -w || exit 1
+        step 60 wine reg query "$key" /v Managed || exit 1
+        if ! tr -d '\r' <"$log" | grep -qE 'Managed[[:space:]]+REG_SZ[[:space:]]+N$'; then
             echo "wine prefix $WINEPREFIX: could not set $key Managed to N, see $log" >&2
             exit 1
         fi
-        wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f \
-            >>"$log" 2>&1 || true
-        wineserver -w
-        if ! wine reg query 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog 2>>"$log" |
-            tr -d '\r' | grep -qE 'ShowCrashDialog[[:space:]]+REG_DWORD[[:space:]]+0x0$'; then
+        step 60 wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f || exit 1
+        step 60 wineserver -w || exit 1
+        step 60 wine reg query 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog || exit 1
+        if ! tr -d '\r' <"$log" | grep -qE 'ShowCrashDialog[[:space:]]+REG_DWORD[[:space:]]+0x0$'; then
             echo "wine prefix $WINEPREFIX: could not turn off the crash dialog, see $log" >&2
             exit 1
         fi
-        wineserver -w
+        step 60 wineserver -w || exit 1
         touch "$WINEPREFIX/.keyvane-ready-2"
     ) 9>"$WINEPREFIX.lock"
 }
 
 # kv_run_bounded SECONDS LOG COMMAND...: runs COMMAND (a program or a
-# shell function) with its output in LOG, in a process group of its own,
-# and waits, polling, until it ends or SECONDS have passed. Then whatever
-# is left of that group (the command itself after a time-out, or what it
-# left behind) is ended: TERM, and KILL after KV_BOUNDED_GRACE seconds (2).
-# KV_RC is its exit code, or 124 when it had to be ended. Returns 0.
+# shell function) with its output in LOG (or, with LOG "-", where this
+# shell's goes), in a process group of its own, and waits, polling, until
+# it ends or SECONDS have passed. Then whatever is left of that group (the
+# command itself after a time-out, or what it left behind) is ended: TERM,
+# and KILL after KV_BOUNDED_GRACE seconds (2). KV_RC is its exit code, or
+# 124 when it had to be ended. Returns 0. This shell ended meanwhile by
+# TERM, INT or HUP ends that group first, then takes the signal as it
+# would have (its own trap for it, or its end): a group of its own gets
+# none of the signals that a terminal or a parent sends this shell's.
 kv_run_bounded() {
     local limit=$1 log=$2
     shift 2
@@ -126,9 +153,18 @@ kv_run_bounded() {
     local monitor=0
     [[ $- == *m* ]] && monitor=1
     set -m
-    "$@" >"$log" 2>&1 &
+    if [ "$log" = - ]; then
+        "$@" &
+    else
+        "$@" >"$log" 2>&1 &
+    fi
     local pid=$!
     [ $monitor -eq 1 ] || set +m
+    kv_bounded_group=$pid
+    kv_bounded_traps=$(trap -p TERM INT HUP)
+    trap 'kv_bounded_signal TERM' TERM
+    trap 'kv_bounded_signal INT' INT
+    trap 'kv_bounded_signal HUP' HUP
     local end=$(($(date +%s%3N) + limit * 1000))
     KV_RC=''
     while kill -0 "$pid" 2>/dev/null; do
@@ -139,6 +175,8 @@ kv_run_bounded() {
         sleep 0.05
     done
     kv_end_group "$pid" || true
+    trap - TERM INT HUP
+    eval "$kv_bounded_traps"
     if [ -z "$KV_RC" ]; then
         KV_RC=0
         wait "$pid" || KV_RC=$?
@@ -146,6 +184,33 @@ kv_run_bounded() {
         wait "$pid" 2>/dev/null || true
     fi
     return 0
+}
+
+# kv_bounded_signal SIGNAL: a bounded run's shell got SIGNAL.
+kv_bounded_signal() {
+    kv_end_group "$kv_bounded_group" || true
+    trap - TERM INT HUP
+    eval "$kv_bounded_traps"
+    kill -s "$1" "$BASHPID"
+}
+
+# kv_limit SECONDS WHAT COMMAND...: runs COMMAND bounded (kv_run_bounded),
+# its output where this shell's goes; past SECONDS it is ended and a FAIL
+# line on stderr names WHAT. Returns COMMAND's exit code, 124 after a
+# time-out.
+kv_limit() {
+    local limit=$1 what=$2
+    shift 2
+    kv_run_bounded "$limit" - "$@"
+    [ "$KV_RC" -ne 124 ] || echo "FAIL $what: still running after $limit s, ended" >&2
+    return "$KV_RC"
+}
+
+# kv_alive PID: whether process PID runs (one that has ended but is not
+# yet reaped does not count).
+kv_alive() {
+    local state
+    state=$(ps -o stat= -p "$1" 2>/dev/null) && [ -n "$state" ] && [[ $state != Z* ]]
 }
 
 # kv_group_alive PGID: whether a process of that group still runs (one
@@ -189,7 +254,25 @@ kv_wine_end() {
 kv_winpath() {
     : "${KV_WINEPREFIX:?no wine prefix: $KV_BUILD_DIR is not a Windows build tree}"
     WINEPREFIX=$KV_WINEPREFIX kv_wine_prepare
-    WINEPREFIX=$KV_WINEPREFIX WINEDEBUG=-all winepath -w "$1" 2>/dev/null | tr -d '\r'
+    local out err
+    out=$(mktemp)
+    err=$(mktemp)
+    # A wine program on a ready prefix starts in a second or so.
+    WINEPREFIX=$KV_WINEPREFIX WINEDEBUG=-all kv_run_bounded 60 "$out" \
+        sh -c 'exec winepath -w "$1" 2>"$2"' winepath "$1" "$err"
+    if [ "$KV_RC" -ne 0 ]; then
+        if [ "$KV_RC" -eq 124 ]; then
+            echo "FAIL winepath -w $1: still running after 60 s, ended" >&2
+        else
+            echo "FAIL winepath -w $1: exit $KV_RC" >&2
+        fi
+        tail -n 5 "$err" >&2
+        rm -f "$out" "$err"
+        WINEPREFIX=$KV_WINEPREFIX kv_wine_end
+        return 1
+    fi
+    tr -d '\r' <"$out"
+    rm -f "$out" "$err"
     # A wine server started without a display would serve a later windowed
     # program of this prefix, on a virtual screen, with no display at all.
     [ -n "${DISPLAY:-}" ] || WINEPREFIX=$KV_WINEPREFIX kv_wine_end

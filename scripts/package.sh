@@ -31,7 +31,7 @@ done
 [ -z "$tsa" ] || [ -n "$cert" ] || usage
 
 if [ -z "$build" ]; then
-    kv_setup
+    kv_setup windows
     kv_build windows Keyvane >/dev/null
     build=$KV_BUILD_DIR
 fi
@@ -63,12 +63,14 @@ if [ -n "$cert" ]; then
         -out "$stage/Keyvane.FMX")
     [ -n "$tsa" ] && sign+=(-ts "$tsa")
     rm -f "$stage/Keyvane.FMX"
+    # Signing takes a second; a time stamp authority is asked over the
+    # network, which can hang: 300 s at most.
     if [ -n "${KEYVANE_SIGN_PASSWORD:-}" ]; then
         # -readpass takes a file: here a pipe that the shell's own printf
         # fills, so the password is on no command line and in no file.
-        "${sign[@]}" -readpass <(printf '%s' "$KEYVANE_SIGN_PASSWORD") >/dev/null
+        kv_limit 300 "osslsigncode sign" "${sign[@]}" -readpass <(printf '%s' "$KEYVANE_SIGN_PASSWORD") >/dev/null
     else
-        "${sign[@]}" >/dev/null
+        kv_limit 300 "osslsigncode sign" "${sign[@]}" >/dev/null
     fi
 fi
 # Modes and times of the entries as the commit has them, not the checkout.
@@ -90,9 +92,15 @@ for entry in "${KV_PACKAGE_FILES[@]}"; do
 done
 if [ -n "$cert" ]; then
     # The signature must hold, and the file under it must be the one built.
+    kv_run_bounded 60 "$stage/verify.log" osslsigncode verify -CAfile "$cert" -in "$unpacked/Keyvane.FMX"
     kv_check "signature of Keyvane.FMX verifies against $cert" "yes" \
-        "$(osslsigncode verify -CAfile "$cert" -in "$unpacked/Keyvane.FMX" >"$stage/verify.log" 2>&1 && echo yes || echo "no: $(grep -m1 -iE 'fail|error' "$stage/verify.log")")"
-    osslsigncode remove-signature -in "$unpacked/Keyvane.FMX" -out "$stage/unsigned.FMX" >/dev/null
+        "$(case $KV_RC in
+            0) echo yes ;;
+            124) echo "no: osslsigncode verify still running after 60 s, ended" ;;
+            *) echo "no: $(grep -m1 -iE 'fail|error' "$stage/verify.log")" ;;
+        esac)"
+    kv_limit 60 "osslsigncode remove-signature" \
+        osslsigncode remove-signature -in "$unpacked/Keyvane.FMX" -out "$stage/unsigned.FMX" >/dev/null
     kv_check "Keyvane.FMX without its signature is the one built (but for the header checksum)" \
         "$(kv_pe_sans_checksum "$plugin" | sha256sum | cut -d' ' -f1)" \
         "$(kv_pe_sans_checksum "$stage/unsigned.FMX" | sha256sum | cut -d' ' -f1)"

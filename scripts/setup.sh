@@ -1,22 +1,47 @@
 #!/usr/bin/env bash
 # Installs what building and testing Keyvane needs on Debian 12, and nothing
-# when it is all there already. Runs as root or through sudo.
+# when it is all there already: then it calls neither sudo nor apt.
+#   scripts/setup.sh [native|windows|all]
+# native: the native tree's tests, fuzz targets and formatting and naming
+# checks; windows: also both Windows trees' tests under wine; all (the
+# default): also the demo's screenshot. Runs as root, or through sudo;
+# where it can do neither, it names what is missing and how to install it.
 set -euo pipefail
 
-packages=(
-    cmake make g++ python3                           # native build and tests, the naming check
-    g++-mingw-w64-i686 binutils-mingw-w64-i686       # the Windows cross build
+group=${1:-all}
+# The native tree, its fuzz targets and its checks. The naming check reads
+# a compile database of the clang cross build too, whose configuration
+# needs MinGW-w64's headers, libgcc and windres (it builds nothing).
+native=(
+    cmake make g++ python3 procps                    # the native build, the scripts' own checks
     googletest                                       # GoogleTest sources, built per target
+    clang lld libclang-rt-14-dev                     # the native tree (sanitizers), fuzzing
+    clang-format clang-tidy                          # the sources' one style and naming
+    g++-mingw-w64-i686 binutils-mingw-w64-i686       # the Windows cross build, the naming check's database
+)
+windows=(
     wine wine32:i386 xvfb xauth                      # running Windows programs headless
     xdotool                                          # real mouse and key input in the person test
     xserver-xorg-core xserver-xorg-video-dummy x11-utils  # an X server with two monitors
     libxinerama1:i386 libxrandr2:i386                # wine's view of those monitors
-    clang lld libclang-rt-14-dev                     # fuzzing and the second compiler
-    clang-format clang-tidy                          # the sources' one style and naming
-    imagemagick                                      # the demo's screenshot as PNG
     zip unzip                                        # the release package
     osslsigncode openssl                             # signing it, and its test
 )
+demo=(
+    imagemagick                                      # the demo's screenshot as PNG
+)
+case $group in
+    native) packages=("${native[@]}") ;;
+    windows) packages=("${native[@]}" "${windows[@]}") ;;
+    all) packages=("${native[@]}" "${windows[@]}" "${demo[@]}") ;;
+    *) echo "usage: scripts/setup.sh [native|windows|all]" >&2; exit 2 ;;
+esac
+
+if ! command -v dpkg-query >/dev/null; then
+    echo "setup: no dpkg here, so nothing is checked or installed; $group needs (Debian's names):" >&2
+    echo "  ${packages[*]}" >&2
+    exit 0
+fi
 
 # installed PACKAGE: whether dpkg has PACKAGE installed (every instance of
 # it, where it has one per architecture). A package removed but not purged
@@ -33,11 +58,33 @@ for p in "${packages[@]}"; do
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
-echo "Installing: ${missing[*]}"
+i386=no
+for p in "${missing[@]}"; do [[ $p == *:i386 ]] && i386=yes; done
+# how: the commands that install what is missing, as root.
+how() {
+    if [ $i386 = yes ] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+        echo "  dpkg --add-architecture i386"
+    fi
+    echo "  apt-get update && apt-get install --no-install-recommends ${missing[*]}"
+}
+cannot() {
+    echo "setup: missing for the $group tests: ${missing[*]}" >&2
+    echo "setup: $1; as root, run:" >&2
+    how >&2
+    exit 1
+}
+
 sudo=()
-[ "$(id -u)" -eq 0 ] || sudo=(sudo)
-if ! dpkg --print-foreign-architectures | grep -qx i386; then
-    "${sudo[@]}" dpkg --add-architecture i386
+if [ "$(id -u)" -ne 0 ]; then
+    command -v sudo >/dev/null || cannot "not root, and no sudo"
+    # Without a terminal sudo can only go on without asking for a password.
+    [ -t 0 ] || sudo -n true 2>/dev/null || cannot "not root, and sudo would ask for a password"
+    sudo=(sudo)
 fi
-"${sudo[@]}" apt-get update -q
-"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+echo "Installing: ${missing[*]}"
+if [ $i386 = yes ] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+    "${sudo[@]}" dpkg --add-architecture i386 || cannot "dpkg --add-architecture i386 failed"
+fi
+"${sudo[@]}" apt-get update -q || cannot "apt-get update failed"
+"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}" ||
+    cannot "apt-get install failed"

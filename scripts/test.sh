@@ -60,7 +60,13 @@ if [ -n "$filter" ] && [[ "$program" != *_tests ]]; then
     usage "$program is no GoogleTest program; only *_tests take a filter"
 fi
 
-kv_setup
+# What this mode's tests need, and no more: the native tree's tests run
+# where wine, X servers and the signing tools are not installed.
+case $mode in
+    every) kv_setup all ;;
+    native) kv_setup native ;;
+    *) kv_setup windows ;;
+esac
 [ "$mode" = every ] && unset KEYVANE_BUILD
 
 logs=()

@@ -2,7 +2,10 @@
 # A person at the keypad: starts the demo in its interactive mode and works
 # its keypad with real mouse clicks and key presses sent through the X
 # server by xdotool, at key centres taken from the keypad's real geometry.
-# Every wait is a bounded poll, and a failure says what was seen.
+# Every wait is bounded: the prefix's set-up, each poll, each run of the
+# helper that reads the keypad and each pointer move; the demo runs only
+# while a poll waits on it, and is ended on every way out. A failure says
+# what was seen.
 #   person.sh KEYVANE-DEMO.EXE KEYVANE-KEYRECTS.EXE [--band X|Y]
 # Needs DISPLAY (the virtual screen) and WINEPREFIX (the build's prefix);
 # ends that prefix's wine server when it is done. The demo loads the
@@ -56,6 +59,9 @@ finish() {
     exit $rc
 }
 trap finish EXIT
+trap 'exit 143' TERM
+trap 'exit 130' INT
+trap 'exit 129' HUP
 
 now() { date +%s%3N; }
 started=$(now)
@@ -128,8 +134,11 @@ unreachable=
 look() {
     local out name a b c d e within=()
     [ -z "${1:-}" ] || within=(--within "$1")
-    out=$("$wine" "$keyrects" "$title" "${within[@]}" 2>&1 | tr -d '\r') ||
-        fail "the keypad could not be read: $out"
+    # The helper answers in a second or so.
+    kv_run_bounded 60 "$work/look.log" "$wine" "$keyrects" "$title" "${within[@]}"
+    out=$(tr -d '\r' <"$work/look.log")
+    [ "$KV_RC" -ne 124 ] || fail "the keypad could not be read: the helper still ran after 60 s: $out"
+    [ "$KV_RC" -eq 0 ] || fail "the keypad could not be read: $out"
     rect=()
     shown=
     untitled=
@@ -204,7 +213,10 @@ sessions=0
 # clicks with REPEAT 2).
 click() {
     local x=$((X + centrex[$1])) y=$((Y + centrey[$1]))
-    xdotool mousemove --sync "$x" "$y" click --repeat "${2:-1}" --delay 60 1
+    # --sync waits until the pointer is there, which it never is where no
+    # monitor shows the point.
+    timeout 10 xdotool mousemove --sync "$x" "$y" click --repeat "${2:-1}" --delay 60 1 ||
+        fail "the pointer could not click $1 at $x, $y within 10 s"
 }
 
 hasanswer() { grep -aq '^Kvan_Numpad ' "$log"; }

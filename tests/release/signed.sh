@@ -15,6 +15,10 @@ kv_use_build "$build"
 work=$(mktemp -d)
 control='' scanner=''
 trap 'for p in $control $scanner; do kill "$p" 2>/dev/null || true; done; rm -rf "$work"' EXIT
+# Ended by a signal, the script still ends its helpers on the way out.
+trap 'exit 143' TERM
+trap 'exit 130' INT
+trap 'exit 129' HUP
 
 # A throwaway password, made here, that no command line holds by chance;
 # openssl too takes it from the environment.
@@ -33,9 +37,10 @@ on_a_command_line() {
     { grep -lsaFf "$work/password" /proc/[0-9]*/cmdline || true; } | cut -d/ -f3 | tr '\n' ' '
 }
 # The scan must find a password where there is one: a process that has it
-# among its arguments (it waits to open a FIFO that nobody writes to).
+# among its arguments (it waits on a FIFO that nobody writes to, 60 s at
+# most, so that it ends however this script ends).
 mkfifo "$work/hold"
-bash -c 'read -r _ <"$1"' kv-control "$work/hold" "$KEYVANE_SIGN_PASSWORD" &
+bash -c 'read -r -t 60 _ <>"$1"' kv-control "$work/hold" "$KEYVANE_SIGN_PASSWORD" &
 control=$!
 for _ in 1 2 3 4 5 6 7 8 9 10; do
     [ "$(on_a_command_line)" = "$control " ] && break
@@ -48,7 +53,9 @@ control=''
 
 # osslsigncode, first on PATH, counts the command lines that hold the
 # password as it starts (its own arguments among them), then runs the real
-# one; and this script scans them over and over until the package is made.
+# one; and this script scans them over and over until the package is made,
+# the scanner stopping of itself once this script is gone, however it
+# ended. Signing takes a second or so.
 real_osslsigncode=$(command -v osslsigncode)
 mkdir "$work/bin"
 cat >"$work/bin/osslsigncode" <<EOF
@@ -60,19 +67,23 @@ chmod +x "$work/bin/osslsigncode"
 : >"$work/seen-as-it-started"
 : >"$work/seen-while-packaging"
 (
-    while [ ! -f "$work/packaged" ]; do
+    while [ ! -f "$work/packaged" ] && kv_alive $$; do
         on_a_command_line >>"$work/seen-while-packaging"
         echo >>"$work/scans"
     done
 ) &
 scanner=$!
-rc=0
-PATH="$work/bin:$PATH" "$KV_ROOT/scripts/package.sh" --in "$build" --out "$work/package" \
-    --sign "$work/cert.pem" "$work/key.pem" >"$work/package.log" 2>&1 || rc=$?
+PATH="$work/bin:$PATH" kv_run_bounded 300 "$work/package.log" "$KV_ROOT/scripts/package.sh" \
+    --in "$build" --out "$work/package" --sign "$work/cert.pem" "$work/key.pem"
 touch "$work/packaged"
 wait "$scanner" || true
 scanner=''
-[ $rc -eq 0 ] || { cat "$work/package.log"; echo "FAIL signed package"; exit 1; }
+if [ "$KV_RC" -ne 0 ]; then
+    cat "$work/package.log"
+    [ "$KV_RC" -ne 124 ] || echo "FAIL signed package: package.sh still running after 300 s, ended"
+    echo "FAIL signed package"
+    exit 1
+fi
 starts=$(wc -l <"$work/seen-as-it-started")
 kv_check "osslsigncode started while packaging (sign, verify, remove-signature)" "yes" \
     "$([ "$starts" -ge 3 ] && echo yes || echo "no: $starts")"
@@ -80,15 +91,21 @@ kv_check "command lines holding the password as each osslsigncode started" \
     "$(printf '0 %.0s' $(seq "$starts"))" "$(tr '\n' ' ' <"$work/seen-as-it-started")"
 kv_check "pids with the password on their command line, $(wc -l <"$work/scans") scans while packaging" \
     "" "$(tr -d '\n' <"$work/seen-while-packaging")"
-kv_check "signing with a wrong password" "fails" \
-    "$(KEYVANE_SIGN_PASSWORD="not $KEYVANE_SIGN_PASSWORD" "$KV_ROOT/scripts/package.sh" --in "$build" \
-        --out "$work/wrong" --sign "$work/cert.pem" "$work/key.pem" >/dev/null 2>&1 && echo signs || echo fails)"
+KEYVANE_SIGN_PASSWORD="not $KEYVANE_SIGN_PASSWORD" kv_run_bounded 300 "$work/wrong.log" \
+    "$KV_ROOT/scripts/package.sh" --in "$build" --out "$work/wrong" --sign "$work/cert.pem" "$work/key.pem"
+kv_check "signing with a wrong password (124: still running after 300 s)" "fails" \
+    "$(case $KV_RC in 0) echo signs ;; 124) echo 124 ;; *) echo fails ;; esac)"
 
 (cd "$work" && cmake -E tar xf package/*.zip Keyvane.FMX)
 signed=$work/Keyvane.FMX
 
-kv_check "signed file carries a signature" "yes" \
-    "$(osslsigncode verify -CAfile "$work/cert.pem" -in "$signed" >"$work/verify.log" 2>&1 && echo yes || echo no)"
+# verified NAME FILE: "yes" when FILE's signature holds (its output in
+# NAME.log), "no" when not, 124 when osslsigncode was still running after 60 s.
+verified() {
+    kv_run_bounded 60 "$work/$1.log" osslsigncode verify -CAfile "$work/cert.pem" -in "$2"
+    case $KV_RC in 0) echo yes ;; 124) echo 124 ;; *) echo no ;; esac
+}
+kv_check "signed file carries a signature" "yes" "$(verified verify "$signed")"
 kv_check "signature is by the throwaway signer" "yes" \
     "$(grep -q 'Keyvane throwaway test signer' "$work/verify.log" && echo yes || echo no)"
 kv_check "signed file differs from the unsigned one" "yes" \
@@ -96,8 +113,7 @@ kv_check "signed file differs from the unsigned one" "yes" \
 # A tampered copy must fail the same verification, or the check proves nothing.
 cp "$signed" "$work/tampered.FMX"
 printf 'X' | dd of="$work/tampered.FMX" bs=1 seek=1100 conv=notrunc 2>/dev/null
-kv_check "tampered copy fails verification" "fails" \
-    "$(osslsigncode verify -CAfile "$work/cert.pem" -in "$work/tampered.FMX" >/dev/null 2>&1 && echo passes || echo fails)"
+kv_check "tampered copy fails verification" "no" "$(verified tampered "$work/tampered.FMX")"
 
 demo=("$KV_WINE" "$build/bin/keyvane-demo.exe" --plugin "$(kv_winpath "$signed")" --keys "7 ESC")
 # Under CTest the run already has a display; on its own it makes one. The

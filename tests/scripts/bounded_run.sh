@@ -2,9 +2,12 @@
 # Checks the run helpers of scripts/lib.sh with plain processes: a bounded
 # run ends the whole tree it started (after a time-out, and what a command
 # that ended left behind), one that ignores TERM too, and passes the exit
-# code on; kv_headless leaves the caller's traps and environment as they
-# were and ends its prefix's wine server on every way out. The wine server
-# here is a stand-in on PATH that only notes how it was called.
+# code on; kv_limit names what timed out; a shell ended by TERM, INT or HUP
+# in the middle of a bounded run ends the run's tree too, and then runs its
+# own trap or ends as it would have; kv_headless leaves the caller's traps
+# and environment as they were and ends its prefix's wine server on every
+# way out. The wine server here is a stand-in on PATH that only notes how
+# it was called.
 #   bounded_run.sh
 set -euo pipefail
 source "$(dirname "$0")/../../scripts/lib.sh"
@@ -65,6 +68,60 @@ kv_check "what it left behind" gone "$(gone "$work/leaves.pids")"
 kv_run_bounded 30 "$work/out.log" bash -c 'echo seen; exit 0'
 kv_check "bounded run that ends with 0: exit code" 0 "$KV_RC"
 kv_check "its output in the log" seen "$(cat "$work/out.log")"
+
+# kv_limit: the output where the caller's goes, the exit code passed on,
+# and a time-out named.
+rc=0
+out=$(kv_limit 1 "a sleeper" bash -c 'echo started; exec sleep 300' 2>&1) || rc=$?
+kv_check "kv_limit past its limit: exit code" 124 "$rc"
+kv_check "kv_limit past its limit: output" "started
+FAIL a sleeper: still running after 1 s, ended" "$out"
+rc=0
+out=$(kv_limit 30 "a quick one" bash -c 'echo seen; exit 4') || rc=$?
+kv_check "kv_limit that ends with 4: exit code" 4 "$rc"
+kv_check "kv_limit that ends with 4: output" seen "$out"
+
+# A shell ended by a signal during a bounded run ends the run's group
+# (which gets none of the signals sent to the shell) and then takes the
+# signal as it would have: its own trap for it, or its end by it.
+cat >"$work/subject.sh" <<'SH'
+# subject.sh ROOT TRAPPED SIGNAL FILES: a bounded run of a three-deep
+# tree whose processes are noted in FILES.pids; with TRAPPED yes, a trap
+# for SIGNAL first.
+source "$1/scripts/lib.sh"
+[ "$2" = no ] || trap 'echo trapped; exit 99' "$3"
+tree() {
+    sleep 300 &
+    echo $! >>"$1"
+    bash -c 'echo $$ >>"$1"; sleep 300 & echo $! >>"$1"; wait' tree "$1" &
+    wait
+}
+kv_run_bounded 60 "$4.log" tree "$4.pids"
+echo "the bounded run ended by itself"
+SH
+for signal in TERM INT HUP; do
+    for trapped in yes no; do
+        case=$work/$signal-$trapped
+        : >"$case.pids"
+        # Job control, so that the shell does not start it with INT ignored.
+        set -m
+        bash "$work/subject.sh" "$KV_ROOT" "$trapped" "$signal" "$case" >"$case.out" 2>&1 &
+        subject=$!
+        set +m
+        for _ in $(seq 200); do
+            [ "$(wc -l <"$case.pids")" -lt 3 ] || break
+            sleep 0.05
+        done
+        kill -s "$signal" "$subject" 2>/dev/null || true
+        rc=0
+        wait "$subject" 2>/dev/null || rc=$?
+        what="$signal during a bounded run, the shell's trap for it: $trapped"
+        kv_check "$what: exit code" "$([ $trapped = yes ] && echo 99 || echo $((128 + $(kill -l "$signal"))))" "$rc"
+        kv_check "$what: its output" "$([ $trapped = yes ] && echo trapped || true)" "$(cat "$case.out")"
+        kv_check "$what: the run's processes noted" 3 "$(wc -l <"$case.pids")"
+        kv_check "$what: the run's processes" gone "$(gone "$case.pids")"
+    done
+done
 
 # kv_headless on a display (so no X server is started), with a stand-in
 # wine server on PATH that notes each call's prefix and arguments.

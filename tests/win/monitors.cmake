@@ -3,8 +3,9 @@
 # side the smaller monitor can stand on, and runs monitor_tests and a
 # person's session on it, then monitor_tests with a taskbar, in a wine
 # prefix of its own (a wine server keeps the monitors and work areas of the
-# display it started with). Skipped, with the reason, only where no
-# layout's server can be started; any user who can start Xorg runs it.
+# display it started with). Skipped, with the reason, only where Xorg
+# cannot start here at all; a server that starts with other heads than its
+# layout's fails it. Any user who can start Xorg runs it.
 keyvane_wintest(monitor_tests NO_TEST monitor_tests.cpp keypadseen.cpp)
 add_test(NAME two_monitors
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/two_monitors.sh $<TARGET_FILE:monitor_tests>

@@ -12,8 +12,12 @@
 # Needs WINEPREFIX, a prefix for these runs alone. Runs as any user where
 # Xorg can be started by that user (not root: /usr/lib/xorg/Xorg itself,
 # past the wrapper's console check). A layout that fails fails the test,
-# whatever the other does; exits 77 (skipped), with the reason in one line,
-# only where no layout's server could be started at all.
+# whatever the other does, and so does a server that started but shows
+# other heads than its layout's (its configuration at fault) or one that
+# could not start where Xorg starts with a plain one-screen configuration.
+# Exits 77 (skipped), with the reason in one line, only where Xorg cannot
+# start here at all: no Xorg, no dummy driver, no permission. Every wine
+# run is bounded.
 set -euo pipefail
 usage="usage: two_monitors.sh monitor_tests.exe keyvane-demo.exe keyvane-keyrects.exe"
 tests=${1:?$usage}
@@ -27,6 +31,9 @@ source "$root/scripts/lib.sh"
 export WINEPREFIX WINEDEBUG=${WINEDEBUG:--all}
 # The taskbar of the second pass, in pixels along the primary's bottom.
 taskbar=40
+# The two monitors, as WIDTH HEIGHT; the modes of config() are these.
+primary=(1280 1024)
+smaller=(1024 768)
 
 skip() {
     echo "SKIP two monitors: $*"
@@ -153,40 +160,111 @@ xorgerror() {
     echo "${line:-no message}"
 }
 
-# server SIDE: an Xorg with that layout and its two heads up, on a display
-# it chose itself (-displayfd); DISPLAY names it. It takes no virtual
-# terminal of its own (-sharevts) and switches none (-novtswitch): run as
-# root on a desktop, it leaves the console where it was. Fails with the
-# reason in why when the server cannot be started.
+# startxorg NAME: an Xorg with the configuration xorg-NAME.conf, on a
+# display it chose itself (-displayfd), taking connections; display holds
+# its number. It takes no virtual terminal of its own (-sharevts) and
+# switches none (-novtswitch): run as root on a desktop, it leaves the
+# console where it was. Fails with 2 when the server ended before it took
+# connections, 1 when it was still not taking them after 30 s; the reason
+# is in why.
 why=
-server() {
-    local side=$1 fd=$work/display-$1 n=
-    config "$side" >"$work/xorg-$side.conf"
+display=
+startxorg() {
+    local name=$1 fd=$work/display-$1
     : >"$fd"
-    "$xorg" -displayfd 3 -config "$work/xorg-$side.conf" -configdir "$work/xorg.conf.d" \
-        -noreset -novtswitch -sharevts -nolisten tcp -logfile "$work/xorg-$side.log" \
-        3>"$fd" >"$work/xorg-$side.out" 2>&1 &
+    display=
+    "$xorg" -displayfd 3 -config "$work/xorg-$name.conf" -configdir "$work/xorg.conf.d" \
+        -noreset -novtswitch -sharevts -nolisten tcp -logfile "$work/xorg-$name.log" \
+        3>"$fd" >"$work/xorg-$name.out" 2>&1 &
     xorgpid=$!
-    local end=$(($(now) + 15000))
+    local end=$(($(now) + 30000))
     # The server writes its display's number once it takes connections.
-    until n=$(sed -n '1{/^[0-9][0-9]*$/p}' "$fd") && [ -n "$n" ] &&
-        [ "$(heads_of ":$n" | wc -l)" -eq 2 ]; do
+    until display=$(sed -n '1{/^[0-9][0-9]*$/p}' "$fd") && [ -n "$display" ]; do
         if ! kill -0 "$xorgpid" 2>/dev/null; then
             wait "$xorgpid" 2>/dev/null || true
             xorgpid=
-            why="Xorg could not start: $(xorgerror "$side")"
-            return 1
+            why="Xorg could not start: $(xorgerror "$name")"
+            return 2
         fi
         if [ "$(now)" -gt "$end" ]; then
-            why="Xorg${n:+ on :$n} showed no two heads within 15 s: $(xorgerror "$side")"
+            why="Xorg took no connections within 30 s: $(xorgerror "$name")"
             stopserver
             return 1
         fi
         sleep 0.1
     done
-    export DISPLAY=":$n"
+}
+
+# server SIDE: an Xorg with that layout and its two heads up as the layout
+# has them; DISPLAY names it. Fails, the reason in why, with 2 when the
+# server could not start, 1 when it started and shows other heads (or took
+# no connections).
+server() {
+    local side=$1 seen='' rc=0
+    config "$side" >"$work/xorg-$side.conf"
+    startxorg "$side" || return $?
+    # Xinerama's heads are there as soon as the server takes connections;
+    # a few polls allow for a slow first answer.
+    local end=$(($(now) + 5000))
+    until seen=$(heads_of ":$display") && [ "$seen" = "$(expected "$side")" ]; do
+        [ "$(now)" -le "$end" ] || { rc=1; break; }
+        sleep 0.1
+    done
+    if [ $rc -ne 0 ]; then
+        why="Xorg on :$display shows $(shown "$seen"), not the layout asked for,"
+        why+=" $(shown "$(expected "$side")")"
+        stopserver
+        return 1
+    fi
+    export DISPLAY=":$display"
 }
 heads_of() { DISPLAY=$1 heads; }
+
+# expected SIDE: the heads that layout must show, as heads prints them:
+# the primary first, the smaller monitor on SIDE of it, their tops level.
+expected() {
+    local pw=${primary[0]} ph=${primary[1]} sw=${smaller[0]} sh=${smaller[1]}
+    case $1 in
+        RightOf) printf '%s\n' "$pw $ph 0 0" "$sw $sh $pw 0" ;;
+        LeftOf) printf '%s\n' "$pw $ph $sw 0" "$sw $sh 0 0" ;;
+    esac
+}
+
+# shown HEADS: heads' lines as "1280x1024 at 0,0 and ...", for a message.
+shown() {
+    [ -n "$1" ] || { echo "no Xinerama heads"; return; }
+    awk '{ printf "%s%sx%s at %s,%s", (NR > 1 ? " and " : ""), $1, $2, $3, $4 }' <<<"$1"
+}
+
+# probe: whether Xorg starts here at all, with the plainest configuration
+# (one dummy screen, nothing of the layouts'); fails with the reason in why.
+probe() {
+    cat >"$work/xorg-probe.conf" <<CONF
+Section "ServerFlags"
+    Option "AutoAddDevices" "off"
+    Option "AutoEnableDevices" "off"
+    Option "AllowMouseOpenFail" "on"
+    Option "DontVTSwitch" "on"
+EndSection
+Section "Device"
+    Identifier "card"
+    Driver "dummy"
+EndSection
+Section "Screen"
+    Identifier "screen"
+    Device "card"
+    DefaultDepth 24
+    SubSection "Display"
+        Depth 24
+        Virtual 640 480
+    EndSubSection
+EndSection
+CONF
+    local rc=0
+    startxorg probe || rc=$?
+    stopserver
+    return $rc
+}
 
 stopserver() {
     kv_wine_end
@@ -199,18 +277,29 @@ stopserver() {
 
 plugin=()
 [ -z "${KEYVANE_PLUGIN:-}" ] || plugin=(KEYVANE_PLUGIN="$KEYVANE_PLUGIN")
+# Each wine run takes seconds, the first on a fresh prefix 15 s more; the
+# person's session bounds its own waits, well within its limit here.
+limit=120
+person_limit=240
 status=0
 ran=0
 unstarted=()
 started=$(now)
 for side in RightOf LeftOf; do
     began=$(now)
-    if ! server "$side"; then
+    rc=0
+    server "$side" || rc=$?
+    if [ $rc -eq 2 ]; then
         echo "== the smaller monitor $side the primary: no server: $why"
         unstarted+=("$side: $why")
         continue
     fi
     ran=$((ran + 1))
+    if [ $rc -ne 0 ]; then
+        echo "FAIL two monitors, the smaller monitor $side the primary: $why"
+        status=1
+        continue
+    fi
     # A wine server keeps the monitors, and the work areas, of the display
     # it started with.
     kv_wine_end
@@ -218,13 +307,14 @@ for side in RightOf LeftOf; do
     read -r sw sh sx sy < <(heads | tail -n 1)
     echo "== the smaller monitor $side the primary, on $DISPLAY: X heads ${pw}x$ph at $px,$py" \
         "and ${sw}x$sh at $sx,$sy"
-    KEYVANE_TASKBAR=0 "$wine" "$tests" || status=1
+    KEYVANE_TASKBAR=0 kv_limit $limit "monitor_tests, $side" "$wine" "$tests" || status=1
     # Wine puts the primary monitor's corner at 0,0: X's coordinates are
     # wine's moved by the primary head's corner. The position is 200 pixels
     # into the smaller monitor and 100 below it, in the band.
     bandx=$((sx - px + 200))
     bandy=$((sy - py + sh + 100))
-    env "${plugin[@]}" PERSON_ORIGIN="$px $py" PERSON_HEADS="$(heads | tr '\n' ';')" \
+    kv_limit $person_limit "the person's session, $side" \
+        env "${plugin[@]}" PERSON_ORIGIN="$px $py" PERSON_HEADS="$(heads | tr '\n' ';')" \
         "$root/tests/person/person.sh" "$demo" "$keyrects" --band "$bandx|$bandy" || status=1
     # The taskbar: the desktop's work area, as a window manager would
     # publish it, ends $taskbar pixels above the primary's bottom; wine
@@ -236,7 +326,8 @@ for side in RightOf LeftOf; do
     xprop -root -f _NET_WORKAREA 32c -set _NET_WORKAREA "$workarea"
     echo "== $side with a taskbar: _NET_WORKAREA $workarea," \
         "the primary's last $taskbar rows under it"
-    KEYVANE_TASKBAR=$taskbar "$wine" "$tests" || status=1
+    KEYVANE_TASKBAR=$taskbar kv_limit $limit "monitor_tests with a taskbar, $side" "$wine" "$tests" ||
+        status=1
     stopserver
     echo "== $side: $(($(now) - began)) ms"
 done
@@ -244,9 +335,17 @@ echo "two monitors: $ran layouts of 2 run in $(($(now) - started)) ms"
 if [ "${#unstarted[@]}" -gt 0 ]; then
     reasons=$(printf '%s; ' "${unstarted[@]}")
     reasons=${reasons%; }
-    # Nothing ran: nothing was tested, and nothing failed.
-    [ "$ran" -gt 0 ] || skip "no layout's X server could be started ($reasons)"
-    echo "FAIL two monitors: a layout's server started and another's did not ($reasons)"
+    if [ "$ran" -eq 0 ]; then
+        # Nothing ran: skipped only when Xorg cannot start here at all;
+        # one that starts with a plain configuration and not with the
+        # layouts' fails on the layouts' configuration.
+        probe || skip "Xorg cannot start here: with one plain dummy screen, ${why#Xorg }" \
+            "(the layouts: $reasons)"
+        echo "FAIL two monitors: Xorg starts here with one dummy screen, but not with a layout's" \
+            "configuration ($reasons)"
+    else
+        echo "FAIL two monitors: a layout's server started and another's did not ($reasons)"
+    fi
     status=1
 fi
 exit $status

@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# Checks that tests/release/signed.sh, ended in the middle of signing, leaves
+# no process behind: ended by TERM, INT or HUP it ends its command-line
+# scanner and the packaging run and fails; ended by KILL, which nothing can
+# trap, its scanner stops by itself. The build is a stand-in with small
+# files, openssl a stand-in that writes a key and a certificate in name
+# only, and osslsigncode a stand-in that notes its process group and
+# waits, so that each run is stopped while it signs.
+#   signed_ended.sh
+set -euo pipefail
+source "$(dirname "$0")/../../scripts/lib.sh"
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/build/bin" "$work/bin" "$work/tmp"
+head -c 4096 /dev/zero >"$work/build/bin/Keyvane.FMX"
+cat >"$work/build/release.env" <<EOF
+KV_PACKAGE_NAME=Keyvane-test-win32
+KV_PACKAGE_DIR=$work/build/package
+KV_PACKAGE_FILES=(
+  Keyvane.FMX=$work/build/bin/Keyvane.FMX
+  LICENSE=$KV_ROOT/LICENSE
+  README.txt=$KV_ROOT/packaging/README.txt
+)
+EOF
+cat >"$work/bin/osslsigncode" <<'SH'
+#!/usr/bin/env bash
+ps -o pgid= -p $$ | tr -d ' ' >>"$KV_TEST_SIGNING"
+exec sleep 300
+SH
+# The throwaway key and certificate need not be real here (and openssl
+# need not be installed): files of the names and kinds that it writes.
+cat >"$work/bin/openssl" <<'SH'
+#!/usr/bin/env bash
+while [ $# -gt 0 ]; do
+    case $1 in
+        -keyout) echo '-----BEGIN ENCRYPTED PRIVATE KEY-----' >"$2"; shift ;;
+        -out) echo '-----BEGIN CERTIFICATE-----' >"$2"; shift ;;
+    esac
+    shift
+done
+SH
+chmod +x "$work/bin/osslsigncode" "$work/bin/openssl"
+
+# alive_in GROUP: the processes of GROUP still running, or "none" once none
+# is, within 10 s.
+alive_in() {
+    local i
+    for i in $(seq 200); do
+        kv_group_alive "$1" || { echo none; return; }
+        sleep 0.05
+    done
+    ps -eo pid=,pgid=,stat=,args= | awk -v g="$1" '$2 == g && $3 !~ /^Z/' | tr '\n' ';'
+}
+
+for signal in TERM INT HUP KILL; do
+    : >"$work/signing.$signal"
+    # A group of its own, so that its scanner can be told by its group, and
+    # INT is not ignored as it is in a background job without job control.
+    set -m
+    TMPDIR=$work/tmp PATH="$work/bin:$PATH" KV_TEST_SIGNING="$work/signing.$signal" \
+        "$KV_ROOT/tests/release/signed.sh" "$work/build" 1.03 >"$work/out.$signal" 2>&1 &
+    script=$!
+    set +m
+    for _ in $(seq 400); do
+        [ ! -s "$work/signing.$signal" ] || break
+        sleep 0.05
+    done
+    signing=$(head -n 1 "$work/signing.$signal")
+    kv_check "$signal: signed.sh was signing" yes "$([ -n "$signing" ] && echo yes || echo no)"
+    [ -n "$signing" ] || { cat "$work/out.$signal"; kill -KILL -- "-$script"; continue; }
+    kill -s "$signal" "$script"
+    rc=0
+    wait "$script" 2>/dev/null || rc=$?
+    kv_check "$signal: exit code of signed.sh" $((128 + $(kill -l "$signal"))) "$rc"
+    kv_check "$signal: left of signed.sh and its scanner" none "$(alive_in "$script")"
+    if [ "$signal" = KILL ]; then
+        # What no trap ran for: the packaging run, ended here by its group.
+        kill -KILL -- "-$signing" 2>/dev/null || true
+    else
+        kv_check "$signal: left of the packaging run" none "$(alive_in "$signing")"
+    fi
+done
+exit $kv_failed
