@@ -7,7 +7,7 @@
 # they include. Fails naming each identifier out of style, and fails when
 # clang-tidy checked no file, a folder had no source to check, or
 # clang-tidy could not check a file (a crash, a source it could not
-# compile). Then checks that the support code includes none of the
+# compile). Then checks that the host side includes none of the
 # plug-in's own headers.
 #   scripts/naming.sh
 set -euo pipefail
@@ -20,7 +20,7 @@ for preset in windows-clang native; do
     cmake --preset "$preset" -B "$work/$preset" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >"$work/$preset.log" 2>&1 ||
         { cat "$work/$preset.log"; echo "FAIL naming: the $preset preset does not configure"; exit 1; }
 done
-# One database, each support source once, the Windows build's where both
+# One database, each source outside the plug-in once, the Windows build's where both
 # have it (the native build has the window-free half only); clang-tidy runs
 # on each source of it, side by side. The folders are told by the path
 # below this checkout, never by a pattern holding the checkout's own path,
@@ -104,8 +104,8 @@ internal='"(plugin|keypad|numpad|paint|position|resource|bevel)\.h"'
 seen=$(grep -rnE "#include $internal" host demo bench tests/win tests/person |
     grep -v '^bench/dialogs.cpp:[0-9]*:#include "bevel.h"$' || true)
 if [ -n "$seen" ]; then
-    echo "support code that includes the plug-in's own headers:"
+    echo "host-side code that includes the plug-in's own headers:"
     echo "$seen"
     exit 1
 fi
-echo "ok   the support code includes none of the plug-in's own headers"
+echo "ok   the host side (host, demo, bench, tests/win, tests/person) includes none of the plug-in's own headers"

@@ -11,7 +11,7 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
 endif()
 
 add_test(NAME person_test
-  COMMAND ${CMAKE_CURRENT_LIST_DIR}/person.sh $<TARGET_FILE:keyvane-demo>
+  COMMAND ${CMAKE_CURRENT_LIST_DIR}/person_test.sh $<TARGET_FILE:keyvane-demo>
     $<TARGET_FILE:keyvane-keyrects>)
 # A fresh prefix takes its first program about 15 s; every other wait is a
 # few seconds at most.

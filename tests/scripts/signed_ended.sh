@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Checks that tests/release/signed.sh, ended in the middle of signing, leaves
-# no process behind: ended by TERM, INT or HUP it ends its command-line
+# Checks that tests/release/signed_plugin_loads.sh, ended in the middle of
+# signing, leaves no process behind: ended by TERM, INT or HUP it ends its command-line
 # scanner and the packaging run and fails; ended by KILL, which nothing can
 # trap, its scanner stops by itself. The build is a stand-in with small
 # files, openssl a stand-in that writes a key and a certificate in name
@@ -59,7 +59,8 @@ for signal in TERM INT HUP KILL; do
     # INT is not ignored as it is in a background job without job control.
     set -m
     TMPDIR=$work/tmp PATH="$work/bin:$PATH" KV_TEST_SIGNING="$work/signing.$signal" \
-        "$KV_ROOT/tests/release/signed.sh" "$work/build" 1.03 >"$work/out.$signal" 2>&1 &
+        "$KV_ROOT/tests/release/signed_plugin_loads.sh" "$work/build" 1.03 \
+        >"$work/out.$signal" 2>&1 &
     script=$!
     set +m
     for _ in $(seq 400); do
@@ -67,13 +68,13 @@ for signal in TERM INT HUP KILL; do
         sleep 0.05
     done
     signing=$(head -n 1 "$work/signing.$signal")
-    kv_check "$signal: signed.sh was signing" yes "$([ -n "$signing" ] && echo yes || echo no)"
+    kv_check "$signal: the script was signing" yes "$([ -n "$signing" ] && echo yes || echo no)"
     [ -n "$signing" ] || { cat "$work/out.$signal"; kill -KILL -- "-$script"; continue; }
     kill -s "$signal" "$script"
     rc=0
     wait "$script" 2>/dev/null || rc=$?
-    kv_check "$signal: exit code of signed.sh" $((128 + $(kill -l "$signal"))) "$rc"
-    kv_check "$signal: left of signed.sh and its scanner" none "$(alive_in "$script")"
+    kv_check "$signal: exit code of the script" $((128 + $(kill -l "$signal"))) "$rc"
+    kv_check "$signal: left of the script and its scanner" none "$(alive_in "$script")"
     if [ "$signal" = KILL ]; then
         # What no trap ran for: the packaging run, ended here by its group.
         kill -KILL -- "-$signing" 2>/dev/null || true

@@ -315,7 +315,7 @@ for side in RightOf LeftOf; do
     bandy=$((sy - py + sh + 100))
     kv_limit $person_limit "the person's session, $side" \
         env "${plugin[@]}" PERSON_ORIGIN="$px $py" PERSON_HEADS="$(heads | tr '\n' ';')" \
-        "$root/tests/person/person.sh" "$demo" "$keyrects" --band "$bandx|$bandy" || status=1
+        "$root/tests/person/person_test.sh" "$demo" "$keyrects" --band "$bandx|$bandy" || status=1
     # The taskbar: the desktop's work area, as a window manager would
     # publish it, ends $taskbar pixels above the primary's bottom; wine
     # gives each monitor its part of that rectangle.

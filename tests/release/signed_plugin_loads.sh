@@ -5,10 +5,10 @@
 # and closes. The key is kept encrypted: its password, given in
 # KEYVANE_SIGN_PASSWORD, must open it (a wrong one fails the signing) and
 # be on no process's command line while the package is made.
-#   signed.sh BUILD_DIR VERSION_TEXT
+#   signed_plugin_loads.sh BUILD_DIR VERSION_TEXT
 set -euo pipefail
-build=${1:?usage: signed.sh BUILD_DIR VERSION_TEXT}
-version=${2:?usage: signed.sh BUILD_DIR VERSION_TEXT}
+build=${1:?usage: signed_plugin_loads.sh BUILD_DIR VERSION_TEXT}
+version=${2:?usage: signed_plugin_loads.sh BUILD_DIR VERSION_TEXT}
 source "$(dirname "$0")/../../scripts/lib.sh"
 kv_use_build "$build"
 

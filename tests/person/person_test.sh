@@ -6,7 +6,7 @@
 # helper that reads the keypad and each pointer move; the demo runs only
 # while a poll waits on it, and is ended on every way out. A failure says
 # what was seen.
-#   person.sh KEYVANE-DEMO.EXE KEYVANE-KEYRECTS.EXE [--band X|Y]
+#   person_test.sh KEYVANE-DEMO.EXE KEYVANE-KEYRECTS.EXE [--band X|Y]
 # Needs DISPLAY (the virtual screen) and WINEPREFIX (the build's prefix);
 # ends that prefix's wine server when it is done. The demo loads the
 # plug-in beside it, or the one KEYVANE_PLUGIN names.
@@ -15,7 +15,7 @@
 # keyed 7 0 OK. There PERSON_HEADS lists the X server's monitors as
 # "WIDTH HEIGHT X Y;" and PERSON_ORIGIN is where X has wine's 0,0.
 set -euo pipefail
-usage="usage: person.sh keyvane-demo.exe keyvane-keyrects.exe [--band X|Y]"
+usage="usage: person_test.sh keyvane-demo.exe keyvane-keyrects.exe [--band X|Y]"
 demo=${1:?$usage}
 keyrects=${2:?$usage}
 band=

@@ -5,10 +5,10 @@
 # unpacked under it too, as a clone would be) and the clock (the second
 # build starts seconds after the first). Fails unless both builds, and
 # this tree's own, come out bit for bit the same.
-#   reproducible.sh SOURCE_DIR BUILD_DIR [cmake -D options of BUILD_DIR]
+#   reproducible_build.sh SOURCE_DIR BUILD_DIR [cmake -D options of BUILD_DIR]
 set -euo pipefail
-src=${1:?usage: reproducible.sh SOURCE_DIR BUILD_DIR [-D...]}
-first=${2:?usage: reproducible.sh SOURCE_DIR BUILD_DIR [-D...]}
+src=${1:?usage: reproducible_build.sh SOURCE_DIR BUILD_DIR [-D...]}
+first=${2:?usage: reproducible_build.sh SOURCE_DIR BUILD_DIR [-D...]}
 shift 2
 source "$src/scripts/lib.sh"
 
