@@ -111,24 +111,4 @@ extern const char kKeypadNotRead[];
 // its controls.
 int KeypadPaintedWhole(HWND keypad);
 
-// The keypad's editing as a person sees it, for a host that must know what
-// its own keys should answer: digits append, "." only where the entry has
-// none, "<-" takes the last character away, "+" and "-" put one sign in
-// front and take the other away, OK answers the entry, ESC answers nothing.
-// Each key works on the first 255 characters of the display: a sign can
-// stand in front of 255 characters, and the next key sees the sign and the
-// first 254 of them.
-enum { kKeypadEntryRoom = 255 + 2 }; // a sign, 255 characters, the NUL
-struct KeypadEntry {
-    char display[kKeypadEntryRoom]; // what the display shows
-    int ended;                      // OK or ESC was pressed
-    char answer[kKeypadEntryRoom];  // what Kvan_Numpad answers once ended
-};
-
-// An empty keypad, as each opens.
-void KeypadEntryOpen(KeypadEntry *entry);
-// The key with this id pressed. A key after OK or ESC, and an id that no
-// key carries, change nothing.
-void KeypadEntryPress(KeypadEntry *entry, int id);
-
 #endif

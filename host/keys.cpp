@@ -1,6 +1,7 @@
 #include "keys.h"
 
 #include <ctype.h>
+#include <string.h>
 
 const KeypadKey kKeypadKeys[kKeypadKeyCount] = {
     {'0', "0", kKey0},    {'1', "1", kKey1},     {'2', "2", kKey2},     {'3', "3", kKey3},
@@ -45,4 +46,91 @@ const char *KeypadKeyName(int id)
             return k.name;
     }
     return "?";
+}
+
+static char KeyCharacter(int id)
+{
+    for (const KeypadKey &k : kKeypadKeys) {
+        if (k.id == id)
+            return k.key;
+    }
+    return 0;
+}
+
+// Sets the display to text, n characters of it.
+static void Shows(KeypadKeyEffect *effect, const char *text, size_t n)
+{
+    effect->shows = 1;
+    memcpy(effect->shown, text, n);
+    effect->shown[n] = '\0';
+}
+
+KeypadKeyEffect KeypadKeyOn(int id, const char *working)
+{
+    KeypadKeyEffect effect;
+    memset(&effect, 0, sizeof effect);
+    char t[kKeypadEntryRoom];
+    size_t n = strnlen(working, kKeypadWorkingLength);
+    memcpy(t, working, n);
+    t[n] = '\0';
+    char key = KeyCharacter(id);
+    switch (key) {
+    case 0:
+        break;
+    case 'K':
+    case 'E':
+        Shows(&effect, "", 0);
+        effect.ends = 1;
+        if (key == 'K')
+            memcpy(effect.answer, t, n + 1);
+        break;
+    case '<':
+        Shows(&effect, t, n > 0 ? n - 1 : 0);
+        break;
+    case '.':
+        if (!strchr(t, '.') && n < kKeypadWorkingLength) {
+            t[n] = '.';
+            Shows(&effect, t, n + 1);
+        }
+        break;
+    case '+':
+    case '-':
+        if (t[0] == key)
+            break;
+        if (t[0] == (key == '+' ? '-' : '+')) {
+            t[0] = key;
+            Shows(&effect, t, n);
+            break;
+        }
+        // In front of all 255 characters too: the display then holds 256.
+        effect.shows = 1;
+        effect.shown[0] = key;
+        memcpy(effect.shown + 1, t, n + 1);
+        break;
+    default:
+        // A full working text takes no more digits and is shown as it is.
+        if (n < kKeypadWorkingLength)
+            t[n++] = key;
+        Shows(&effect, t, n);
+        break;
+    }
+    return effect;
+}
+
+void KeypadEntryOpen(KeypadEntry *entry)
+{
+    memset(entry, 0, sizeof *entry);
+}
+
+void KeypadEntryPress(KeypadEntry *entry, int id)
+{
+    if (entry->ended)
+        return;
+    KeypadKeyEffect effect = KeypadKeyOn(id, entry->display);
+    if (effect.shows)
+        memcpy(entry->display, effect.shown, sizeof entry->display);
+    if (effect.ends) {
+        entry->ended = 1;
+        memcpy(entry->answer, effect.answer, sizeof entry->answer);
+    }
 }

@@ -3,6 +3,9 @@
 // character the tests script them with, the name the demo and the person
 // test use, and the control id. Written here as the host's own, so that a
 // wrong id in the plug-in shows as a key that is not there.
+// And the keypad's editing, the one model of it that the fuzz target's
+// oracle, the keypad tests and the demo share: what one key does to the
+// working text, and, built on that, the entry as a person sees it.
 #ifndef KEYVANE_KEYS_H
 #define KEYVANE_KEYS_H
 
@@ -43,5 +46,42 @@ int KeypadKeyId(char key);
 int KeypadKeyNamed(const char *name);
 // The name of the key with this id; "?" for an id no key carries.
 const char *KeypadKeyName(int id);
+
+// The keypad's editing: digits append, "." only where the entry has none,
+// "<-" takes the last character away, "+" and "-" put one sign in front and
+// take the other away, OK answers the entry, ESC answers nothing. Each key
+// works on the working text, the first 255 characters of the display: a
+// sign can stand in front of 255 characters, and the next key sees the sign
+// and the first 254 of them.
+enum {
+    kKeypadWorkingLength = 255,
+    kKeypadEntryRoom = kKeypadWorkingLength + 2 // a sign, 255 characters, the NUL
+};
+
+// What one key does.
+struct KeypadKeyEffect {
+    int shows;                     // the key sets the display
+    char shown[kKeypadEntryRoom];  // to this text
+    int ends;                      // the key ends the keypad (OK, ESC)
+    char answer[kKeypadEntryRoom]; // what Kvan_Numpad answers when it ends
+};
+
+// What the key with this id does to a working text; characters past the
+// 255th are not looked at. An id that no key carries shows and ends
+// nothing.
+KeypadKeyEffect KeypadKeyOn(int id, const char *working);
+
+// The entry as a person sees it, key by key.
+struct KeypadEntry {
+    char display[kKeypadEntryRoom]; // what the display shows
+    int ended;                      // OK or ESC was pressed
+    char answer[kKeypadEntryRoom];  // what Kvan_Numpad answers once ended
+};
+
+// An empty keypad, as each opens.
+void KeypadEntryOpen(KeypadEntry *entry);
+// The key with this id pressed. A key after OK or ESC, and an id that no
+// key carries, change nothing.
+void KeypadEntryPress(KeypadEntry *entry, int id);
 
 #endif

@@ -1,10 +1,12 @@
 // Key sequences through applykey, with the dialog's part played here: the
 // display is a string, read into thevalue before each key as the control
 // would give it (at most 255 characters and a NUL), and replaced by the
-// text that the key shows. An editing model of our own says what each key
-// must show; the entry's invariants are checked after every key.
+// text that the key shows. The host's model of the keypad's editing says
+// what each key must show and answer; the entry's invariants and the
+// plug-in's own buffers are checked after every key.
 #include "fuzzcheck.h"
 #include "keypad.h"
+#include "keys.h"
 #include "plugin.h"
 #include "resource.h"
 
@@ -15,60 +17,15 @@ static const unsigned short kKeys[16] = {IDC_KEY0,    IDC_KEY1,     IDC_KEY2,   
                                          IDC_KEY8,    IDC_KEY9,     IDC_KEYPOINT, IDC_KEYBACK,
                                          IDC_KEYPLUS, IDC_KEYMINUS, IDC_KEYOK,    IDC_KEYESC};
 
-static char DigitOf(unsigned short id)
+// thevalue after a key, which the display need not show: a sign put in
+// front of a working text that has none stands in the display only, and a
+// key that shows nothing or ends the keypad leaves thevalue as it read it.
+static std::string ValueAfter(unsigned short id, const std::string &t,
+                              const KeypadKeyEffect &effect)
 {
-    static const unsigned short kDigits[10] = {IDC_KEY0, IDC_KEY1, IDC_KEY2, IDC_KEY3, IDC_KEY4,
-                                               IDC_KEY5, IDC_KEY6, IDC_KEY7, IDC_KEY8, IDC_KEY9};
-    for (int i = 0; i < 10; i++) {
-        if (kDigits[i] == id)
-            return (char)('0' + i);
-    }
-    return 0;
-}
-
-// What a key must do to working text t: the text shown (or none), the
-// working text afterwards, and whether the dialog ends.
-struct Expected {
-    bool shows;
-    std::string shown;
-    std::string value;
-    bool ends;
-};
-
-static Expected Model(unsigned short id, const std::string &t)
-{
-    if (char d = DigitOf(id)) {
-        // A full text takes no more characters and is shown as it is.
-        std::string v = t.size() < 255 ? t + d : t;
-        return {true, v, v, false};
-    }
-    switch (id) {
-    case IDC_KEYPOINT:
-        if (t.find('.') != std::string::npos || t.size() >= 255)
-            return {false, "", t, false};
-        return {true, t + ".", t + ".", false};
-    case IDC_KEYBACK: {
-        std::string v = t.empty() ? t : t.substr(0, t.size() - 1);
-        return {true, v, v, false};
-    }
-    case IDC_KEYPLUS:
-    case IDC_KEYMINUS: {
-        char sign = id == IDC_KEYPLUS ? '+' : '-';
-        char other = id == IDC_KEYPLUS ? '-' : '+';
-        if (!t.empty() && t[0] == sign)
-            return {false, "", t, false};
-        if (!t.empty() && t[0] == other) {
-            std::string v = sign + t.substr(1);
-            return {true, v, v, false};
-        }
-        return {true, sign + t, t, false};
-    }
-    case IDC_KEYOK:
-    case IDC_KEYESC:
-        return {true, "", t, true};
-    default:
-        return {false, "", t, false};
-    }
+    bool sign_in_front =
+        (id == IDC_KEYPLUS || id == IDC_KEYMINUS) && (t.empty() || (t[0] != '+' && t[0] != '-'));
+    return effect.shows && !effect.ends && !sign_in_front ? effect.shown : t;
 }
 
 static bool AllZero(const char *p, size_t n)
@@ -168,7 +125,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         } else {
             t = std::string(thevalue, strnlen(thevalue, sizeof thevalue));
         }
-        Expected want = Model(id, t);
+        KeypadKeyEffect want = KeypadKeyOn(id, t.c_str());
+        std::string want_value = ValueAfter(id, t, want);
         int r = applykey(id, shown);
         bool shows = (r & kKeyShows) != 0;
         FUZZ_CHECK(shows == want.shows, "key %u on \"%s\": expected %s text to show", id,
@@ -177,23 +135,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             FUZZ_CHECK(memchr(shown, '\0', sizeof shown) != nullptr,
                        "key %u on \"%s\": the text to show has no terminator", id,
                        kv::Printable(t).c_str());
-            FUZZ_CHECK(want.shown == shown, "key %u on \"%s\": expected \"%s\" shown, got \"%s\"",
-                       id, kv::Printable(t).c_str(), kv::Printable(want.shown).c_str(),
+            FUZZ_CHECK(strcmp(want.shown, shown) == 0,
+                       "key %u on \"%s\": expected \"%s\" shown, got \"%s\"", id,
+                       kv::Printable(t).c_str(), kv::Printable(want.shown).c_str(),
                        kv::Printable(shown).c_str());
             display = shown;
         }
         FUZZ_CHECK(((r & kKeyEnds) != 0) == want.ends, "key %u: expected the dialog %s", id,
                    want.ends ? "to end" : "to go on");
         std::string value(thevalue, strnlen(thevalue, sizeof thevalue));
-        FUZZ_CHECK(value == want.value,
+        FUZZ_CHECK(value == want_value,
                    "key %u on \"%s\": expected thevalue \"%s\", got "
                    "\"%s\"",
-                   id, kv::Printable(t).c_str(), kv::Printable(want.value).c_str(),
+                   id, kv::Printable(t).c_str(), kv::Printable(want_value).c_str(),
                    kv::Printable(value).c_str());
         CheckEntry(display);
 
         if (id == IDC_KEYOK) {
-            FUZZ_CHECK(t == mystore, "OK on \"%s\": mystore holds \"%s\"", kv::Printable(t).c_str(),
+            FUZZ_CHECK(strcmp(want.answer, mystore) == 0,
+                       "OK on \"%s\": expected mystore to hold \"%s\", got \"%s\"",
+                       kv::Printable(t).c_str(), kv::Printable(want.answer).c_str(),
                        kv::Printable(mystore).c_str());
         } else if (id == IDC_KEYESC) {
             FUZZ_CHECK(AllZero(mystore, sizeof mystore), "ESC: mystore is not all zero bytes");
