@@ -135,6 +135,17 @@ kv_wine_prepare() {
     ) 9>"$WINEPREFIX.lock"
 }
 
+# kv_on_exit HANDLER: runs HANDLER (a command text) on the way out of this
+# shell, also when it is ended by TERM, INT or HUP, whose exit codes it
+# keeps (143, 130, 129): bash runs no EXIT trap on a signal that it does
+# not trap.
+kv_on_exit() {
+    trap "$1" EXIT
+    trap 'exit 143' TERM
+    trap 'exit 130' INT
+    trap 'exit 129' HUP
+}
+
 # kv_run_bounded SECONDS LOG COMMAND...: runs COMMAND (a program or a
 # shell function) with its output in LOG (or, with LOG "-", where this
 # shell's goes), in a process group of its own, and waits, polling, until
@@ -292,9 +303,7 @@ kv_headless() (
     : "${KV_WINEPREFIX:?no wine prefix: $KV_BUILD_DIR is not a Windows build tree}"
     export WINEPREFIX=$KV_WINEPREFIX
     xvfb_tmp=''
-    trap 'kv_wine_end; [ -z "$xvfb_tmp" ] || rm -rf "$xvfb_tmp"' EXIT
-    trap 'exit 143' TERM
-    trap 'exit 130' INT
+    kv_on_exit 'kv_wine_end; [ -z "$xvfb_tmp" ] || rm -rf "$xvfb_tmp"'
     if [ "${KV_HEADLESS_USE_DISPLAY:-0}" = 1 ] && [ -n "${DISPLAY:-}" ]; then
         "$@"
     else

@@ -58,10 +58,7 @@ finish() {
     rm -rf "$work"
     exit $rc
 }
-trap finish EXIT
-trap 'exit 143' TERM
-trap 'exit 130' INT
-trap 'exit 129' HUP
+kv_on_exit finish
 
 now() { date +%s%3N; }
 started=$(now)

@@ -14,11 +14,8 @@ kv_use_build "$build"
 
 work=$(mktemp -d)
 control='' scanner=''
-trap 'for p in $control $scanner; do kill "$p" 2>/dev/null || true; done; rm -rf "$work"' EXIT
-# Ended by a signal, the script still ends its helpers on the way out.
-trap 'exit 143' TERM
-trap 'exit 130' INT
-trap 'exit 129' HUP
+# Ended by a signal too, the script ends its helpers on the way out.
+kv_on_exit 'for p in $control $scanner; do kill "$p" 2>/dev/null || true; done; rm -rf "$work"'
 
 # A throwaway password, made here, that no command line holds by chance;
 # openssl too takes it from the environment.

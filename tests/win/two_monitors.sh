@@ -58,33 +58,45 @@ work=$(mktemp -d)
 # machine's (/etc/X11/xorg.conf.d) joins the layout.
 mkdir "$work/xorg.conf.d"
 xorgpid=
-finish() {
-    local rc=$?
-    trap - EXIT
+# stopserver: ends the wine server and the X server of the layout.
+stopserver() {
     kv_wine_end
     if [ -n "$xorgpid" ]; then
         kill "$xorgpid" 2>/dev/null || true
         wait "$xorgpid" 2>/dev/null || true
     fi
+    xorgpid=
+}
+
+finish() {
+    local rc=$?
+    trap - EXIT
+    stopserver
     rm -rf "$work"
     exit $rc
 }
-trap finish EXIT
-trap 'exit 143' TERM
-trap 'exit 130' INT
-trap 'exit 129' HUP
+kv_on_exit finish
 
-# config SIDE: two dummy screens, the 1024x768 one on SIDE (LeftOf or
-# RightOf) of the 1280x1024 one, which wine takes as the primary.
-config() {
-    cat <<CONF
-Section "ServerFlags"
-    Option "Xinerama" "on"
+# server_flags [XINERAMA]: the ServerFlags section that every server here
+# starts with (none of the machine's input devices, no virtual terminal
+# switch), with Xinerama set to XINERAMA when it is given.
+server_flags() {
+    echo 'Section "ServerFlags"'
+    [ -z "${1:-}" ] || echo "    Option \"Xinerama\" \"$1\""
+    cat <<'CONF'
     Option "AutoAddDevices" "off"
     Option "AutoEnableDevices" "off"
     Option "AllowMouseOpenFail" "on"
     Option "DontVTSwitch" "on"
 EndSection
+CONF
+}
+
+# config SIDE: two dummy screens, the 1024x768 one on SIDE (LeftOf or
+# RightOf) of the 1280x1024 one, which wine takes as the primary.
+config() {
+    server_flags on
+    cat <<CONF
 Section "Device"
     Identifier "card0"
     Driver "dummy"
@@ -239,13 +251,9 @@ shown() {
 # probe: whether Xorg starts here at all, with the plainest configuration
 # (one dummy screen, nothing of the layouts'); fails with the reason in why.
 probe() {
-    cat >"$work/xorg-probe.conf" <<CONF
-Section "ServerFlags"
-    Option "AutoAddDevices" "off"
-    Option "AutoEnableDevices" "off"
-    Option "AllowMouseOpenFail" "on"
-    Option "DontVTSwitch" "on"
-EndSection
+    {
+        server_flags
+        cat <<CONF
 Section "Device"
     Identifier "card"
     Driver "dummy"
@@ -260,19 +268,11 @@ Section "Screen"
     EndSubSection
 EndSection
 CONF
+    } >"$work/xorg-probe.conf"
     local rc=0
     startxorg probe || rc=$?
     stopserver
     return $rc
-}
-
-stopserver() {
-    kv_wine_end
-    if [ -n "$xorgpid" ]; then
-        kill "$xorgpid" 2>/dev/null || true
-        wait "$xorgpid" 2>/dev/null || true
-    fi
-    xorgpid=
 }
 
 plugin=()
