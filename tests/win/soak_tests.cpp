@@ -255,7 +255,7 @@ void KeyEntry(HWND keypad)
 }
 
 // Runs count openings; gives how many answered wrongly or had to be ended
-// by the driver, and the first such.
+// by the driver, and the first such unless first_wrong already holds one.
 int Openings(int count, std::string *first_wrong)
 {
     int wrong = 0;
@@ -264,7 +264,10 @@ int Openings(int count, std::string *first_wrong)
             opening_number % 2 == 0 ? kEntries[opening_number % kEntryCount].text : "";
         KeypadEnding ending;
         std::string answer = Numpad(KeyEntry, &ending);
-        if ((answer != expected || ending != kKeypadEndedByScript) && wrong++ == 0) {
+        if (answer == expected && ending == kKeypadEndedByScript)
+            continue;
+        wrong++;
+        if (first_wrong->empty()) {
             *first_wrong = "opening " + std::to_string(opening_number) + ": expected \"" +
                            expected + "\", got \"" + answer + "\" (" + KeypadEndingText(ending) +
                            ")";
