@@ -81,10 +81,10 @@ if found:
     names = sorted(l for l in found if 'readability-identifier-naming' in l)
     other = sorted(l for l in found if 'readability-identifier-naming' not in l)
     if names:
-        print('out of the naming style of .clang-tidy:')
+        print('FAIL names out of the naming style of .clang-tidy (%d files checked):' % len(files))
         print('\n'.join(names))
     if other:
-        print('clang-tidy could not check these sources as they stand:')
+        print('FAIL clang-tidy could not check these sources as they stand:')
         print('\n'.join(other))
 for rel, why, tail in broken[:5]:
     print('FAIL clang-tidy on %s: %s; its last lines:' % (rel, why))

@@ -58,6 +58,8 @@ printf '\nint bad_name_here(void)\n{\n    return 0;\n}\n' >>"$copy/host/owner.cp
 sed -i '/^#endif/i inline int bad_header_name() { return 0; }' "$copy/host/handles.h"
 naming real
 kv_check "names out of style: exit code" 1 "$rc"
+kv_check "names out of style: one FAIL line with the count" 1 \
+    "$(grep -cE '^FAIL names out of the naming style of \.clang-tidy \([1-9][0-9]* files checked\):$' <<<"$out")"
 for name in bad_name_here bad_header_name; do
     kv_check "names out of style: $name named" 1 "$(grep -c "invalid case style for function '$name'" <<<"$out")"
 done
