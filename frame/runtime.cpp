@@ -16,9 +16,9 @@
 // runtime_tests) and checked to call nothing (runtime_object). The MSVC
 // branch only has these defined as functions (#pragma function) and marks
 // nothing: nothing here builds with MSVC, so nothing has checked that its
-// optimiser leaves these loops as loops. They call
-// nothing, so GCC also keeps no frame pointer in them: it would cost four
-// bytes each and tell a debugger nothing it needs.
+// optimiser leaves these loops as loops. They call nothing, so GCC also
+// keeps no frame pointer in them: it would cost four bytes each and tell a
+// debugger nothing it needs.
 #include <stddef.h>
 
 #if defined(__clang__)

@@ -192,7 +192,7 @@ TEST_F(Keypad, TheDriverEndsEveryKeypadAndSaysHow)
 TEST_F(Keypad, TitleIsEmptyWhileNoCaptionWasEverSet)
 {
     ReloadPlugin();
-    std::string seen = "(not read)";
+    std::string seen = kKeypadNotRead;
     Numpad(kKeypadEndedByEsc, [&](HWND keypad, int) {
         InvalidateRect(keypad, NULL, TRUE);
         UpdateWindow(keypad);
@@ -629,7 +629,7 @@ TEST_F(Keypad, TitleIsTheStoredCaption)
         if (c.then == kRefused) {
             EXPECT_EQ("$$002$$", Setcaption(std::string(257, 'R'))) << "a 257-byte caption";
         }
-        std::string seen = "(not read)";
+        std::string seen = kKeypadNotRead;
         Numpad(kKeypadEndedByEsc, [&](HWND keypad, int) {
             UpdateWindow(keypad);
             InvalidateRect(keypad, NULL, TRUE);
