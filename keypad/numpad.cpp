@@ -1,3 +1,4 @@
+#include <stddef.h>
 #include <string.h>
 #include <windows.h>
 
@@ -6,6 +7,18 @@
 #include "paint.h"
 #include "plugin.h"
 #include "resource.h"
+
+// The platform fills PadRects itself, as a RECT and as two POINTs (left
+// and top, then right and bottom): the three layouts must agree.
+static_assert(sizeof(PadRect) == sizeof(RECT), "a PadRect is the size of a RECT");
+static_assert(offsetof(PadRect, left) == offsetof(RECT, left) &&
+                  offsetof(PadRect, top) == offsetof(RECT, top) &&
+                  offsetof(PadRect, right) == offsetof(RECT, right) &&
+                  offsetof(PadRect, bottom) == offsetof(RECT, bottom),
+              "a PadRect's fields lie where a RECT's do");
+static_assert(sizeof(POINT) * 2 == sizeof(RECT) && offsetof(POINT, x) == offsetof(RECT, left) &&
+                  offsetof(POINT, y) == offsetof(RECT, top),
+              "a RECT is two POINTs, its top-left corner first");
 
 // The monitor functions are looked up when needed: Windows 95 and NT 4.0
 // have neither, and a library that imports a missing function does not
