@@ -43,11 +43,12 @@ struct PadRect {
 //     would stand on and its work area, through monitor functions looked
 //     up when they exist (monitorworkarea), the areas best first and the
 //     bounds of the keys (keepreachable), and the position spent once used;
-//   - tests/support/placementrule.h: the tests' own model of the one-shot
-//     rule, against which the native tables, the fuzz target, the Windows
-//     tests and the person test check the keypad (with monitors.h, the
-//     monitors as plain data, and workarea.h, the work area as Windows
-//     reports it). A change to the rule changes placement.cpp and that model.
+//   - tests/support/placementrule.h: the tests' own model of the rule, the
+//     centred corner and the one-shot position alike, against which the
+//     native tables, the fuzz target, the Windows tests and the person test
+//     check the keypad (with monitors.h, the monitors as plain data, and
+//     workarea.h, the work area as Windows reports it). A change to the rule
+//     changes placement.cpp and that model.
 
 // Where the keypad's window (keypad, its rectangle) puts its top-left
 // corner: at the one-shot position (x, y) when neither coordinate is -1,
