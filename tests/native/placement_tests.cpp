@@ -413,14 +413,14 @@ TEST(Reach, EveryAnswerKeepsTheKeysReachable)
         for (int32_t px : positions) {
             for (int32_t py : positions) {
                 kv::Corner plugin = PluginPlacesIn(area, px, py);
-                kv::Placed want = ModelPlacesIn(area, px, py);
-                EXPECT_TRUE(plugin.x == want.x && plugin.y == want.y)
+                kv::Placed model = ModelPlacesIn(area, px, py);
+                EXPECT_TRUE(plugin.x == model.x && plugin.y == model.y)
                     << "position " << px << "|" << py << " in the area " << area.left << ", "
                     << area.top << " to " << area.right << ", " << area.bottom << ": expected "
-                    << want.x << "|" << want.y << " ("
-                    << (want.kept ? "every key was in the area"
-                                  : std::string("across, ") + kv::MoveName(want.across) +
-                                        "; down, " + kv::MoveName(want.down))
+                    << model.x << "|" << model.y << " ("
+                    << (model.kept ? "every key was in the area"
+                                   : std::string("across, ") + kv::MoveName(model.across) +
+                                         "; down, " + kv::MoveName(model.down))
                     << "), got " << plugin.x << "|" << plugin.y;
             }
         }

@@ -117,13 +117,12 @@ inline PluginPlacement PluginPlaces(const Layout &layout, Answers answers, const
 }
 
 // The same position placed by the rule's model: the window at the position
-// (WindowAt), the area used and the two axes along it, and where the
-// corner goes and why. With no area of any size (has_area false) the
-// position is kept as asked.
+// (WindowAt), the two axes along the area used, and where the corner goes
+// and why. With no area of any size (has_area false) the position is kept
+// as asked.
 struct ModelPlacement {
     PadRect at;
     bool has_area;
-    PadRect area;
     Axis across, down;
     Placed placed;
 };
@@ -141,7 +140,6 @@ inline ModelPlacement ModelPlaces(const Layout &layout, Answers answers, const P
         model.placed = {true, kStays, kStays, x, y};
         return model;
     }
-    model.area = *area;
     model.across = Across(window, client, keys, *area);
     model.down = Down(window, client, keys, *area);
     model.placed = Place(model.across, model.down, x, y);
