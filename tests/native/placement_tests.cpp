@@ -103,8 +103,8 @@ PadRect Shifted(const PadRect &r, int64_t left, int64_t top)
 }
 
 // Where the plug-in's code puts the corner for the one-shot position x|y
-// when the platform gives area for the keypad's monitor: only the first
-// area the platform gave counts.
+// when the platform gives area as the work area of the keypad's monitor:
+// only the first area the platform gave counts.
 kv::Corner PluginPlacesIn(const PadRect &area, int32_t x, int32_t y,
                           const PadRect &window = kWindow, const PadRect &client = kClient,
                           const PadRect &keys = kKeys)
