@@ -1,6 +1,7 @@
 // Where a one-shot position leaves the keypad, on random monitors with
 // random work areas, for random window, client and key rectangles and any
-// position: where the tests' model of the rule (placementrule.h) puts it.
+// position: where the tests' model of the rule (placementrule.h) puts it,
+// each placed on the layout by monitors.h (PluginPlaces, ModelPlaces).
 // That is the position as asked, with every key in the work area used, or
 // the whole client area in that work area (its top-left corner on the work
 // area's, along an axis where the work area is shorter), moved no further
@@ -8,7 +9,6 @@
 #include "fuzzcheck.h"
 #include "keypad.h"
 #include "monitors.h"
-#include "placementrule.h"
 
 static PadRect ReadRect(kv::FuzzInput &in)
 {
@@ -46,35 +46,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         layout.monitors[i].work = ReadRect(in);
     }
 
-    PadRect at, areas[kAreaCount];
-    keypadat(&window, x, y, &at);
-    const PadRect want_at = kv::WindowAt(window, x, y);
+    const kv::PluginPlacement plugin =
+        kv::PluginPlaces(layout, answers, window, client, keys, x, y);
+    const kv::ModelPlacement model = kv::ModelPlaces(layout, answers, window, client, keys, x, y);
+    const PadRect &at = plugin.at, &want_at = model.at;
     FUZZ_CHECK(at.left == want_at.left && at.top == want_at.top && at.right == want_at.right &&
                    at.bottom == want_at.bottom,
                "window %d, %d, %d, %d at %d|%d: expected %d, %d, %d, %d, got %d, %d, %d, %d",
                (int)window.left, (int)window.top, (int)window.right, (int)window.bottom, (int)x,
                (int)y, (int)want_at.left, (int)want_at.top, (int)want_at.right, (int)want_at.bottom,
                (int)at.left, (int)at.top, (int)at.right, (int)at.bottom);
-    kv::AreasFor(layout, answers, at, areas);
-    int32_t px = x, py = y;
-    reachkeypad(&window, &client, &keys, areas, &px, &py);
 
-    const PadRect *area = kv::AreaUsed(areas, kAreaCount);
-    if (area == nullptr) {
+    const int32_t px = plugin.corner.x, py = plugin.corner.y;
+    if (!model.has_area) {
         FUZZ_CHECK(px == x && py == y, "no area: expected %d|%d as asked, got %d|%d", (int)x,
                    (int)y, (int)px, (int)py);
         return 0;
     }
-    const kv::Axis across = kv::Across(window, client, keys, *area);
-    const kv::Axis down = kv::Down(window, client, keys, *area);
-    const kv::Placed want = kv::Place(across, down, x, y);
+    const kv::Placed &want = model.placed;
     if (want.kept) {
         FUZZ_CHECK(px == x && py == y,
                    "every key in the area at %d|%d: expected it kept, got %d|%d", (int)x, (int)y,
                    (int)px, (int)py);
         return 0;
     }
-    CheckAxis(across, want.across, x, want.x, px, "across");
-    CheckAxis(down, want.down, y, want.y, py, "down");
+    CheckAxis(model.across, want.across, x, want.x, px, "across");
+    CheckAxis(model.down, want.down, y, want.y, py, "down");
     return 0;
 }

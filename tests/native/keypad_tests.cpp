@@ -1,6 +1,6 @@
 // The keypad's window-free decisions: what each key does to the working
-// text, how a command id is routed, and where the keypad opens.
-#include <stdint.h>
+// text and how a command id is routed. Where the keypad opens is
+// placement_tests'.
 #include <string.h>
 
 #include <string>
@@ -290,79 +290,6 @@ TEST_F(KeypadTest, EveryIdIsRoutedAsItsKeyRequires)
         if (flags != 0) {
             faults++;
             ADD_FAILURE() << "id " << id << " carries no key: expected route 0, got " << flags;
-        }
-    }
-}
-
-// Centring in 32-bit signed arithmetic that wraps as the target machine
-// does, worked out in 64 bits.
-int32_t Wrap32(int64_t v)
-{
-    return (int32_t)(uint32_t)(uint64_t)v;
-}
-
-void Centred(const PadRect &p, const PadRect &d, int32_t *x, int32_t *y)
-{
-    int32_t w = Wrap32((int64_t)d.right - d.left);
-    int32_t h = Wrap32((int64_t)d.bottom - d.top);
-    int32_t rx = Wrap32((int64_t)Wrap32((int64_t)p.right - p.left) - w);
-    int32_t ry = Wrap32((int64_t)Wrap32((int64_t)p.bottom - p.top) - h);
-    // Halving toward zero.
-    int64_t hx = rx < 0 ? -((-(int64_t)rx) / 2) : rx / 2;
-    int64_t hy = ry < 0 ? -((-(int64_t)ry) / 2) : ry / 2;
-    *x = Wrap32(p.left + hx);
-    *y = Wrap32(p.top + hy);
-}
-
-TEST(Placement, KeypadIsCentredUnlessBothCoordinatesAreSet)
-{
-    // clang-format off
-    struct PlaceCase {
-        PadRect reference, keypad;
-        int32_t x, y;
-        int32_t place_x, place_y;
-        int used;
-    } cases[] = {
-        {{0, 0, 1024, 768}, {100, 100, 400, 500}, -1, -1, 362, 184, 0},
-        {{10, 20, 305, 420}, {0, 0, 300, 400}, -1, -1, 8, 20, 0},
-        {{0, 0, 1024, 768}, {100, 100, 400, 500}, 200, 150, 200, 150, 1},
-        {{0, 0, 1024, 768}, {100, 100, 400, 500}, 200, -1, 362, 184, 0},
-        {{0, 0, 1024, 768}, {100, 100, 400, 500}, -1, 150, 362, 184, 0},
-        {{0, 0, 295, 295}, {0, 0, 300, 300}, -1, -1, -2, -2, 0}, // room -5 halves to -2
-        {{-100, -50, 195, 245}, {7, 7, 307, 307}, -1, -1, -102, -52, 0},
-        {{0, 0, 1024, 768}, {0, 0, 300, 400}, 0, 0, 0, 0, 1},
-        // Kept as set, off the reference too: whether the keys can be reached is
-        // reachkeypad's to decide, after placekeypad.
-        {{0, 0, 1024, 768}, {0, 0, 300, 400}, -5000, -7, -5000, -7, 1},
-        {{0, 0, 1024, 768}, {0, 0, 300, 400}, INT32_MIN, INT32_MAX, INT32_MIN, INT32_MAX, 1},
-        {{0, 0, 1024, 768}, {0, 0, 300, 400}, -2, -1, 362, 184, 0},
-    };
-    // clang-format on
-    for (const PlaceCase &c : cases) {
-        int32_t x = 12345, y = 12345;
-        int used = placekeypad(&c.reference, &c.keypad, c.x, c.y, &x, &y);
-        EXPECT_EQ(c.used, used) << "used, for position " << c.x << "/" << c.y;
-        EXPECT_EQ(c.place_x, x) << "x, for reference left " << c.reference.left << " and position "
-                                << c.x << "/" << c.y;
-        EXPECT_EQ(c.place_y, y) << "y, for reference top " << c.reference.top << " and position "
-                                << c.x << "/" << c.y;
-    }
-}
-
-// Rectangles at the ends of the range overflow every difference; the result
-// must be the wrapped one and no undefined arithmetic may run.
-TEST(Placement, ExtremeRectanglesWrapWithoutUndefinedArithmetic)
-{
-    const int32_t ends[] = {INT32_MIN, INT32_MIN + 1, -1, 0, 1, INT32_MAX - 1, INT32_MAX};
-    for (int32_t a : ends) {
-        for (int32_t b : ends) {
-            PadRect p = {a, b, b, a};
-            PadRect d = {b, a, a, b};
-            int32_t ex, ey, x, y;
-            Centred(p, d, &ex, &ey);
-            EXPECT_EQ(0, placekeypad(&p, &d, -1, -1, &x, &y));
-            EXPECT_EQ(ex, x) << "x for ends " << a << ", " << b;
-            EXPECT_EQ(ey, y) << "y for ends " << a << ", " << b;
         }
     }
 }

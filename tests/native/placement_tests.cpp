@@ -1,9 +1,12 @@
-// Where a one-shot position leaves the keypad: kept when every key lies in
-// the work area of the monitor it would stand on, else moved the least
-// distance that puts the client area in that work area. The keypad's
-// geometry is wine's: a 270 by 350 window whose client area starts 3 right
-// of and 22 below its corner and whose keys start 10 right of and 53 below
-// it.
+// Where the keypad opens: centred on its rectangle of reference unless a
+// one-shot position is set (Placement), and where a one-shot position
+// leaves it (Reach): kept when every key lies in the work area of the
+// monitor it would stand on, else moved the least distance that puts the
+// client area in that work area. Each is checked against the tables here
+// and against the rule's model (placementrule.h). For a one-shot position
+// the keypad's geometry is wine's: a 270 by 350 window whose client area
+// starts 3 right of and 22 below its corner and whose keys start 10 right
+// of and 53 below it.
 #include <stdint.h>
 
 #include <string>
@@ -23,6 +26,69 @@ using kv::kNoMonitorFunctions;
 using kv::kNoWorkArea;
 using kv::Layout;
 
+// With both coordinates set the position is used as given; otherwise the
+// keypad is centred on the rectangle of reference, as the rule's model
+// centres it too.
+TEST(Placement, KeypadIsCentredUnlessBothCoordinatesAreSet)
+{
+    // clang-format off
+    struct PlaceCase {
+        PadRect reference, keypad;
+        int32_t x, y;
+        int32_t place_x, place_y;
+        int used;
+    } cases[] = {
+        {{0, 0, 1024, 768}, {100, 100, 400, 500}, -1, -1, 362, 184, 0},
+        {{10, 20, 305, 420}, {0, 0, 300, 400}, -1, -1, 8, 20, 0},
+        {{0, 0, 1024, 768}, {100, 100, 400, 500}, 200, 150, 200, 150, 1},
+        {{0, 0, 1024, 768}, {100, 100, 400, 500}, 200, -1, 362, 184, 0},
+        {{0, 0, 1024, 768}, {100, 100, 400, 500}, -1, 150, 362, 184, 0},
+        {{0, 0, 295, 295}, {0, 0, 300, 300}, -1, -1, -2, -2, 0}, // room -5 halves to -2
+        {{-100, -50, 195, 245}, {7, 7, 307, 307}, -1, -1, -102, -52, 0},
+        {{0, 0, 1024, 768}, {0, 0, 300, 400}, 0, 0, 0, 0, 1},
+        // Kept as set, off the reference too: whether the keys can be reached is
+        // reachkeypad's to decide, after placekeypad.
+        {{0, 0, 1024, 768}, {0, 0, 300, 400}, -5000, -7, -5000, -7, 1},
+        {{0, 0, 1024, 768}, {0, 0, 300, 400}, INT32_MIN, INT32_MAX, INT32_MIN, INT32_MAX, 1},
+        {{0, 0, 1024, 768}, {0, 0, 300, 400}, -2, -1, 362, 184, 0},
+    };
+    // clang-format on
+    for (const PlaceCase &c : cases) {
+        int32_t x = 12345, y = 12345;
+        int used = placekeypad(&c.reference, &c.keypad, c.x, c.y, &x, &y);
+        EXPECT_EQ(c.used, used) << "used, for position " << c.x << "/" << c.y;
+        EXPECT_EQ(c.place_x, x) << "x, for reference left " << c.reference.left << " and position "
+                                << c.x << "/" << c.y;
+        EXPECT_EQ(c.place_y, y) << "y, for reference top " << c.reference.top << " and position "
+                                << c.x << "/" << c.y;
+        if (!c.used) {
+            kv::Corner model = kv::CentredCorner(c.reference, c.keypad);
+            EXPECT_TRUE(model.x == c.place_x && model.y == c.place_y)
+                << "the model centres it at " << model.x << "|" << model.y << " for reference "
+                << c.reference.left << ", " << c.reference.top;
+        }
+    }
+}
+
+// Rectangles at the ends of the range overflow every difference; the
+// plug-in must centre the keypad where the model's wrapped arithmetic does,
+// and no undefined arithmetic may run.
+TEST(Placement, ExtremeRectanglesWrapWithoutUndefinedArithmetic)
+{
+    const int32_t ends[] = {INT32_MIN, INT32_MIN + 1, -1, 0, 1, INT32_MAX - 1, INT32_MAX};
+    for (int32_t a : ends) {
+        for (int32_t b : ends) {
+            PadRect p = {a, b, b, a};
+            PadRect d = {b, a, a, b};
+            kv::Corner model = kv::CentredCorner(p, d);
+            int32_t x, y;
+            EXPECT_EQ(0, placekeypad(&p, &d, -1, -1, &x, &y));
+            EXPECT_EQ(model.x, x) << "x for ends " << a << ", " << b;
+            EXPECT_EQ(model.y, y) << "y for ends " << a << ", " << b;
+        }
+    }
+}
+
 // The keypad as it stands at (100, 100) before it is placed.
 const PadRect kWindow = {100, 100, 370, 450};
 const PadRect kClient = {103, 122, 367, 447};
@@ -36,12 +102,24 @@ PadRect Shifted(const PadRect &r, int64_t left, int64_t top)
             (int32_t)(r.bottom + dy)};
 }
 
-// Only the first area the platform gave counts.
-void ReachIn(const PadRect &area, int32_t *x, int32_t *y, const PadRect &window = kWindow,
-             const PadRect &client = kClient, const PadRect &keys = kKeys)
+// Where the plug-in's code puts the corner for the one-shot position x|y
+// when the platform gives area as the work area of the keypad's monitor:
+// only the first area the platform gave counts.
+kv::Corner PluginPlacesIn(const PadRect &area, int32_t x, int32_t y,
+                          const PadRect &window = kWindow, const PadRect &client = kClient,
+                          const PadRect &keys = kKeys)
 {
     PadRect areas[kAreaCount] = {area, {0, 0, 1280, 1024}, {0, 0, 1280, 1024}};
-    reachkeypad(&window, &client, &keys, areas, x, y);
+    kv::Corner corner = {x, y};
+    reachkeypad(&window, &client, &keys, areas, &corner.x, &corner.y);
+    return corner;
+}
+
+// Where the rule's model puts it, and why.
+kv::Placed ModelPlacesIn(const PadRect &area, int32_t x, int32_t y)
+{
+    return kv::Place(kv::Across(kWindow, kClient, kKeys, area),
+                     kv::Down(kWindow, kClient, kKeys, area), x, y);
 }
 
 struct AreaCase {
@@ -117,12 +195,10 @@ const AreaCase kAreaCases[] = {
 TEST(Reach, OneShotPositionIsKeptOrMovedTheLeastDistanceIntoTheArea)
 {
     for (const AreaCase &c : kAreaCases) {
-        int32_t x = c.x, y = c.y;
-        ReachIn(c.area, &x, &y);
-        EXPECT_EQ(c.place_x, x) << c.what << ": x for position " << c.x << "|" << c.y;
-        EXPECT_EQ(c.place_y, y) << c.what << ": y for position " << c.x << "|" << c.y;
-        kv::Placed model = kv::Place(kv::Across(kWindow, kClient, kKeys, c.area),
-                                     kv::Down(kWindow, kClient, kKeys, c.area), c.x, c.y);
+        kv::Corner plugin = PluginPlacesIn(c.area, c.x, c.y);
+        EXPECT_EQ(c.place_x, plugin.x) << c.what << ": x for position " << c.x << "|" << c.y;
+        EXPECT_EQ(c.place_y, plugin.y) << c.what << ": y for position " << c.x << "|" << c.y;
+        kv::Placed model = ModelPlacesIn(c.area, c.x, c.y);
         EXPECT_TRUE(model.x == c.place_x && model.y == c.place_y)
             << c.what << ": the model places " << c.x << "|" << c.y << " at " << model.x << "|"
             << model.y;
@@ -145,11 +221,10 @@ TEST(Reach, WhereTheKeypadStandsBeforehandDoesNotMatter)
         PadRect client = Shifted(kClient, corner[0], corner[1]);
         PadRect keys = Shifted(kKeys, corner[0], corner[1]);
         for (const AreaCase &c : kAreaCases) {
-            int32_t x = c.x, y = c.y;
-            ReachIn(c.area, &x, &y, window, client, keys);
-            EXPECT_EQ(c.place_x, x)
+            kv::Corner plugin = PluginPlacesIn(c.area, c.x, c.y, window, client, keys);
+            EXPECT_EQ(c.place_x, plugin.x)
                 << c.what << ", keypad standing at " << corner[0] << ", " << corner[1];
-            EXPECT_EQ(c.place_y, y)
+            EXPECT_EQ(c.place_y, plugin.y)
                 << c.what << ", keypad standing at " << corner[0] << ", " << corner[1];
         }
     }
@@ -293,11 +368,12 @@ const LayoutCase kLayoutCases[] = {
 TEST(Reach, OneShotPositionOnTheMonitorItWouldStandOn)
 {
     for (const LayoutCase &c : kLayoutCases) {
-        int32_t x = c.x, y = c.y;
-        kv::PlaceOn(*c.layout, c.answers, kWindow, kClient, kKeys, &x, &y);
-        EXPECT_EQ(c.place_x, x) << c.what << ": x for position " << c.x << "|" << c.y;
-        EXPECT_EQ(c.place_y, y) << c.what << ": y for position " << c.x << "|" << c.y;
-        kv::Placed model = kv::PlacedOn(*c.layout, c.answers, kWindow, kClient, kKeys, c.x, c.y);
+        kv::Corner plugin =
+            kv::PluginPlaces(*c.layout, c.answers, kWindow, kClient, kKeys, c.x, c.y).corner;
+        EXPECT_EQ(c.place_x, plugin.x) << c.what << ": x for position " << c.x << "|" << c.y;
+        EXPECT_EQ(c.place_y, plugin.y) << c.what << ": y for position " << c.x << "|" << c.y;
+        kv::Placed model =
+            kv::ModelPlaces(*c.layout, c.answers, kWindow, kClient, kKeys, c.x, c.y).placed;
         EXPECT_TRUE(model.x == c.place_x && model.y == c.place_y)
             << c.what << ": the model places " << c.x << "|" << c.y << " at " << model.x << "|"
             << model.y;
@@ -334,21 +410,18 @@ TEST(Reach, EveryAnswerKeepsTheKeysReachable)
         {0, 0, 263, 324},
     };
     for (const PadRect &area : areas) {
-        kv::Axis across = kv::Across(kWindow, kClient, kKeys, area);
-        kv::Axis down = kv::Down(kWindow, kClient, kKeys, area);
         for (int32_t px : positions) {
             for (int32_t py : positions) {
-                int32_t x = px, y = py;
-                ReachIn(area, &x, &y);
-                kv::Placed want = kv::Place(across, down, px, py);
-                EXPECT_TRUE(x == want.x && y == want.y)
+                kv::Corner plugin = PluginPlacesIn(area, px, py);
+                kv::Placed model = ModelPlacesIn(area, px, py);
+                EXPECT_TRUE(plugin.x == model.x && plugin.y == model.y)
                     << "position " << px << "|" << py << " in the area " << area.left << ", "
                     << area.top << " to " << area.right << ", " << area.bottom << ": expected "
-                    << want.x << "|" << want.y << " ("
-                    << (want.kept ? "every key was in the area"
-                                  : std::string("across, ") + kv::MoveName(want.across) +
-                                        "; down, " + kv::MoveName(want.down))
-                    << "), got " << x << "|" << y;
+                    << model.x << "|" << model.y << " ("
+                    << (model.kept ? "every key was in the area"
+                                   : std::string("across, ") + kv::MoveName(model.across) +
+                                         "; down, " + kv::MoveName(model.down))
+                    << "), got " << plugin.x << "|" << plugin.y;
             }
         }
     }

@@ -1,7 +1,9 @@
 // Monitors as plain data, for the tests of where the keypad is placed: a
 // layout of monitors, the platform's choice of the monitor a window stands
-// on, and the areas the keypad's placement is given on such a layout, with
-// or without each of the platform's answers.
+// on, the areas the keypad's placement is given on such a layout, with or
+// without each of the platform's answers, and a one-shot position placed
+// on it twice: by the plug-in's code (PluginPlaces) and by the rule's model
+// (ModelPlaces), for the tests to compare.
 #ifndef KEYVANE_MONITORS_H
 #define KEYVANE_MONITORS_H
 
@@ -56,19 +58,20 @@ inline double Gap(int32_t a0, int32_t a1, int32_t b0, int32_t b1)
 inline int MonitorFor(const Layout &layout, const PadRect &r)
 {
     int best = 0;
-    uint64_t best_area = 0;
-    double best_gap = -1;
+    uint64_t best_overlap = 0;
+    double best_distance = -1; // squared, as is distance below
     for (int i = 0; i < layout.count; i++) {
         const PadRect &m = layout.monitors[i].rect;
-        uint64_t area =
+        uint64_t overlap =
             Overlap(r.left, r.right, m.left, m.right) * Overlap(r.top, r.bottom, m.top, m.bottom);
         double dx = Gap(r.left, r.right, m.left, m.right);
         double dy = Gap(r.top, r.bottom, m.top, m.bottom);
-        double d = dx * dx + dy * dy;
-        if (area > best_area || (best_area == 0 && area == 0 && (best_gap < 0 || d < best_gap))) {
+        double distance = dx * dx + dy * dy;
+        if (overlap > best_overlap || (best_overlap == 0 && overlap == 0 &&
+                                       (best_distance < 0 || distance < best_distance))) {
             best = i;
-            best_area = area;
-            best_gap = d;
+            best_overlap = overlap;
+            best_distance = distance;
         }
     }
     return best;
@@ -88,33 +91,59 @@ inline void AreasFor(const Layout &layout, Answers answers, const PadRect &at,
         // The primary monitor's size, as the platform's metrics give it.
         const PadRect &primary = layout.monitors[0].rect;
         areas[kAreaScreen] =
-            PadRect{0, 0, (int32_t)((uint32_t)primary.right - (uint32_t)primary.left),
-                    (int32_t)((uint32_t)primary.bottom - (uint32_t)primary.top)};
+            PadRect{0, 0, Span(primary.left, primary.right), Span(primary.top, primary.bottom)};
     }
 }
 
-// Where the keypad's corner goes for the one-shot position x|y on the
-// layout: the platform's part and the keypad's, as the keypad asks them.
-inline void PlaceOn(const Layout &layout, Answers answers, const PadRect &window,
-                    const PadRect &client, const PadRect &keys, int32_t *x, int32_t *y)
+// A one-shot position x|y placed by the plug-in's code on the layout: the
+// window at the position as keypadat gives it, the platform's part (the
+// areas for that window) and the corner reachkeypad leaves.
+struct PluginPlacement {
+    PadRect at;
+    Corner corner;
+};
+
+inline PluginPlacement PluginPlaces(const Layout &layout, Answers answers, const PadRect &window,
+                                    const PadRect &client, const PadRect &keys, int32_t x,
+                                    int32_t y)
 {
-    PadRect at, areas[kAreaCount];
-    keypadat(&window, *x, *y, &at);
-    AreasFor(layout, answers, at, areas);
-    reachkeypad(&window, &client, &keys, areas, x, y);
+    PluginPlacement placement;
+    PadRect areas[kAreaCount];
+    keypadat(&window, x, y, &placement.at);
+    AreasFor(layout, answers, placement.at, areas);
+    placement.corner = {x, y};
+    reachkeypad(&window, &client, &keys, areas, &placement.corner.x, &placement.corner.y);
+    return placement;
 }
 
-// The same, as the placement rule has it: kept, as asked, when no area has
-// a size.
-inline Placed PlacedOn(const Layout &layout, Answers answers, const PadRect &window,
-                       const PadRect &client, const PadRect &keys, int32_t x, int32_t y)
+// The same position placed by the rule's model: the window at the position
+// (WindowAt), the two axes along the area used, and where the corner goes
+// and why. With no area of any size (has_area false) the position is kept
+// as asked.
+struct ModelPlacement {
+    PadRect at;
+    bool has_area;
+    Axis across, down;
+    Placed placed;
+};
+
+inline ModelPlacement ModelPlaces(const Layout &layout, Answers answers, const PadRect &window,
+                                  const PadRect &client, const PadRect &keys, int32_t x, int32_t y)
 {
+    ModelPlacement model = {};
     PadRect areas[kAreaCount];
-    AreasFor(layout, answers, WindowAt(window, x, y), areas);
+    model.at = WindowAt(window, x, y);
+    AreasFor(layout, answers, model.at, areas);
     const PadRect *area = AreaUsed(areas, kAreaCount);
-    if (area == nullptr)
-        return {true, kStays, kStays, x, y};
-    return Place(Across(window, client, keys, *area), Down(window, client, keys, *area), x, y);
+    model.has_area = area != nullptr;
+    if (!model.has_area) {
+        model.placed = {true, kStays, kStays, x, y};
+        return model;
+    }
+    model.across = Across(window, client, keys, *area);
+    model.down = Down(window, client, keys, *area);
+    model.placed = Place(model.across, model.down, x, y);
+    return model;
 }
 
 } // namespace kv

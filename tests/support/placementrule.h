@@ -1,10 +1,12 @@
 // The placement rule as the tests model it, once for all of them (the
 // native tables, the fuzz target's oracle, the Windows tests and the
-// person test's helper): where a one-shot position leaves the keypad, and
-// whether a person can reach a key. A position is kept when every key lies
-// in the area; otherwise the keypad moves the least distance that puts its
-// whole client area in it, and along an axis where the area is shorter
-// than the client area, the client area starts where the area does.
+// person test's helper): where the keypad opens centred, where a one-shot
+// position leaves it, and whether a person can reach a key. Centred, its
+// corner is half the room left over on the rectangle of reference, each
+// way. A one-shot position is kept when every key lies in the area;
+// otherwise the keypad moves the least distance that puts its whole
+// client area in it, and along an axis where the area is shorter than the
+// client area, the client area starts where the area does.
 //
 // It takes any rectangle with left, top, right and bottom members (the
 // plug-in's PadRect natively, Windows' RECT), computes in 64 bits, and
@@ -23,11 +25,41 @@ inline int32_t Clamp32(int64_t v)
     return v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : (int32_t)v;
 }
 
-// A coordinate's offset from the window's corner, wrapped to 32 bits as a
-// window's size is: every offset is as small as a window's size.
-inline int64_t Offset(int32_t at, int32_t corner)
+// v cut to 32 bits, as the target machine's 32-bit arithmetic wraps it.
+inline int32_t Wrap32(int64_t v)
 {
-    return (int32_t)((uint32_t)at - (uint32_t)corner);
+    return (int32_t)(uint32_t)(uint64_t)v;
+}
+
+// to - from, wrapped to 32 bits: a rectangle's width or height, or a
+// coordinate's offset from the window's corner (every one as small as a
+// window's size).
+inline int32_t Span(int64_t from, int64_t to)
+{
+    return Wrap32(to - from);
+}
+
+// Half of v, rounded toward zero: a room of -5 gives -2.
+inline int64_t HalfTowardZero(int64_t v)
+{
+    return v < 0 ? -(-v / 2) : v / 2;
+}
+
+// The top-left corner of a window.
+struct Corner {
+    int32_t x, y;
+};
+
+// Where a keypad whose window rectangle is keypad opens with no one-shot
+// position: centred on reference (its parent window, or the desktop), the
+// room left over each way halved, all in 32 bits that wrap at the ends of
+// the range.
+template <class Rect> Corner CentredCorner(const Rect &reference, const Rect &keypad)
+{
+    int64_t room_x = Span(Span(keypad.left, keypad.right), Span(reference.left, reference.right));
+    int64_t room_y = Span(Span(keypad.top, keypad.bottom), Span(reference.top, reference.bottom));
+    return {Wrap32(reference.left + HalfTowardZero(room_x)),
+            Wrap32(reference.top + HalfTowardZero(room_y))};
 }
 
 // Along one axis: the client area's and the keys' spans as offsets from
@@ -41,10 +73,10 @@ template <class Rect, class Edge>
 Axis Along(const Rect &window, const Rect &client, const Rect &keys, const Rect &area,
            Edge Rect::*start, Edge Rect::*end)
 {
-    return {Offset(client.*start, window.*start),
-            Offset(client.*end, window.*start),
-            Offset(keys.*start, window.*start),
-            Offset(keys.*end, window.*start),
+    return {Span(window.*start, client.*start),
+            Span(window.*start, client.*end),
+            Span(window.*start, keys.*start),
+            Span(window.*start, keys.*end),
             area.*start,
             area.*end};
 }
@@ -140,8 +172,8 @@ template <class Rect> Rect WindowAt(const Rect &window, int32_t x, int32_t y)
     Rect at = window;
     at.left = x;
     at.top = y;
-    at.right = Clamp32(x + Offset(window.right, window.left));
-    at.bottom = Clamp32(y + Offset(window.bottom, window.top));
+    at.right = Clamp32((int64_t)x + Span(window.left, window.right));
+    at.bottom = Clamp32((int64_t)y + Span(window.top, window.bottom));
     return at;
 }
 

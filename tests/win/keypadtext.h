@@ -11,6 +11,7 @@
 #include <string>
 
 #include "keypaddriver.h"
+#include "placementrule.h"
 
 namespace kv {
 
@@ -36,14 +37,14 @@ inline std::string Quoted(const std::string &text)
 }
 
 // The top-left corner of a keypad with this window rectangle, centred on
-// the desktop, as it opens with no one-shot position.
+// the desktop, as it opens with no one-shot position: the rule's model
+// (placementrule.h) on the desktop's rectangle.
 inline POINT CentredOnDesktop(const RECT &keypad)
 {
     RECT desk;
     GetWindowRect(GetDesktopWindow(), &desk);
-    LONG room_x = (desk.right - desk.left) - (keypad.right - keypad.left);
-    LONG room_y = (desk.bottom - desk.top) - (keypad.bottom - keypad.top);
-    return {desk.left + room_x / 2, desk.top + room_y / 2};
+    Corner corner = CentredCorner(desk, keypad);
+    return {corner.x, corner.y};
 }
 
 } // namespace kv
