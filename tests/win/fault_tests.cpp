@@ -176,6 +176,8 @@ std::string CountsText(const HostCounts &c)
            std::to_string(c.lastMemoryError);
 }
 
+// Places the guarded call records once for the whole program, and frees
+// them, and closes the owner window, at its end.
 class CallRecordEnvironment : public testing::Environment {
 public:
     void SetUp() override

@@ -31,14 +31,15 @@ struct Answer {
     std::string bytes; // its bytes
 };
 
-// Calls Kvan_Numpad with the parameter's bytes, its size reported as
-// `reported` says, and runs the script inside the keypad, which must end
-// as `expected` says: by the script's own keys, by the driver's ESC after
-// a script that left it open, or, for a refusal alone, never painted.
+// Calls Kvan_Numpad with the parameter's bytes and runs the script inside
+// the keypad, which must end as `expected` says: by the script's own keys,
+// or by the driver's ESC after a script that left it open. (The parameter
+// sizes that refuse the keypad are fault_tests'.)
 Answer Numpad(KeypadEnding expected, const kv::Script &script,
-              const std::string &parameter = std::string(), SizeReport reported = kRealSize)
+              const std::string &parameter = std::string())
 {
-    HostRequest request = {"Kvan_Numpad", parameter.data(), (int32_t)parameter.size(), reported, 0};
+    HostRequest request = {"Kvan_Numpad", parameter.data(), (int32_t)parameter.size(), kRealSize,
+                           0};
     KeypadScript driven = kv::Scripted(&script);
     HostAnswer seen;
     Answer answer = {-1, ""};
