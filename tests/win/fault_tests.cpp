@@ -216,8 +216,9 @@ protected:
 
 // Every function with parameters of every awkward size. Sizes up to the
 // limit are read, so their data sits against the inaccessible page; the
-// negative sizes come with no data at all, and with a few bytes that a
-// reader of the reported size would not fault on.
+// negative sizes come with no data at all, so that reading any byte
+// faults, and with four bytes, as a host that reports a size its data does
+// not have.
 TEST_F(Fault, ParameterSizesOfEveryFunction)
 {
     struct Size {
