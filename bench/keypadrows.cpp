@@ -8,9 +8,9 @@
 #include "keys.h"
 #include "owner.h"
 
-// A dialog that never stands painted would hang the run: the watchdog
-// ends every dialog of this thread once an opening has taken this long.
-enum { kWatchdogMs = 10000 };
+// A dialog that never stands painted would hang the run: at this limit of
+// one opening, every dialog of this thread is ended.
+enum { kOpeningLimitMs = 10000 };
 
 static BOOL CALLBACK EndStray(HWND window, LPARAM)
 {
@@ -19,7 +19,7 @@ static BOOL CALLBACK EndStray(HWND window, LPARAM)
     return TRUE;
 }
 
-static void CALLBACK Watchdog(HWND, UINT, UINT_PTR, DWORD)
+static void CALLBACK EndAtLimit(HWND, UINT, UINT_PTR, DWORD)
 {
     EnumThreadWindows(GetCurrentThreadId(), EndStray, 0);
 }
@@ -68,9 +68,9 @@ static void Idle(HWND dialog, void *context)
     o->idles++;
     if (o->opened != NULL || !StandsPainted(o, dialog))
         return;
-    o->shown_at = t;
+    o->painted_at = t;
     o->opened = dialog;
-    o->idles_shown = o->idles;
+    o->idles_painted = o->idles;
     if (o->check_drawing)
         CheckDrawing(o, dialog);
     if (o->painted)
@@ -110,7 +110,7 @@ int OpenSide(Opener *o, Side side, Opening *opening)
     BenchRecord(&record, o->plugin, kFMCallExternal, (uint32_t)HostFunctionIndex("Kvan_Numpad"),
                 parameter, result);
     HINSTANCE module = o->plugin->module;
-    UINT_PTR timer = SetTimer(NULL, 0, kWatchdogMs, Watchdog);
+    UINT_PTR timer = SetTimer(NULL, 0, kOpeningLimitMs, EndAtLimit);
     double start = BenchNow();
     if (real == kSidePlugin)
         o->plugin->entry(&record);
@@ -128,12 +128,12 @@ int OpenSide(Opener *o, Side side, Opening *opening)
     if (o->opened == NULL) {
         char seen[80];
         snprintf(seen, sizeof seen, "ended unpainted after %d idle messages", o->idles);
-        CheckFail(o->checks, SideName(real), "shown and painted", seen);
+        CheckFail(o->checks, SideName(real), "standing painted", seen);
         return 0;
     }
     if (real == kSidePlugin && strcmp(answer, "") != 0)
         CheckFail(o->checks, "Kvan_Numpad answer after ESC", "", answer);
-    opening->shown = o->shown_at - start;
+    opening->painted = o->painted_at - start;
     opening->cycle = end - start;
     return 1;
 }
@@ -178,10 +178,10 @@ void BenchOpenings(Table *table, Opener *o, int rounds)
             if (!OpenSide(o, side, &got[side]))
                 return;
             if (side == kSidePlugin)
-                idles += o->idles_shown;
+                idles += o->idles_painted;
         }
-        AddPair(rows[0], got[kSidePlugin].shown / 1000, got[kSideRequired].shown / 1000);
-        AddPair(rows[1], got[kSidePlugin].shown / 1000, got[kSideBare].shown / 1000);
+        AddPair(rows[0], got[kSidePlugin].painted / 1000, got[kSideRequired].painted / 1000);
+        AddPair(rows[1], got[kSidePlugin].painted / 1000, got[kSideBare].painted / 1000);
         AddPair(rows[2], got[kSidePlugin].cycle / 1000, got[kSideRequired].cycle / 1000);
         AddPair(rows[3], got[kSidePlugin].cycle / 1000, got[kSideBare].cycle / 1000);
     }

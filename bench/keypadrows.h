@@ -36,8 +36,8 @@ struct Opener {
     void *painted_context;
     int check_drawing; // check the bevel and title too (untimed openings)
     int idles;         // WM_ENTERIDLE messages during this opening
-    int idles_shown;   // the idle message that saw it painted
-    double shown_at;
+    int idles_painted; // the idle message that saw it painted
+    double painted_at;
     HWND opened; // the dialog, once it stood painted
     int paints;  // the bare dialog's paint messages
 };
@@ -48,8 +48,8 @@ void OpenerStart(Opener *opener, Checks *checks, const Library *plugin, HWND own
 void OpenerStop(Opener *opener);
 
 struct Opening {
-    double shown; // from the call to the dialog standing painted, ns
-    double cycle; // from the call to its return, ns
+    double painted; // from the call to the dialog standing painted, ns
+    double cycle;   // from the call to its return, ns
 };
 
 // Opens one side, runs the painted step, ends it with ESC. 0 (and a failed

@@ -11,7 +11,7 @@
 // side; without them the benchmark takes as many as the rows need to be
 // precise enough (see keypadrows.h and keyrows.h).
 // Every run also checks that each side did its work (the answers, the
-// dialogs shown and painted, their bevels, the display's text), so a tiny
+// dialogs standing painted, their bevels, the display's text), so a tiny
 // run proves that the benchmark still measures what it says; it exits 1
 // when a check fails.
 #include <stdio.h>

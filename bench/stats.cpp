@@ -163,5 +163,5 @@ void PrintTable(Table *table)
             printf("  (%d pairs past %d dropped)\n", table->rows[i].dropped, kMaxSamples);
     }
     if (table->overflow > 0)
-        printf("(%d rows past %d not shown)\n", table->overflow, kMaxRows);
+        printf("(%d rows past %d not printed)\n", table->overflow, kMaxRows);
 }

@@ -4,7 +4,7 @@
 // screenshot of the open keypad; without, it says when the keypad stands on
 // the screen painted and waits for a person to end it.
 //
-// Exits 0 when the keypad showed and answered: with --keys, when its own
+// Exits 0 when the keypad stood painted and answered: with --keys, when its own
 // OK or ESC ended it and it answered what those keys should; without, when
 // the person ended it. Else 1, with one line on stderr that says why (1 too
 // when the plug-in cannot be loaded), 2 for a wrong command line, 3 for a
@@ -221,14 +221,14 @@ int main(int argc, char **argv)
     printf("Initialise request answers %d\n", (int)HostInit());
 
     char answer[kAnswerSize];
-    int32_t n = CallFunction("Kvan_Version", "", 0, answer, sizeof answer);
+    int32_t n = HostCallByName("Kvan_Version", "", 0, answer, sizeof answer);
     PrintAnswer("Kvan_Version", answer, n);
-    n = CallFunction("Kvan_SetCaption", caption, (int32_t)strlen(caption), answer, sizeof answer);
+    n = HostCallByName("Kvan_SetCaption", caption, (int32_t)strlen(caption), answer, sizeof answer);
     snprintf(text, sizeof text, "Kvan_SetCaption(\"%s\")", caption);
     PrintAnswer(text, answer, n);
     if (position) {
-        n = CallFunction("Kvan_Position", position, (int32_t)strlen(position), answer,
-                         sizeof answer);
+        n = HostCallByName("Kvan_Position", position, (int32_t)strlen(position), answer,
+                           sizeof answer);
         snprintf(text, sizeof text, "Kvan_Position(\"%s\")", position);
         // It answers nothing: the result keeps the host's own text unless
         // the position was refused.

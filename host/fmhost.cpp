@@ -204,8 +204,8 @@ int HostSend(const HostRequest &request, HostAnswer *answer, FMExternCallStruct 
     return 1;
 }
 
-int32_t CallFunction(const char *function, const void *parameter, int32_t size, char *answer,
-                     int32_t answer_size)
+int32_t HostCallByName(const char *function, const void *parameter, int32_t size, char *answer,
+                       int32_t answer_size)
 {
     HostRequest request = {function, parameter, size, kRealSize, 0};
     HostAnswer seen;
@@ -226,7 +226,7 @@ int32_t CallFunction(const char *function, const void *parameter, int32_t size, 
     return seen.size;
 }
 
-int32_t CallFunction(const char *function, const char *text, char *answer, int32_t answer_size)
+int32_t HostCallByName(const char *function, const char *text, char *answer, int32_t answer_size)
 {
-    return CallFunction(function, text, (int32_t)strlen(text), answer, answer_size);
+    return HostCallByName(function, text, (int32_t)strlen(text), answer, answer_size);
 }

@@ -123,9 +123,9 @@ int HostSend(const HostRequest &request, HostAnswer *answer, FMExternCallStruct 
 // The short form: calls the external function of that name with the text
 // and copies the answer, NUL-terminated, into answer. Returns the answer's
 // length in bytes, or -1 when the request could not be made.
-int32_t CallFunction(const char *function, const char *text, char *answer, int32_t answer_size);
+int32_t HostCallByName(const char *function, const char *text, char *answer, int32_t answer_size);
 // The same with a parameter of any bytes.
-int32_t CallFunction(const char *function, const void *parameter, int32_t size, char *answer,
-                     int32_t answer_size);
+int32_t HostCallByName(const char *function, const void *parameter, int32_t size, char *answer,
+                       int32_t answer_size);
 
 #endif

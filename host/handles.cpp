@@ -239,11 +239,6 @@ void HostReportSize(FMHandle handle, SizeReport report)
     SlotOf(handle)->report = report;
 }
 
-void HostForceSize(FMHandle handle, int32_t reported)
-{
-    HostReportSize(handle, ForcedSize(reported));
-}
-
 int HostResize(FMHandle handle, int32_t size)
 {
     HandleSlot *slot = SlotOf(handle);

@@ -56,9 +56,9 @@ int HostOwns(FMHandle handle);
 int32_t HostSize(FMHandle handle);
 // What getHandleSize answers for it.
 int32_t HostReported(FMHandle handle);
+// Makes getHandleSize report the size as report says (ForcedSize(n): n,
+// whatever the data holds); the data keeps its real size.
 void HostReportSize(FMHandle handle, SizeReport report);
-// Makes getHandleSize report this size; the data keeps its real size.
-void HostForceSize(FMHandle handle, int32_t reported);
 // Gives the handle size bytes, keeping what fits; the size is then reported
 // as it is. 0 when that cannot be done, with the handle left as it was.
 int HostResize(FMHandle handle, int32_t size);

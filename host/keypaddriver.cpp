@@ -32,7 +32,7 @@ static int stray_count;
 int IsDialog(HWND window)
 {
     char name[16];
-    return GetClassNameA(window, name, sizeof name) > 0 && strcmp(name, "#32770") == 0;
+    return GetClassNameA(window, name, sizeof name) > 0 && strcmp(name, kDialogClass) == 0;
 }
 
 static Driven *Innermost(void)
@@ -148,8 +148,8 @@ static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD)
     }
     for (int i = 0; i < depth; i++) {
         Driven *d = stack[i];
-        if (d->run->ending != kKeypadEndedByWatchdog && Overtime(d)) {
-            d->run->ending = kKeypadEndedByWatchdog;
+        if (d->run->ending != kKeypadEndedAtLimit && Overtime(d)) {
+            d->run->ending = kKeypadEndedAtLimit;
             d->done = 1;
             EnumThreadWindows(GetCurrentThreadId(), EndKeypadDialog, 0);
         }
@@ -169,7 +169,7 @@ static void DriveKeypad(KeypadRun *run, const KeypadScript *script,
 {
     static const KeypadScript kNoScript = {NULL, NULL, NULL, 0, 0};
     memset(run, 0, sizeof *run);
-    run->ending = kKeypadNeverShown;
+    run->ending = kKeypadNeverPainted;
     snprintf(run->opened_title, sizeof run->opened_title, "%s", kKeypadNotRead);
     Driven d;
     memset(&d, 0, sizeof d);
@@ -196,7 +196,7 @@ static void DriveKeypad(KeypadRun *run, const KeypadScript *script,
     depth--;
     // A keypad that ended while its script still asked for steps ends the
     // call before the next tick can see it.
-    if (run->painted && run->ending == kKeypadNeverShown)
+    if (run->painted && run->ending == kKeypadNeverPainted)
         run->ending = kKeypadEndedMidway;
     run->windows = windows_created - d.windows_before;
     run->dialogs = dialogs_created - d.dialogs_before;
@@ -213,7 +213,7 @@ static void DriveKeypad(KeypadRun *run, const KeypadScript *script,
 const char *KeypadEndingText(KeypadEnding ending)
 {
     switch (ending) {
-    case kKeypadNeverShown:
+    case kKeypadNeverPainted:
         return "the keypad never stood painted";
     case kKeypadEndedByScript:
         return "the script's last step ended the keypad";
@@ -223,8 +223,8 @@ const char *KeypadEndingText(KeypadEnding ending)
         return "the script left the keypad open; ESC ended it";
     case kKeypadEndedByForce:
         return "ESC left the keypad open; EndDialog ended it";
-    case kKeypadEndedByWatchdog:
-        return "the watchdog ended the keypad";
+    case kKeypadEndedAtLimit:
+        return "the driver's limit ended the keypad";
     }
     return "?";
 }

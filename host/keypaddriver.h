@@ -10,12 +10,12 @@
 //     (KeypadScript.painted), then runs the script's steps, one a tick;
 //   - when the script is done and the keypad is still open, the driver
 //     presses ESC, and ends the dialog itself if ESC does not;
-//   - a watchdog ends every dialog of the thread once the time limit has
-//     passed, so that a keypad that cannot be ended fails a check instead
-//     of hanging the run.
+//   - once the driver's limit for one keypad (KeypadScript.limit_ms) has
+//     passed, it ends every dialog of the thread, so that a keypad that
+//     cannot be ended fails a check instead of hanging the run.
 // Driven calls nest: a step may make another driven call, and the timer
 // then drives the innermost keypad until it ends.
-// A call whose keypad never stood painted ends as kKeypadNeverShown: whoever
+// A call whose keypad never stood painted ends as kKeypadNeverPainted: whoever
 // makes a call says which ending it must have, and only a call that must not
 // open the keypad may end so.
 #ifndef KEYVANE_KEYPADDRIVER_H
@@ -41,7 +41,7 @@ struct KeypadScript {
     KeypadNotice painted; // NULL, or told when the keypad first stands painted
     void *context;        // handed to both
     int tick_ms;          // the timer's period; 0 gives kKeypadTickMs
-    int limit_ms;         // the watchdog; 0 gives kKeypadLimitMs, < 0 none
+    int limit_ms;         // the driver's limit; 0 gives kKeypadLimitMs, < 0 none
 };
 
 enum {
@@ -54,13 +54,13 @@ enum {
 
 // How the keypad of a driven call ended.
 enum KeypadEnding {
-    kKeypadNeverShown,     // the call returned without the keypad standing painted
-    kKeypadEndedByScript,  // the script's own keys ended it, on its last step
-    kKeypadEndedMidway,    // it ended while the script still asked for steps
-                           // (a person's click, or a step that ended it early)
-    kKeypadEndedByEsc,     // the script left it open; the driver's ESC ended it
-    kKeypadEndedByForce,   // ESC left it open too; the driver ended the dialog
-    kKeypadEndedByWatchdog // the time limit passed with the keypad still open
+    kKeypadNeverPainted,  // the call returned without the keypad standing painted
+    kKeypadEndedByScript, // the script's own keys ended it, on its last step
+    kKeypadEndedMidway,   // it ended while the script still asked for steps
+                          // (a person's click, or a step that ended it early)
+    kKeypadEndedByEsc,    // the script left it open; the driver's ESC ended it
+    kKeypadEndedByForce,  // ESC left it open too; the driver ended the dialog
+    kKeypadEndedAtLimit   // the driver's limit passed with the keypad still open
 };
 
 // The ending in words, for messages.
@@ -94,7 +94,8 @@ void KeypadResetStrays(void);
 // moves to the button). 0 when the keypad has no such key.
 int KeypadPress(HWND keypad, int id);
 
-// 1 when the window is of the platform's dialog class, as the keypad is.
+// 1 when the window is of the platform's dialog class (kDialogClass), as
+// the keypad is.
 int IsDialog(HWND window);
 
 // The display's text and the window's title, NUL-terminated; their

@@ -9,6 +9,11 @@
 #ifndef KEYVANE_KEYS_H
 #define KEYVANE_KEYS_H
 
+// The window class of the keypad, the platform's dialog class (its
+// template names none): the name that GetClassNameA gives, which the
+// window functions also take for the class's atom, 0x8002.
+const char kDialogClass[] = "#32770";
+
 enum KeypadControl {
     kKeypadDialog = 1112, // the dialog template
     kDisplay = 101,       // the display of the entry

@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     FMHandle p = kv::NewText(parameter);
     FMHandle r = kv::NewText("HOST");
-    HostForceSize(p, reported);
+    HostReportSize(p, ForcedSize(reported));
     FMExternCallStruct record;
     HostRecord(&record, kind, id, p, (intptr_t)r);
     record.hostVersion = host_version;

@@ -140,7 +140,7 @@ TEST_F(FrameTest, PositionReadsOnlyTheReportedBytes)
 {
     FMHandle p = kv::NewText("120|80");
     FMHandle r = kv::NewText("HOST");
-    HostForceSize(p, 3);
+    HostReportSize(p, ForcedSize(3));
     FMExternCallStruct record;
     HostRecord(&record, kFMCallExternal, kFnPosition, p, (intptr_t)r);
     FMExternCallProc(&record);
@@ -169,7 +169,7 @@ TEST_F(FrameTest, PositionRefusesLongOrNegativeSizesWithoutReading)
                      (c.fail ? ", resize fails" : ""));
         FMHandle p = HostNewHandle("", 0);
         FMHandle r = kv::NewText("HOST");
-        HostForceSize(p, c.reported);
+        HostReportSize(p, ForcedSize(c.reported));
         xcoord = 200;
         ycoord = 150;
         HostResetCounts();
@@ -252,7 +252,7 @@ TEST_F(FrameTest, CaptionRefusalKeepsTheEarlierCaption)
     for (const Reported &s : sizes) {
         FMHandle p = HostNewHandle("", 0); // any read would touch an empty block
         FMHandle r = kv::NewText("HOST");
-        HostForceSize(p, s.size);
+        HostReportSize(p, ForcedSize(s.size));
         FMExternCallStruct record;
         HostRecord(&record, kFMCallExternal, kFnSetCaption, p, (intptr_t)r);
         FMExternCallProc(&record);
@@ -282,7 +282,7 @@ TEST_F(FrameTest, FailedResizeLeavesTheResultButStoresTheCaption)
 TEST_F(FrameTest, VersionAnswersItsTextWithoutReadingTheParameter)
 {
     FMHandle p = HostNewHandle("", 0);
-    HostForceSize(p, -7);
+    HostReportSize(p, ForcedSize(-7));
     FMHandle r = kv::NewText("HOST-RESULT");
     FMExternCallStruct record;
     HostRecord(&record, kFMCallExternal, kFnVersion, p, (intptr_t)r);

@@ -93,7 +93,7 @@ TEST_F(HostTest, ResizeKeepsWhatFitsAndMovesUnlessFixed)
         for (const Case &c : cases) {
             SCOPED_TRACE("to " + std::to_string(c.size));
             FMHandle h = kv::NewText("HOST");
-            HostForceSize(h, 99);
+            HostReportSize(h, ForcedSize(99));
             unsigned char *old = *h;
             ASSERT_EQ(1, HostResize(h, c.size));
             EXPECT_EQ(c.size, HostSize(h));
@@ -397,7 +397,7 @@ TEST_F(HostTest, RequestsTellTheAnswerTheCallbacksAndTheParameter)
     }
 
     char cut[4];
-    EXPECT_EQ(6, CallFunction("Kvan_SetCaption", "Amount", cut, sizeof cut)) << "the full length";
+    EXPECT_EQ(6, HostCallByName("Kvan_SetCaption", "Amount", cut, sizeof cut)) << "the full length";
     EXPECT_STREQ("Amo", cut) << "the answer cut to fit, NUL-terminated";
 }
 
@@ -418,7 +418,7 @@ TEST_F(HostTest, FunctionsAreFoundByName)
     EXPECT_EQ(0, HostSend(request, &answer));
     EXPECT_EQ(0, host_counts.getHandleSize + host_counts.setHandleSize) << "no call was made";
     char text[8] = "kept";
-    EXPECT_EQ(-1, CallFunction("Kvan_Nothing", "x", text, sizeof text));
+    EXPECT_EQ(-1, HostCallByName("Kvan_Nothing", "x", text, sizeof text));
     EXPECT_STREQ("", text);
 }
 

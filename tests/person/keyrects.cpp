@@ -26,13 +26,10 @@ static void PrintRect(const char *name, const RECT &r)
     printf("%s %ld %ld %ld %ld\n", name, r.left, r.top, r.right, r.bottom);
 }
 
-// The dialog class: a keypad, not a host window of the same title.
-static const char *const kDialog = (const char *)(ULONG_PTR)0x8002;
-
 static HWND AnyKeypad(void)
 {
-    for (HWND w = FindWindowExA(NULL, NULL, kDialog, NULL); w != NULL;
-         w = FindWindowExA(NULL, w, kDialog, NULL)) {
+    for (HWND w = FindWindowExA(NULL, NULL, kDialogClass, NULL); w != NULL;
+         w = FindWindowExA(NULL, w, kDialogClass, NULL)) {
         if (GetDlgItem(w, kDisplay) && GetDlgItem(w, kKeyOk))
             return w;
     }
@@ -78,7 +75,8 @@ int main(int argc, char **argv)
         fprintf(stderr, "usage: keyvane-keyrects TITLE [--within \"LEFT TOP RIGHT BOTTOM;...\"]\n");
         return 2;
     }
-    HWND keypad = FindWindowA(kDialog, argv[1]);
+    // Of the keypad's class: a keypad, not a host window of the same title.
+    HWND keypad = FindWindowA(kDialogClass, argv[1]);
     if (keypad == NULL) {
         keypad = AnyKeypad();
         if (keypad == NULL) {

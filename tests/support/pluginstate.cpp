@@ -141,12 +141,6 @@ FMHandle NewText(const std::string &bytes)
     return handle;
 }
 
-std::string Content(FMHandle handle)
-{
-    int32_t n = HostSize(handle);
-    return n > 0 ? std::string((const char *)*handle, (size_t)n) : std::string();
-}
-
 std::string Request(const char *function, const std::string &parameter, SizeReport reported,
                     int fail_resize)
 {

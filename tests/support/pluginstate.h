@@ -11,6 +11,7 @@
 #include <string>
 
 #include "fmhost.h"
+#include "handletext.h"
 #include "plugin.h"
 
 namespace kv {
@@ -51,10 +52,9 @@ std::string SignBufferFault(const char *buffer, size_t size, char sign);
 // the host's counts, its resize switch and the Display double start anew.
 void PluginFresh(void);
 
-// A handle holding the bytes; a full table ends the run.
+// A handle holding the bytes; a full table ends the run. Its bytes read
+// back with Content (handletext.h).
 FMHandle NewText(const std::string &bytes);
-// The handle's bytes, all of them.
-std::string Content(FMHandle handle);
 
 // The request through the host's helper, with the parameter's size
 // reported as given and a resize that fails when asked. Gives what the

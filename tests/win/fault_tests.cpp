@@ -23,6 +23,7 @@
 #include "keypadtext.h"
 #include "keys.h"
 #include "owner.h"
+#include "plugintest.h"
 #include "script.h"
 
 namespace {
@@ -31,27 +32,27 @@ namespace {
 // Driving the keypad from inside its own modal loop.
 
 // What a test asks of one keypad opening, and what it saw there. Each
-// says how its request must end: kKeypadNeverShown for a request that must
+// says how its request must end: kKeypadNeverPainted for a request that must
 // not open the keypad, else as its keys end it.
-struct Keypad {
-    explicit Keypad(KeypadEnding ending) : expected(ending) {}
+struct Opening {
+    explicit Opening(KeypadEnding ending) : expected(ending) {}
     KeypadEnding expected;
     std::function<void(HWND)> inside; // runs first, once the keypad stands painted
     std::vector<int> keys;            // then pressed one after the other; the
                                       // driver ends a keypad they leave open
-    bool shown = false;
+    bool painted = false;
     std::string title = kKeypadNotRead;         // after a paint, before any key
     std::string first_display = kKeypadNotRead; // the display before any key
     RECT place = {LONG_MIN, LONG_MIN, LONG_MIN, LONG_MIN};
 };
 
-// What a test's Keypad does once its keypad stands painted.
-int Inside(Keypad *k, HWND w)
+// What a test's Opening does once its keypad stands painted.
+int Inside(Opening *k, HWND w)
 {
-    k->shown = true;
+    k->painted = true;
     RedrawWindow(w, NULL, NULL, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
     k->title = kv::Title(w);
-    k->first_display = kv::Display(w);
+    k->first_display = kv::DisplayText(w);
     GetWindowRect(w, &k->place);
     if (k->inside)
         k->inside(w);
@@ -109,9 +110,9 @@ struct Seen {
 };
 
 // Calls the function in this depth's guarded record, with the keypad, if
-// any, driven by its test's Keypad; a keypad that nobody asked for is ended
+// any, driven by its test's Opening; a keypad that nobody asked for is ended
 // at once.
-Seen Request(const char *function, const std::string &parameter, Keypad *keypad = NULL,
+Seen Request(const char *function, const std::string &parameter, Opening *opening = NULL,
              SizeReport reported = kRealSize, const RecordEdit *edit = NULL)
 {
     HostRequest request = {function, parameter.data(), (int32_t)parameter.size(), reported, 0};
@@ -119,8 +120,8 @@ Seen Request(const char *function, const std::string &parameter, Keypad *keypad 
         request.edit = EditRecord;
         request.edit_context = edit;
     }
-    kv::Script steps = [keypad](HWND w, int) { return Inside(keypad, w); };
-    KeypadScript script = kv::Scripted(keypad ? &steps : NULL);
+    kv::Script steps = [opening](HWND w, int) { return Inside(opening, w); };
+    KeypadScript script = kv::Scripted(opening ? &steps : NULL);
     KeypadRun run;
     HostAnswer answer;
     FMExternCallStruct *record = records[request_depth++];
@@ -129,12 +130,13 @@ Seen Request(const char *function, const std::string &parameter, Keypad *keypad 
     EXPECT_TRUE(sent) << function;
     // A request that asked for no keypad is counted by the test's end
     // instead: some tests make a thousand of them.
-    if (keypad == NULL)
+    if (opening == NULL)
         unasked += run.dialogs;
     else
-        EXPECT_TRUE(kv::EndedAs(keypad->expected, run)) << "the keypad of " << function;
-    EXPECT_NE(kKeypadEndedByWatchdog, run.ending)
-        << "the keypad was not driven to its end within " << kKeypadLimitMs << " ms";
+        EXPECT_TRUE(kv::EndedAs(opening->expected, run)) << "the keypad of " << function;
+    EXPECT_NE(kKeypadEndedAtLimit, run.ending)
+        << "the keypad was not driven to its end within the driver's limit, " << kKeypadLimitMs
+        << " ms";
     EXPECT_NE(kKeypadEndedByForce, run.ending) << KeypadEndingText(run.ending);
 
     Seen seen;
@@ -156,15 +158,6 @@ Seen Request(const char *function, const std::string &parameter, Keypad *keypad 
     return seen;
 }
 
-// The index of the function a calculation calls by this name, as the host
-// reads it from the plug-in's string table.
-uint32_t IndexOf(const char *name)
-{
-    int32_t index = HostFunctionIndex(name);
-    EXPECT_LE(0, index) << "the plug-in names no function \"" << name << "\"";
-    return (uint32_t)index;
-}
-
 // Text of n bytes with no NUL and no bar: a reader that looks for either
 // runs to the last byte. Digits, so that a number read from it runs to the
 // end too.
@@ -183,7 +176,9 @@ std::string CountsText(const HostCounts &c)
            std::to_string(c.lastMemoryError);
 }
 
-class KeypadEnvironment : public testing::Environment {
+// Places the guarded call records once for the whole program, and frees
+// them, and closes the owner window, at its end.
+class CallRecordEnvironment : public testing::Environment {
 public:
     void SetUp() override
     {
@@ -198,23 +193,21 @@ public:
     }
 };
 
-testing::Environment *const kEnvironment = testing::AddGlobalTestEnvironment(new KeypadEnvironment);
+testing::Environment *const kEnvironment =
+    testing::AddGlobalTestEnvironment(new CallRecordEnvironment);
 
-class Fault : public testing::Test {
+class Fault : public kv::PluginTest {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(records[0] && records[1]) << "could not place the call records";
-        host_fail_resize = 0;
         unasked = 0;
         KeypadResetStrays();
-        // No one-shot position left over from another test.
-        ASSERT_EQ(4, (int)HostInit());
-        ASSERT_TRUE(OwnerActivate()) << "the host's owner window did not become active";
+        kv::PluginTest::SetUp();
     }
     void TearDown() override
     {
-        host_fail_resize = 0;
+        kv::PluginTest::TearDown();
         EXPECT_EQ(0, unasked + KeypadStrays()) << "keypads opened that no test asked for";
     }
 };
@@ -223,16 +216,26 @@ protected:
 
 // Every function with parameters of every awkward size. Sizes up to the
 // limit are read, so their data sits against the inaccessible page; the
-// negative sizes come with no data at all.
+// negative sizes come with no data at all, so that reading any byte
+// faults, and with four bytes, as a host that reports a size its data does
+// not have.
 TEST_F(Fault, ParameterSizesOfEveryFunction)
 {
     struct Size {
         size_t real;
         SizeReport reported;
     };
-    const Size sizes[] = {{0, kRealSize},     {1, kRealSize},      {255, kRealSize},
-                          {256, kRealSize},   {257, kRealSize},    {1024, kRealSize},
-                          {65536, kRealSize}, {0, ForcedSize(-1)}, {0, ForcedSize(INT32_MIN)}};
+    const Size sizes[] = {{0, kRealSize},
+                          {1, kRealSize},
+                          {255, kRealSize},
+                          {256, kRealSize},
+                          {257, kRealSize},
+                          {1024, kRealSize},
+                          {65536, kRealSize},
+                          {0, ForcedSize(-1)},
+                          {0, ForcedSize(INT32_MIN)},
+                          {4, ForcedSize(-1)},
+                          {4, ForcedSize(INT32_MIN)}};
     enum Function { kVersion, kNumpad, kPosition, kSetCaption };
     const struct {
         Function fn;
@@ -246,8 +249,8 @@ TEST_F(Fault, ParameterSizesOfEveryFunction)
         for (const Size &size : sizes) {
             std::string parameter = Digits(size.real);
             int64_t n = size.reported.forced ? size.reported.size : (int64_t)size.real;
-            SCOPED_TRACE(std::string(f.name) + " with a parameter of reported size " +
-                         std::to_string(n));
+            SCOPED_TRACE(std::string(f.name) + " with a parameter of " + std::to_string(size.real) +
+                         " bytes, reported size " + std::to_string(n));
             ASSERT_EQ(4, (int)HostInit());
 
             // What each function answers, whether the keypad opens, and how
@@ -274,12 +277,12 @@ TEST_F(Fault, ParameterSizesOfEveryFunction)
                 break;
             }
 
-            // No keys: the driver ends it with ESC once it shows.
-            Keypad keypad(opens ? kKeypadEndedByEsc : kKeypadNeverShown);
+            // No keys: the driver ends it with ESC once it stands painted.
+            Opening keypad(opens ? kKeypadEndedByEsc : kKeypadNeverPainted);
             Seen seen = Request(f.name, parameter, &keypad, size.reported);
             EXPECT_EQ(expected, seen.answer) << "answer";
             EXPECT_EQ(opens ? 1 : 0, seen.dialogs) << "dialogs created";
-            EXPECT_EQ(opens, keypad.shown) << "keypad shown";
+            EXPECT_EQ(opens, keypad.painted) << "keypad painted";
             if (opens) {
                 EXPECT_EQ("", keypad.first_display)
                     << "the keypad should open empty whatever the parameter, got \""
@@ -301,7 +304,7 @@ TEST_F(Fault, ParameterSizesOfEveryFunction)
 // host's text in place and the call goes on as after a success.
 TEST_F(Fault, FailedResizeLeavesTheHostText)
 {
-    const KeypadEnding no_keypad = kKeypadNeverShown, by_keys = kKeypadEndedByScript;
+    const KeypadEnding no_keypad = kKeypadNeverPainted, by_keys = kKeypadEndedByScript;
     const struct {
         const char *name;
         const char *fn;
@@ -321,7 +324,7 @@ TEST_F(Fault, FailedResizeLeavesTheHostText)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        Keypad keypad(c.ending);
+        Opening keypad(c.ending);
         keypad.keys = c.keys;
         host_fail_resize = 1;
         Seen seen = Request(c.fn, c.parameter, &keypad);
@@ -329,7 +332,7 @@ TEST_F(Fault, FailedResizeLeavesTheHostText)
         EXPECT_EQ("HOST", seen.answer) << "answer";
         EXPECT_EQ(c.writes, seen.counts.setHandleSize) << "setHandleSize calls";
         EXPECT_EQ(c.writes, seen.counts.lastMemoryError) << "lastMemoryError calls";
-        EXPECT_EQ(c.ending != no_keypad, keypad.shown) << "keypad shown";
+        EXPECT_EQ(c.ending != no_keypad, keypad.painted) << "keypad painted";
         EXPECT_EQ("none", seen.record_change) << "the record must not be written";
     }
 }
@@ -343,14 +346,14 @@ TEST_F(Fault, FailedResizeStillStoresTheCaption)
     EXPECT_EQ("HOST", Request("Kvan_SetCaption", "Stored anyway").answer);
     host_fail_resize = 0;
 
-    Keypad first(kKeypadEndedByEsc);
+    Opening first(kKeypadEndedByEsc);
     EXPECT_EQ("", Request("Kvan_Numpad", "", &first).answer);
     EXPECT_EQ("Stored anyway", first.title) << "title after a failed echo";
 
     host_fail_resize = 1;
     EXPECT_EQ("HOST", Request("Kvan_SetCaption", Digits(300)).answer);
     host_fail_resize = 0;
-    Keypad second(kKeypadEndedByEsc);
+    Opening second(kKeypadEndedByEsc);
     EXPECT_EQ("", Request("Kvan_Numpad", "", &second).answer);
     EXPECT_EQ("Stored anyway", second.title) << "title after a refused caption";
 }
@@ -363,7 +366,7 @@ TEST_F(Fault, FailedResizeStillCancelsThePosition)
     host_fail_resize = 1;
     EXPECT_EQ("HOST", Request("Kvan_Position", "300|200").answer);
     host_fail_resize = 0;
-    Keypad placed(kKeypadEndedByEsc);
+    Opening placed(kKeypadEndedByEsc);
     Request("Kvan_Numpad", "", &placed);
     EXPECT_TRUE(placed.place.left == 300 && placed.place.top == 200)
         << "keypad after an accepted position: expected at (300, 200), got (" << placed.place.left
@@ -373,7 +376,7 @@ TEST_F(Fault, FailedResizeStillCancelsThePosition)
     host_fail_resize = 1;
     EXPECT_EQ("HOST", Request("Kvan_Position", Digits(256)).answer);
     host_fail_resize = 0;
-    Keypad next(kKeypadEndedByEsc);
+    Opening next(kKeypadEndedByEsc);
     Request("Kvan_Numpad", "", &next);
     POINT p = kv::CentredOnDesktop(next.place);
     EXPECT_TRUE(next.place.left == p.x && next.place.top == p.y)
@@ -385,22 +388,22 @@ TEST_F(Fault, FailedResizeStillCancelsThePosition)
 // for the next keypad or its answer.
 TEST_F(Fault, FailedResizeLosesTheEntry)
 {
-    Keypad lost(kKeypadEndedByScript);
+    Opening lost(kKeypadEndedByScript);
     lost.keys = {kKey1, kKey2, kKeyMinus, kKeyOk};
     host_fail_resize = 1;
     EXPECT_EQ("HOST", Request("Kvan_Numpad", "", &lost).answer);
     host_fail_resize = 0;
-    EXPECT_TRUE(lost.shown) << "the keypad did not show";
+    EXPECT_TRUE(lost.painted) << "the keypad was never painted";
 
-    Keypad next(kKeypadEndedByScript);
+    Opening next(kKeypadEndedByScript);
     next.keys = {kKeyOk};
     Seen seen = Request("Kvan_Numpad", "", &next);
     EXPECT_EQ("", next.first_display)
-        << "the next keypad should open empty, it showed \"" << next.first_display << "\"";
+        << "the next keypad should open empty, its display read \"" << next.first_display << "\"";
     EXPECT_EQ("", seen.answer) << "OK on the next, empty keypad";
 }
 
-// A keypad that cannot be shown (the record names a module without the
+// A keypad that cannot open (the record names a module without the
 // keypad's template) leaves the entry empty: the call answers at once with
 // empty text, as after ESC.
 TEST_F(Fault, KeypadThatCannotOpenAnswersEmpty)
@@ -417,11 +420,11 @@ TEST_F(Fault, KeypadThatCannotOpenAnswersEmpty)
         RecordEdit edit;
         edit.instance_set = true;
         edit.instance = c.instance;
-        Keypad keypad(kKeypadNeverShown);
+        Opening keypad(kKeypadNeverPainted);
         Seen seen = Request("Kvan_Numpad", "", &keypad, kRealSize, &edit);
         EXPECT_EQ("", seen.answer);
         EXPECT_EQ(1, seen.counts.setHandleSize);
-        EXPECT_FALSE(keypad.shown) << "a keypad showed from a module without its template";
+        EXPECT_FALSE(keypad.painted) << "a keypad was painted from a module without its template";
     }
 }
 
@@ -450,7 +453,7 @@ TEST_F(Fault, OverlongDisplayText)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        Keypad keypad(kKeypadEndedByScript);
+        Opening keypad(kKeypadEndedByScript);
         keypad.inside = [&](HWND w) { SetDlgItemTextA(w, kDisplay, ones.c_str()); };
         keypad.keys = c.keys;
         std::string answer = Request("Kvan_Numpad", "", &keypad).answer;
@@ -472,7 +475,7 @@ TEST_F(Fault, OverlongDisplayText)
         {{kKey5, kKeyMinus, kKeyOk}, "-5"},
     };
     for (const auto &a : after) {
-        Keypad keypad(kKeypadEndedByScript);
+        Opening keypad(kKeypadEndedByScript);
         keypad.keys = a.keys;
         std::string answer = Request("Kvan_Numpad", "", &keypad).answer;
         EXPECT_EQ(a.expected, answer) << "a sign key after the long texts";
@@ -485,34 +488,45 @@ TEST_F(Fault, OverlongDisplayText)
 }
 
 // Only an initialise request writes the record, and only an external call
-// reaches a function: every other kind leaves everything as it was.
+// reaches a function: every other kind leaves everything as it was, the
+// record, the result and the parameter, and makes no callback. Each kind
+// with the index of Kvan_Version, 0, which would answer the version, and
+// of Kvan_SetCaption, not 0, which would echo the parameter and uses every
+// callback.
 TEST_F(Fault, EveryRequestKind)
 {
-    for (int kind = 0; kind < 256; kind++) {
-        SCOPED_TRACE("request kind " + std::to_string(kind));
-        // Kvan_SetCaption: a non-zero index, and a function that uses every
-        // callback.
-        RecordEdit edit;
-        edit.kind = kind;
-        edit.version_set = true;
-        edit.version = (int16_t)(kind * 257 - 32768);
-        Seen seen = Request("Kvan_SetCaption", "Kinds", NULL, kRealSize, &edit);
-        if (kind == kFMCallInit) {
-            // The initialise answer, 4, over the result handle that was there.
-            const int32_t result_at = (int32_t)offsetof(FMExternCallStruct, result);
-            EXPECT_TRUE(seen.first_change >= result_at && seen.last_change < result_at + 4)
-                << "the initialise request may write its answer alone; got " << seen.record_change
-                << " to byte " << seen.last_change;
-        } else {
-            EXPECT_EQ("none", seen.record_change) << "the record must keep every byte";
+    const struct {
+        const char *name;
+        const char *answer; // to an external call
+        int size_queries;   // getHandleSize calls of an external call
+    } functions[] = {{"Kvan_Version", "1.03", 0}, {"Kvan_SetCaption", "Kinds", 1}};
+    for (const auto &f : functions) {
+        for (int kind = 0; kind < 256; kind++) {
+            SCOPED_TRACE(std::string(f.name) + "'s index, request kind " + std::to_string(kind));
+            RecordEdit edit;
+            edit.kind = kind;
+            edit.version_set = true;
+            edit.version = (int16_t)(kind * 257 - 32768);
+            Seen seen = Request(f.name, "Kinds", NULL, kRealSize, &edit);
+            if (kind == kFMCallInit) {
+                // The initialise answer, 4, over the result handle that was there.
+                const int32_t result_at = (int32_t)offsetof(FMExternCallStruct, result);
+                EXPECT_TRUE(seen.first_change >= result_at && seen.last_change < result_at + 4)
+                    << "the initialise request may write its answer alone; got "
+                    << seen.record_change << " to byte " << seen.last_change;
+            } else {
+                EXPECT_EQ("none", seen.record_change) << "the record must keep every byte";
+            }
+            bool external = kind == kFMCallExternal;
+            EXPECT_EQ(external ? f.answer : "HOST", seen.answer) << "result handle";
+            int writes = external ? 1 : 0, queries = external ? f.size_queries : 0;
+            EXPECT_TRUE(seen.counts.setHandleSize == writes &&
+                        seen.counts.lastMemoryError == writes &&
+                        seen.counts.getHandleSize == queries)
+                << "callbacks: expected setHandleSize " << writes << ", getHandleSize " << queries
+                << ", lastMemoryError " << writes << "; got " << CountsText(seen.counts);
+            EXPECT_TRUE(seen.parameter_kept) << "the parameter handle must not be written";
         }
-        std::string expected = kind == kFMCallExternal ? "Kinds" : "HOST";
-        EXPECT_EQ(expected, seen.answer) << "result handle";
-        int calls = kind == kFMCallExternal ? 1 : 0;
-        EXPECT_TRUE(seen.counts.setHandleSize == calls && seen.counts.lastMemoryError == calls &&
-                    seen.counts.getHandleSize == calls)
-            << "callbacks: expected " << calls << " call(s) of each; got "
-            << CountsText(seen.counts);
     }
 }
 
@@ -520,17 +534,18 @@ TEST_F(Fault, EveryRequestKind)
 // has above them. Kvan_Numpad opens the keypad and has its own test below.
 TEST_F(Fault, EveryFunctionIndex)
 {
-    const uint32_t version = IndexOf("Kvan_Version"), numpad = IndexOf("Kvan_Numpad"),
-                   position = IndexOf("Kvan_Position"), caption = IndexOf("Kvan_SetCaption");
+    const uint32_t version = kv::IndexOf("Kvan_Version"), numpad = kv::IndexOf("Kvan_Numpad"),
+                   position = kv::IndexOf("Kvan_Position"),
+                   caption = kv::IndexOf("Kvan_SetCaption");
     std::vector<uint32_t> indexes;
     for (uint32_t i = 0; i <= 1000; i++)
         if (i != numpad)
             indexes.push_back(i);
     // Indexes that a narrower or signed reading would take for a function.
     const uint32_t wide[] = {0x100,      0x102,      0x103,      0x104,      0x10000,
-                             0x10002,    0x10003,    0x10004,    0x7FFFFFFF, 0x80000000,
-                             0x80000002, 0x80000003, 0x80000004, 0xFFFF0002, 0xFFFFFF02,
-                             0xFFFFFFFC, 0xFFFFFFFD, 0xFFFFFFFE, 0xFFFFFFFF};
+                             0x10002,    0x10003,    0x10004,    0x01000000, 0x7FFFFFFF,
+                             0x80000000, 0x80000002, 0x80000003, 0x80000004, 0xFFFF0002,
+                             0xFFFFFF02, 0xFFFFFFFC, 0xFFFFFFFD, 0xFFFFFFFE, 0xFFFFFFFF};
     indexes.insert(indexes.end(), wide, wide + sizeof wide / sizeof wide[0]);
 
     int failures = 0;
@@ -570,9 +585,9 @@ TEST_F(Fault, EveryFunctionIndex)
 
 TEST_F(Fault, TheNumpadIndexOpensTheKeypad)
 {
-    Keypad keypad(kKeypadEndedByEsc);
+    Opening keypad(kKeypadEndedByEsc);
     Seen seen = Request("Kvan_Numpad", "Sweep", &keypad);
-    EXPECT_TRUE(keypad.shown) << "Kvan_Numpad's index should open the keypad";
+    EXPECT_TRUE(keypad.painted) << "Kvan_Numpad's index should open the keypad";
     EXPECT_EQ(1, seen.dialogs) << "dialogs created";
     EXPECT_EQ("", seen.answer) << "ESC";
     EXPECT_EQ("none", seen.record_change);
@@ -600,17 +615,17 @@ TEST_F(Fault, NestedRequestsWhileTheKeypadIsOpen)
         {"Kvan_Numpad refused", "Kvan_Numpad", nullptr, "$$002$$"},
         {"Kvan_Position", "Kvan_Position", "50|60", "HOST"},
     };
-    Keypad inner(kKeypadEndedByScript);
+    Opening inner(kKeypadEndedByScript);
     inner.keys = {kKey7, kKeyPoint, kKeyOk};
     std::string inner_answer, title_after, display_after, display_before;
     intptr_t init_answer = 0;
     std::vector<std::string> answers;
 
-    Keypad outer(kKeypadEndedByScript);
+    Opening outer(kKeypadEndedByScript);
     outer.inside = [&](HWND w) {
         KeypadPress(w, kKey4);
         KeypadPress(w, kKey2);
-        display_before = kv::Display(w);
+        display_before = kv::DisplayText(w);
         // A second keypad over the first, before the position is set, so
         // that it does not use it.
         inner_answer = Request("Kvan_Numpad", "", &inner).answer;
@@ -619,14 +634,14 @@ TEST_F(Fault, NestedRequestsWhileTheKeypadIsOpen)
             answers.push_back(Request(n.fn, n.parameter ? n.parameter : Digits(300)).answer);
         RedrawWindow(w, NULL, NULL, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
         title_after = kv::Title(w);
-        display_after = kv::Display(w);
+        display_after = kv::DisplayText(w);
     };
     outer.keys = {kKeyPoint, kKey5, kKeyMinus, kKeyOk};
     Seen seen = Request("Kvan_Numpad", "", &outer);
 
-    ASSERT_TRUE(outer.shown) << "the outer keypad did not show";
+    ASSERT_TRUE(outer.painted) << "the outer keypad was never painted";
     EXPECT_EQ("Outer", outer.title);
-    EXPECT_TRUE(inner.shown) << "the nested keypad did not show";
+    EXPECT_TRUE(inner.painted) << "the nested keypad was never painted";
     EXPECT_EQ("7.", inner_answer) << "nested Kvan_Numpad";
     EXPECT_EQ(4, init_answer) << "nested initialise request";
     for (size_t i = 0; i < sizeof nested / sizeof nested[0] && i < answers.size(); i++)
@@ -642,7 +657,7 @@ TEST_F(Fault, NestedRequestsWhileTheKeypadIsOpen)
     EXPECT_EQ("none", seen.record_change);
 
     // The position set from inside is used by the next opening.
-    Keypad next(kKeypadEndedByEsc);
+    Opening next(kKeypadEndedByEsc);
     Request("Kvan_Numpad", "", &next);
     EXPECT_TRUE(next.place.left == 50 && next.place.top == 60)
         << "the next keypad: expected at (50, 60) from the nested position, got ("

@@ -1,5 +1,6 @@
 // The entry point, the dispatcher, Kvan_Version and Kvan_SetCaption, driven
-// through the DLL's real export with the host's guarded handles. Every
+// through the DLL's real export with the host's guarded handles (the
+// sweeps of every request kind and of function indexes are fault_tests'). Every
 // record sits against an inaccessible page behind a band of the fill byte,
 // and its unused bytes hold that byte too, so a read or write outside the
 // fields the plug-in owns shows as a fault or as a changed byte.
@@ -13,17 +14,10 @@
 #include <gtest/gtest.h>
 
 #include "fmhost.h"
+#include "handletext.h"
+#include "plugintest.h"
 
 namespace {
-
-// The index of the function a calculation calls by this name, as the host
-// reads it from the plug-in's string table.
-uint32_t IndexOf(const char *name)
-{
-    int32_t index = HostFunctionIndex(name);
-    EXPECT_LE(0, index) << "the plug-in names no function \"" << name << "\"";
-    return (uint32_t)index;
-}
 
 const size_t kRecordSize = sizeof(FMExternCallStruct);
 
@@ -89,12 +83,6 @@ std::string ChangedBytes(const std::vector<unsigned char> &before, const unsigne
         out += text;
     }
     return out;
-}
-
-std::string Contents(FMHandle h)
-{
-    int32_t n = HostSize(h);
-    return n > 0 ? std::string((const char *)*h, (size_t)n) : std::string();
 }
 
 std::string RepeatBytes(int first, int last, size_t n)
@@ -191,55 +179,6 @@ void ExpectNoCallbacks(const char *what)
 
 // ---- Dispatch ----
 
-TEST_F(FrameTest, KindsOtherThanInitialiseAndCallAreIgnored)
-{
-    FMHandle parameter = NewHandle("1.03|x");
-    FMHandle result = NewHandle("HOST");
-    for (int kind = 0; kind <= 255; kind++) {
-        if (kind == kFMCallInit || kind == kFMCallExternal)
-            continue;
-        SCOPED_TRACE("request kind " + std::to_string(kind));
-        // Index 0 would answer the version and index 4 would echo the
-        // parameter: either shows a request that was not ignored.
-        for (uint32_t id : {IndexOf("Kvan_Version"), IndexOf("Kvan_SetCaption")}) {
-            FMExternCallStruct *r = Record((unsigned char)kind, id, parameter, (intptr_t)result);
-            std::vector<unsigned char> before = BytesOf(r, kRecordSize);
-            Call(r);
-            EXPECT_EQ("", ChangedBytes(before, (unsigned char *)r))
-                << "function index " << id << ": expected the record unchanged";
-            ExpectNoCallbacks("ignored kind");
-            EXPECT_EQ("HOST", Contents(result)) << "function index " << id << ": result handle";
-            EXPECT_EQ("1.03|x", Contents(parameter))
-                << "function index " << id << ": parameter handle";
-        }
-    }
-}
-
-TEST_F(FrameTest, UnknownFunctionIndexesAreIgnored)
-{
-    // Beside the gaps and the signed range, indexes whose low byte or low
-    // half names a function: a dispatcher that looked at fewer than 32 bits
-    // would run Version or setcaption for them.
-    const uint32_t ids[] = {1,           5,           6,           100,        0x7FFFFFFFu,
-                            0x80000000u, 0xFFFFFFFFu, 0xFFFFFFFCu, 0x100u,     0x104u,
-                            0x10000u,    0x10004u,    0x01000000u, 0x80000004u};
-    FMHandle parameter = NewHandle("caption");
-    FMHandle result = NewHandle("HOST");
-    for (uint32_t id : ids) {
-        char name[32];
-        snprintf(name, sizeof name, "function index 0x%08x", id);
-        SCOPED_TRACE(name);
-        FMExternCallStruct *r = Record(kFMCallExternal, id, parameter, (intptr_t)result);
-        std::vector<unsigned char> before = BytesOf(r, kRecordSize);
-        Call(r);
-        ExpectNoCallbacks(name);
-        EXPECT_EQ("", ChangedBytes(before, (unsigned char *)r)) << "expected the record unchanged";
-        EXPECT_EQ(4, HostSize(result)) << "result handle size";
-        EXPECT_EQ("HOST", Contents(result)) << "result handle";
-        EXPECT_EQ("caption", Contents(parameter)) << "parameter handle";
-    }
-}
-
 TEST_F(FrameTest, InitialiseAnswersFourWhateverTheHostVersion)
 {
     const int16_t versions[] = {0, 1, 0x0500, 0x7FFF, -1, INT16_MIN};
@@ -277,8 +216,8 @@ TEST_F(FrameTest, EachRequestUsesItsOwnRecord)
     NewRecordBlock();
 
     FMHandle result = NewHandle("HOST");
-    Call(Record(kFMCallExternal, IndexOf("Kvan_Version"), NULL, (intptr_t)result));
-    EXPECT_EQ("1.03", Contents(result)) << "version through the second record";
+    Call(Record(kFMCallExternal, kv::IndexOf("Kvan_Version"), NULL, (intptr_t)result));
+    EXPECT_EQ("1.03", kv::Content(result)) << "version through the second record";
     EXPECT_EQ("set(R,4) err=0", call_log) << "callbacks through the second record";
 }
 
@@ -324,21 +263,21 @@ TEST_F(FrameTest, FieldsAreReadAtTheHostsOffsets)
     {
         SCOPED_TRACE("version: index 0 at offset 12, result handle at 24");
         FMHandle result = NewHandle("HOST");
-        fill(kFMCallExternal, IndexOf("Kvan_Version"), UntouchableHandle(), result);
+        fill(kFMCallExternal, kv::IndexOf("Kvan_Version"), UntouchableHandle(), result);
         call_log.clear();
         entry((FMExternCallStruct *)raw);
-        EXPECT_EQ("1.03", Contents(result)) << "answer in the handle at offset 24";
+        EXPECT_EQ("1.03", kv::Content(result)) << "answer in the handle at offset 24";
         EXPECT_EQ("set(R,4) err=0", call_log) << "callbacks at offsets 36 and 68";
     }
     {
         SCOPED_TRACE("caption: index 4 at offset 12, parameter handle at 16");
         FMHandle parameter = NewHandle("Offsets");
         FMHandle result = NewHandle("HOST");
-        fill(kFMCallExternal, IndexOf("Kvan_SetCaption"), parameter, result);
+        fill(kFMCallExternal, kv::IndexOf("Kvan_SetCaption"), parameter, result);
         std::vector<unsigned char> before = BytesOf(raw, kRecordSize);
         call_log.clear();
         entry((FMExternCallStruct *)raw);
-        EXPECT_EQ("Offsets", Contents(result)) << "echo of the parameter at offset 16";
+        EXPECT_EQ("Offsets", kv::Content(result)) << "echo of the parameter at offset 16";
         EXPECT_EQ("get(P) set(R,7) err=0", call_log) << "callbacks at offsets 36, 40 and 68";
         EXPECT_EQ("", ChangedBytes(before, raw)) << "expected the record unchanged";
     }
@@ -376,12 +315,12 @@ TEST_F(FrameTest, VersionAnswersItsTextWhateverTheParameter)
             HostReportSize(parameter, c.reported);
         }
         FMHandle result = NewHandle(c.result_before);
-        Call(Record(kFMCallExternal, IndexOf("Kvan_Version"), parameter, (intptr_t)result));
+        Call(Record(kFMCallExternal, kv::IndexOf("Kvan_Version"), parameter, (intptr_t)result));
         EXPECT_EQ(4, HostSize(result)) << "result size";
-        EXPECT_EQ("1.03", Contents(result)) << "answer";
+        EXPECT_EQ("1.03", kv::Content(result)) << "answer";
         EXPECT_EQ("set(R,4) err=0", call_log) << "callbacks, in order";
         if (c.parameter == kBytes) {
-            EXPECT_EQ(c.bytes, Contents(parameter)) << "parameter handle";
+            EXPECT_EQ(c.bytes, kv::Content(parameter)) << "parameter handle";
         }
     }
 }
@@ -390,9 +329,9 @@ TEST_F(FrameTest, VersionAfterAFailedResizeLeavesTheResult)
 {
     FMHandle result = NewHandle("HOST");
     host_fail_resize = 1;
-    Call(Record(kFMCallExternal, IndexOf("Kvan_Version"), NULL, (intptr_t)result));
+    Call(Record(kFMCallExternal, kv::IndexOf("Kvan_Version"), NULL, (intptr_t)result));
     host_fail_resize = 0;
-    EXPECT_EQ("HOST", Contents(result)) << "result after the failed resize";
+    EXPECT_EQ("HOST", kv::Content(result)) << "result after the failed resize";
     EXPECT_EQ(1, host_counts.setHandleSize) << "setHandleSize calls";
     EXPECT_EQ(1, host_counts.lastMemoryError) << "lastMemoryError calls";
     EXPECT_EQ(0, host_counts.getHandleSize) << "getHandleSize calls";
@@ -447,16 +386,16 @@ TEST_F(FrameTest, SetCaptionStoresAndEchoes)
         HostReportSize(parameter, c.reported);
         FMHandle result = NewHandle("HOST");
         FMExternCallStruct *r =
-            Record(kFMCallExternal, IndexOf("Kvan_SetCaption"), parameter, (intptr_t)result);
+            Record(kFMCallExternal, kv::IndexOf("Kvan_SetCaption"), parameter, (intptr_t)result);
         std::vector<unsigned char> before = BytesOf(r, kRecordSize);
         host_fail_resize = c.fail_resize;
         Call(r);
         host_fail_resize = 0;
-        EXPECT_EQ(c.answer, Contents(result)) << "answer";
+        EXPECT_EQ(c.answer, kv::Content(result)) << "answer";
         EXPECT_EQ((int32_t)c.answer.size(), HostSize(result)) << "result size";
         EXPECT_EQ(c.calls, call_log) << "callbacks, in order";
         EXPECT_EQ((int32_t)c.parameter.size(), HostSize(parameter)) << "parameter size";
-        EXPECT_EQ(c.parameter, Contents(parameter)) << "parameter bytes";
+        EXPECT_EQ(c.parameter, kv::Content(parameter)) << "parameter bytes";
         EXPECT_EQ("", ChangedBytes(before, (unsigned char *)r)) << "expected the record unchanged";
     }
 }

@@ -1,7 +1,10 @@
-// The version is held in one place, the CMake project version, and handed to
-// this program as KV_PROJECT_VERSION ("major.minor.patch.tweak"). The code's
-// answer, the version block's fixed part and its version texts must all say
-// the same, so a new version can never go out half changed.
+// The version block of the loaded plug-in, as the version API reads it
+// (the program links the API's import library): its fixed part, its texts
+// and its translation. The version is held in one place, the CMake project
+// version, and handed to this program as KV_PROJECT_VERSION
+// ("major.minor.patch.tweak"). The code's answer, the version block's fixed
+// part and its version texts must all say the same, so a new version can
+// never go out half changed.
 #include <stdio.h>
 #include <string.h>
 #include <windows.h>
@@ -27,84 +30,158 @@ const std::string kVersionText = "1.03";
 struct ProjectVersion {
     unsigned part[4];
     std::string text;
+    DWORD high, low; // as the fixed part holds it: major << 16 | minor, patch << 16 | tweak
 };
 
 ProjectVersion ParseProjectVersion()
 {
-    ProjectVersion v = {{0, 0, 0, 0}, kVersionText};
+    ProjectVersion v = {{0, 0, 0, 0}, kVersionText, 0, 0};
     int n =
         sscanf(KV_PROJECT_VERSION, "%u.%u.%u.%u", &v.part[0], &v.part[1], &v.part[2], &v.part[3]);
     EXPECT_EQ(4, n) << "project version \"" << KV_PROJECT_VERSION << "\": expected four numbers";
     EXPECT_STREQ(kProjectVersion, KV_PROJECT_VERSION) << "a new version: update this test's texts";
+    v.high = (v.part[0] << 16) | v.part[1];
+    v.low = (v.part[2] << 16) | v.part[3];
     return v;
 }
 
-std::vector<unsigned char> VersionBlock()
-{
+// The plug-in's version block, read once for each test.
+class Version : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        char path[MAX_PATH];
+        ASSERT_GT(GetModuleFileNameA(HostModule(), path, sizeof path), 0u);
+        DWORD ignored = 0;
+        DWORD n = GetFileVersionInfoSizeA(path, &ignored);
+        ASSERT_GT(n, 0u) << "expected version information in " << path;
+        block.resize(n);
+        ASSERT_TRUE(GetFileVersionInfoA(path, 0, n, block.data()))
+            << "reading the version of " << path;
+    }
+
+    // The value at a version path, or null when there is none.
+    const void *Value(const char *path, UINT *length)
+    {
+        void *p = nullptr;
+        *length = 0;
+        if (!VerQueryValueA(block.data(), path, &p, length))
+            return nullptr;
+        return p;
+    }
+
+    // The text of a key of the string block, or "(missing)".
+    std::string Text(const std::string &key)
+    {
+        UINT n = 0;
+        const char *p = (const char *)Value(("\\StringFileInfo\\040904e4\\" + key).c_str(), &n);
+        if (p == nullptr)
+            return "(missing)";
+        return std::string(p, strnlen(p, n));
+    }
+
     std::vector<unsigned char> block;
-    char path[MAX_PATH];
-    if (GetModuleFileNameA(HostModule(), path, sizeof path) == 0)
-        return block;
-    DWORD ignored = 0;
-    DWORD n = GetFileVersionInfoSizeA(path, &ignored);
-    if (n == 0)
-        return block;
-    block.resize(n);
-    if (!GetFileVersionInfoA(path, 0, n, block.data()))
-        block.clear();
-    return block;
-}
+};
 
-std::string VersionText(std::vector<unsigned char> &block, const char *key)
+// Every field of the fixed part; the versions are the project's.
+TEST_F(Version, FixedPart)
 {
-    std::string path = std::string("\\StringFileInfo\\040904e4\\") + key;
-    void *p = nullptr;
+    ProjectVersion project = ParseProjectVersion();
     UINT n = 0;
-    if (!VerQueryValueA(block.data(), path.c_str(), &p, &n) || p == nullptr)
-        return "(missing)";
-    return std::string((const char *)p, strnlen((const char *)p, n));
+    const VS_FIXEDFILEINFO *f = (const VS_FIXEDFILEINFO *)Value("\\", &n);
+    ASSERT_NE(f, nullptr) << "expected the fixed part";
+    ASSERT_GE(n, (UINT)sizeof *f) << "size of the fixed part";
+    struct Row {
+        const char *field;
+        DWORD expected;
+        DWORD seen;
+    };
+    const Row rows[] = {
+        {"signature", 0xFEEF04BD, f->dwSignature},
+        {"file version, high word pair", project.high, f->dwFileVersionMS},
+        {"file version, low word pair", project.low, f->dwFileVersionLS},
+        {"product version, high word pair", project.high, f->dwProductVersionMS},
+        {"product version, low word pair", project.low, f->dwProductVersionLS},
+        {"flags mask", 0x3F, f->dwFileFlagsMask},
+        {"flags", 0x20, f->dwFileFlags},
+        {"operating system", 0x4, f->dwFileOS},
+        {"file type", 0x1, f->dwFileType},
+        {"file subtype", 0, f->dwFileSubtype},
+        {"date, high", 0, f->dwFileDateMS},
+        {"date, low", 0, f->dwFileDateLS},
+    };
+    for (const Row &row : rows)
+        EXPECT_EQ(row.expected, row.seen) << row.field;
 }
 
-TEST(Version, CodeResourceAndProjectAgree)
+TEST_F(Version, StringValues)
+{
+    struct Row {
+        const char *key;
+        const char *expected; // null: any non-empty text
+    };
+    // clang-format off
+    const Row rows[] = {
+        {"CompanyName", nullptr},
+        {"FileDescription", "Keyvane v1.03"},
+        {"FileVersion", "1.03 03/10/09"},
+        {"InternalName", "Keyvane"},
+        {"LegalCopyright", nullptr},
+        {"OriginalFilename", "Keyvane.FMX"},
+        {"ProductName", "Keyvane"},
+        {"ProductVersion", "1.03 03/10/09"},
+        {"SpecialBuild", "FVFINAL"},
+    };
+    // clang-format on
+    for (const Row &row : rows) {
+        std::string seen = Text(row.key);
+        if (row.expected) {
+            EXPECT_EQ(row.expected, seen) << "value of " << row.key;
+        } else {
+            EXPECT_TRUE(!seen.empty() && seen != "(missing)")
+                << row.key << ": expected some text, got \"" << seen << "\"";
+        }
+    }
+}
+
+// The code answers the project's version, and the texts agree with it and
+// with the string table: the description names the version Kvan_Version
+// answers, the version texts begin with it (a build date may follow), and
+// the product name is the plug-in's name that the host shows.
+TEST_F(Version, CodeResourceAndProjectAgree)
 {
     ProjectVersion project = ParseProjectVersion();
 
     char answer[64];
-    CallFunction("Kvan_Version", "", answer, sizeof answer);
-    EXPECT_EQ(project.text, std::string(answer));
-
-    std::vector<unsigned char> block = VersionBlock();
-    ASSERT_FALSE(block.empty()) << "expected a version block in the plug-in";
-    VS_FIXEDFILEINFO *fixed = nullptr;
-    UINT size = 0;
-    ASSERT_TRUE(VerQueryValueA(block.data(), "\\", (void **)&fixed, &size) && fixed)
-        << "expected the version block's fixed part";
-    ASSERT_EQ(0xFEEF04BDu, fixed->dwSignature) << "fixed part's signature";
-
-    const DWORD high = (project.part[0] << 16) | project.part[1];
-    const DWORD low = (project.part[2] << 16) | project.part[3];
-    const struct {
-        const char *what;
-        DWORD seen;
-        DWORD expected;
-    } words[] = {
-        {"file version, high word pair", fixed->dwFileVersionMS, high},
-        {"file version, low word pair", fixed->dwFileVersionLS, low},
-        {"product version, high word pair", fixed->dwProductVersionMS, high},
-        {"product version, low word pair", fixed->dwProductVersionLS, low},
-    };
-    for (const auto &w : words) {
-        EXPECT_EQ(w.expected, w.seen) << w.what;
-    }
-
-    // The texts begin with the code's answer; a build date may follow it.
+    HostCallByName("Kvan_Version", "", answer, sizeof answer);
+    EXPECT_EQ(project.text, std::string(answer)) << "the answer of Kvan_Version";
+    EXPECT_EQ("Keyvane v" + std::string(answer), Text("FileDescription"))
+        << "description against the answer of Kvan_Version";
     for (const char *key : {"FileVersion", "ProductVersion"}) {
-        std::string text = VersionText(block, key);
+        std::string text = Text(key);
         std::string head = text.substr(0, project.text.size());
         bool ends = text.size() == project.text.size() || text[project.text.size()] == ' ';
         EXPECT_TRUE(head == project.text && ends)
             << key << ": expected \"" << project.text << "\" or \"" << project.text
             << " <date>\", got \"" << text << "\"";
+    }
+    EXPECT_EQ(Text("FileVersion"), Text("ProductVersion")) << "product against file version";
+
+    char name[64];
+    int n = HostString(128, name, sizeof name);
+    EXPECT_EQ(std::string(name, n > 0 ? (size_t)n : 0), Text("ProductName"))
+        << "product name against string 128";
+}
+
+TEST_F(Version, OneTranslation)
+{
+    UINT n = 0;
+    const WORD *t = (const WORD *)Value("\\VarFileInfo\\Translation", &n);
+    ASSERT_NE(t, nullptr) << "expected a translation list";
+    EXPECT_EQ(4u, n) << "bytes in the translation list (one entry is 4)";
+    if (n >= 4) {
+        EXPECT_EQ(0x0409, t[0]) << "translation language";
+        EXPECT_EQ(1252, t[1]) << "translation code page";
     }
 }
 

@@ -17,6 +17,7 @@
 #include "keypadtext.h"
 #include "keys.h"
 #include "owner.h"
+#include "plugintest.h"
 #include "script.h"
 
 namespace {
@@ -30,14 +31,15 @@ struct Answer {
     std::string bytes; // its bytes
 };
 
-// Calls Kvan_Numpad with the parameter's bytes, its size reported as
-// `reported` says, and runs the script inside the keypad, which must end
-// as `expected` says: by the script's own keys, by the driver's ESC after
-// a script that left it open, or, for a refusal alone, never shown.
+// Calls Kvan_Numpad with the parameter's bytes and runs the script inside
+// the keypad, which must end as `expected` says: by the script's own keys,
+// or by the driver's ESC after a script that left it open. (The parameter
+// sizes that refuse the keypad are fault_tests'.)
 Answer Numpad(KeypadEnding expected, const kv::Script &script,
-              const std::string &parameter = std::string(), SizeReport reported = kRealSize)
+              const std::string &parameter = std::string())
 {
-    HostRequest request = {"Kvan_Numpad", parameter.data(), (int32_t)parameter.size(), reported, 0};
+    HostRequest request = {"Kvan_Numpad", parameter.data(), (int32_t)parameter.size(), kRealSize,
+                           0};
     KeypadScript driven = kv::Scripted(&script);
     HostAnswer seen;
     Answer answer = {-1, ""};
@@ -62,14 +64,14 @@ KeypadEntry Modelled(const std::string &keys)
 std::string Setcaption(const std::string &caption)
 {
     char echo[kAnswerSize];
-    CallFunction("Kvan_SetCaption", caption.data(), (int32_t)caption.size(), echo, sizeof echo);
+    HostCallByName("Kvan_SetCaption", caption.data(), (int32_t)caption.size(), echo, sizeof echo);
     return echo;
 }
 
 void SetPosition(const char *text)
 {
     char answer[64];
-    CallFunction("Kvan_Position", text, (int32_t)strlen(text), answer, sizeof answer);
+    HostCallByName("Kvan_Position", text, (int32_t)strlen(text), answer, sizeof answer);
 }
 
 // Presses a key as a user's click would: '<' is backspace, 'K' OK, 'E' ESC.
@@ -124,16 +126,7 @@ Point Centred(HWND keypad)
     return {p.x, p.y};
 }
 
-class Keypad : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        host_fail_resize = 0;
-        ASSERT_EQ(4, (int)HostInit()) << "initialise request";
-        ASSERT_TRUE(OwnerActivate()) << "the test's owner window did not become active";
-    }
-    void TearDown() override { host_fail_resize = 0; }
-};
+class Keypad : public kv::PluginTest {};
 
 // Loads the plug-in afresh, so that its buffers start as zero bytes again
 // whatever the tests before did.
@@ -155,14 +148,14 @@ TEST_F(Keypad, TheDriverEndsEveryKeypadAndSaysHow)
         const char *what;
         const char *keys; // pressed at the first step
         int steps;        // steps the script asks for; 0: until the keypad ends
-        int limit_ms;     // the watchdog's limit, 0 for the default
+        int limit_ms;     // the driver's limit, 0 for the default
         KeypadEnding ending;
         const char *answer;
     } cases[] = {
         {"OK on the last step", "12K", 1, 0, kKeypadEndedByScript, "12"},
         {"left open", "12", 1, 0, kKeypadEndedByEsc, ""},
         {"ended early", "3K", 5, 0, kKeypadEndedMidway, "3"},
-        {"never done", "4", 0, 300, kKeypadEndedByWatchdog, ""},
+        {"never done", "4", 0, 300, kKeypadEndedAtLimit, ""},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -178,9 +171,9 @@ TEST_F(Keypad, TheDriverEndsEveryKeypadAndSaysHow)
         ASSERT_TRUE(KeypadSend(&seen, &driven, request, &answer)) << "no handles for the request";
         EXPECT_EQ(c.ending, seen.ending) << KeypadEndingText(seen.ending);
         EXPECT_EQ(1, seen.dialogs) << "dialogs created";
-        // The watchdog counts from the call, so on a slow machine it may
-        // end the keypad before its first paint.
-        if (c.ending != kKeypadEndedByWatchdog) {
+        // The driver's limit counts from the call, so on a slow machine it
+        // may end the keypad before its first paint.
+        if (c.ending != kKeypadEndedAtLimit) {
             EXPECT_TRUE(seen.painted) << "the keypad never stood painted";
         }
         EXPECT_FALSE(IsWindow(seen.keypad)) << "the keypad outlived the call";
@@ -211,8 +204,8 @@ TEST_F(Keypad, OpensEmptyWithTheHiddenFocusHolderFocusedAndOwnedByTheActiveWindo
         [&](HWND keypad, int) {
             HWND holder = GetDlgItem(keypad, kFocusHolder);
             EXPECT_TRUE(holder != NULL) << "no focus holder (1000)";
-            EXPECT_EQ("", kv::Display(keypad))
-                << "display at opening: got " << kv::Quoted(kv::Display(keypad));
+            EXPECT_EQ("", kv::DisplayText(keypad))
+                << "display at opening: got " << kv::Quoted(kv::DisplayText(keypad));
             EXPECT_EQ(0, GetWindowLongA(holder, GWL_STYLE) & WS_VISIBLE)
                 << "the focus holder is still visible after opening";
             EXPECT_EQ(holder, GetFocus()) << "focus after opening";
@@ -284,12 +277,13 @@ TEST_F(Keypad, KeysEditTheRealDisplay)
         SCOPED_TRACE(std::string("before \"") + c.before + "\", key '" + c.key + "'");
         Answer answer = Numpad(kKeypadEndedByScript, [&](HWND keypad, int) {
             PressKeys(keypad, c.before);
-            EXPECT_EQ(c.before, kv::Display(keypad)) << "could not reach the text before the key";
+            EXPECT_EQ(c.before, kv::DisplayText(keypad))
+                << "could not reach the text before the key";
             WatchDisplay(keypad);
             Press(keypad, c.key);
             std::string expected = c.shown ? c.shown : c.before;
-            EXPECT_EQ(expected, kv::Display(keypad))
-                << "display: got " << kv::Quoted(kv::Display(keypad));
+            EXPECT_EQ(expected, kv::DisplayText(keypad))
+                << "display: got " << kv::Quoted(kv::DisplayText(keypad));
             EXPECT_EQ(c.shown ? 1 : 0, display_sets) << "times the key set the display";
             if (EndsKeypad(c.key)) {
                 EXPECT_FALSE(IsWindowVisible(keypad)) << "the key did not end the keypad";
@@ -347,21 +341,22 @@ TEST_F(Keypad, TheWorkingTextHoldsAtMost255Characters)
         SCOPED_TRACE(std::string("255 digits, then '") + c.sign + "', then \"" + c.next + "\"");
         Answer answer = Numpad(kKeypadEndedByScript, [&](HWND keypad, int) {
             PressKeys(keypad, digits);
-            EXPECT_EQ(digits, kv::Display(keypad))
-                << "255 digits: got " << kv::Quoted(kv::Display(keypad));
+            EXPECT_EQ(digits, kv::DisplayText(keypad))
+                << "255 digits: got " << kv::Quoted(kv::DisplayText(keypad));
             Press(keypad, '7');
-            EXPECT_EQ(digits, kv::Display(keypad))
-                << "a digit on 255 characters: got " << kv::Quoted(kv::Display(keypad));
+            EXPECT_EQ(digits, kv::DisplayText(keypad))
+                << "a digit on 255 characters: got " << kv::Quoted(kv::DisplayText(keypad));
             Press(keypad, '.');
-            EXPECT_EQ(digits, kv::Display(keypad))
-                << "\".\" on 255 characters: got " << kv::Quoted(kv::Display(keypad));
+            EXPECT_EQ(digits, kv::DisplayText(keypad))
+                << "\".\" on 255 characters: got " << kv::Quoted(kv::DisplayText(keypad));
             EXPECT_EQ(GetDlgItem(keypad, kFocusHolder), GetFocus())
                 << "focus after a \".\" that appended nothing: got id " << GetDlgCtrlID(GetFocus());
             Press(keypad, c.sign);
-            EXPECT_EQ(c.sign + digits, kv::Display(keypad))
-                << "the sign in front of 255 digits: got " << kv::Quoted(kv::Display(keypad));
+            EXPECT_EQ(c.sign + digits, kv::DisplayText(keypad))
+                << "the sign in front of 255 digits: got " << kv::Quoted(kv::DisplayText(keypad));
             PressKeys(keypad, c.next.substr(0, c.next.size() - 1));
-            EXPECT_EQ(c.shown, kv::Display(keypad)) << "got " << kv::Quoted(kv::Display(keypad));
+            EXPECT_EQ(c.shown, kv::DisplayText(keypad))
+                << "got " << kv::Quoted(kv::DisplayText(keypad));
             Press(keypad, c.next.back());
             return 0;
         });
@@ -393,8 +388,8 @@ TEST_F(Keypad, TheKeyboardNeitherEndsTheKeypadNorChangesTheEntry)
             return 1;
         }
         EXPECT_TRUE(IsWindowVisible(keypad)) << "Escape or Enter ended the keypad";
-        EXPECT_EQ("12", kv::Display(keypad))
-            << "display after typing: got " << kv::Quoted(kv::Display(keypad));
+        EXPECT_EQ("12", kv::DisplayText(keypad))
+            << "display after typing: got " << kv::Quoted(kv::DisplayText(keypad));
         Press(keypad, 'K');
         return 0;
     });
@@ -454,7 +449,7 @@ TEST_F(Keypad, CommandsAreRoutedByTheirLowWordAndAnswered)
                 return 0;
             SetDlgItemTextA(keypad, kDisplay, "12");
             got = proc(keypad, WM_COMMAND, c.wParam, c.lParam);
-            shown = kv::Display(keypad);
+            shown = kv::DisplayText(keypad);
             ended = !IsWindowVisible(keypad);
             return 0;
         });
@@ -477,8 +472,8 @@ TEST_F(Keypad, CommandsNoKeyCarriesChangeNothing)
             LRESULT got = SendMessageA(keypad, WM_COMMAND, id, 0);
             EXPECT_EQ(0, got) << "SendMessage WM_COMMAND " << id;
             EXPECT_TRUE(IsWindowVisible(keypad)) << "command " << id << " ended the keypad";
-            EXPECT_EQ("12", kv::Display(keypad))
-                << "display after command " << id << ": got " << kv::Quoted(kv::Display(keypad));
+            EXPECT_EQ("12", kv::DisplayText(keypad)) << "display after command " << id << ": got "
+                                                     << kv::Quoted(kv::DisplayText(keypad));
         }
         if (!IsWindowVisible(keypad))
             return 0;
@@ -486,40 +481,6 @@ TEST_F(Keypad, CommandsNoKeyCarriesChangeNothing)
         return 0;
     });
     EXPECT_EQ("12", answer.bytes) << "answer: got " << kv::Quoted(answer.bytes);
-}
-
-TEST_F(Keypad, ParameterLengthDecidesWhetherTheKeypadOpens)
-{
-    struct {
-        const char *what;
-        std::string parameter;
-        SizeReport reported;
-        bool opens;
-        const char *answer;
-    } cases[] = {
-        {"256 bytes", std::string(256, 'x'), kRealSize, true, ""},
-        {"257 bytes", std::string(257, 'x'), kRealSize, false, "$$002$$"},
-        {"reported size -1", "abcd", ForcedSize(-1), false, "$$002$$"},
-        {"reported size INT_MIN", "abcd", ForcedSize(INT_MIN), false, "$$002$$"},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.what);
-        bool ran = false;
-        Answer answer = Numpad(
-            c.opens ? kKeypadEndedByScript : kKeypadNeverShown,
-            [&](HWND keypad, int) {
-                ran = true;
-                EXPECT_EQ("", kv::Display(keypad))
-                    << "display at opening: got " << kv::Quoted(kv::Display(keypad));
-                Press(keypad, 'K');
-                return 0;
-            },
-            c.parameter, c.reported);
-        EXPECT_EQ(c.opens ? 1 : 0, run.dialogs) << "dialogs created";
-        EXPECT_EQ(c.opens, ran) << "whether the keypad was shown";
-        EXPECT_EQ(c.answer, answer.bytes) << "answer: got " << kv::Quoted(answer.bytes);
-        EXPECT_EQ((int32_t)strlen(c.answer), answer.size) << "result handle size";
-    }
 }
 
 TEST_F(Keypad, TheNextKeypadStartsEmptyAfterEveryEnding)
@@ -547,9 +508,9 @@ TEST_F(Keypad, TheNextKeypadStartsEmptyAfterEveryEnding)
         });
         host_fail_resize = 0;
         EXPECT_EQ(c.answer, first.bytes) << "first answer: got " << kv::Quoted(first.bytes);
-        std::string opened = "(not shown)";
+        std::string opened = kKeypadNotRead;
         Answer next = Numpad(kKeypadEndedByScript, [&](HWND keypad, int) {
-            opened = kv::Display(keypad);
+            opened = kv::DisplayText(keypad);
             Press(keypad, 'K');
             return 0;
         });

@@ -14,8 +14,8 @@
 
 #include "fmhost.h"
 #include "keypadseen.h"
-#include "owner.h"
 #include "placementrule.h"
+#include "plugintest.h"
 #include "workarea.h"
 
 namespace {
@@ -56,19 +56,12 @@ long Expected(const kv::Axis &a, Expect expect, long given)
                               : given;
 }
 
-class Placement : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_EQ(4, (int)HostInit()) << "initialise request";
-        ASSERT_TRUE(OwnerActivate()) << "the test's owner window did not become active";
-    }
-};
+class Placement : public kv::PluginTest {};
 
 TEST_F(Placement, OneShotPositionIsKeptWhereEveryKeyShowsElseMovedIntoTheWorkArea)
 {
     kv::KeypadSeen centred = kv::OpenKeypadAt(NULL);
-    ASSERT_TRUE(centred.shown) << "the keypad never stood painted";
+    ASSERT_TRUE(centred.painted) << "the keypad never stood painted";
     ASSERT_EQ(16, centred.key_count) << "keys found";
     RECT work = kv::PrimaryWorkArea();
     const RECT &w = centred.window;
@@ -113,7 +106,7 @@ TEST_F(Placement, OneShotPositionIsKeptWhereEveryKeyShowsElseMovedIntoTheWorkAre
         EXPECT_TRUE(model.x == want_x && model.y == want_y)
             << "the model places it at (" << model.x << ", " << model.y << ")";
         kv::KeypadSeen seen = kv::OpenKeypadAt(position);
-        ASSERT_TRUE(seen.shown) << "the keypad never stood painted";
+        ASSERT_TRUE(seen.painted) << "the keypad never stood painted";
         EXPECT_TRUE(seen.window.left == want_x && seen.window.top == want_y)
             << "expected the corner at (" << want_x << ", " << want_y << "), got ("
             << seen.window.left << ", " << seen.window.top << ")";

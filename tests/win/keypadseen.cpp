@@ -18,7 +18,7 @@ namespace {
 
 int Look(HWND keypad, KeypadSeen *seen)
 {
-    seen->shown = 1;
+    seen->painted = 1;
     GetWindowRect(keypad, &seen->window);
     GetClientRect(keypad, &seen->client);
     MapWindowPoints(keypad, NULL, (POINT *)&seen->client, 2);
@@ -29,10 +29,10 @@ int Look(HWND keypad, KeypadSeen *seen)
         if (key == NULL || !GetWindowRect(key, &r))
             continue;
         seen->key_count++;
-        RECT work = kv::WorkAreaShowing(r);
-        if (kv::Reachable(r, work)) {
+        if (kv::KeyReachable(r)) {
             seen->keys_reachable++;
         } else if (seen->lost.empty()) {
+            RECT work = kv::WorkAreaShowing(r);
             char where[160];
             snprintf(where, sizeof where,
                      "key %s at %ld, %ld to %ld, %ld, work area %ld, %ld to %ld, %ld", k.name,
@@ -54,13 +54,13 @@ KeypadSeen OpenKeypadAt(const char *position)
 {
     if (position) {
         char answer[64];
-        CallFunction("Kvan_Position", position, (int32_t)strlen(position), answer, sizeof answer);
+        HostCallByName("Kvan_Position", position, (int32_t)strlen(position), answer, sizeof answer);
     }
     // Rectangles that no keypad has, should a check read them though the
-    // keypad never showed.
+    // keypad was never painted.
     const RECT not_seen = {LONG_MIN, LONG_MIN, LONG_MIN, LONG_MIN};
     KeypadSeen seen;
-    seen.shown = 0;
+    seen.painted = 0;
     seen.window = seen.client = seen.keys = not_seen;
     seen.key_count = seen.keys_reachable = 0;
     HostRequest request = {"Kvan_Numpad", "", 0, kRealSize, 0};
@@ -69,7 +69,7 @@ KeypadSeen OpenKeypadAt(const char *position)
     KeypadRun run;
     HostAnswer answer;
     EXPECT_TRUE(KeypadSend(&run, &script, request, &answer)) << "no handles for the request";
-    // Every opening here must show the keypad, whatever the position.
+    // Every opening here must paint the keypad, whatever the position.
     EXPECT_TRUE(kv::EndedAs(kKeypadEndedByEsc, run))
         << "the keypad at position " << (position ? position : "(none)");
     return seen;

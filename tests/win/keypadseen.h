@@ -13,7 +13,7 @@
 namespace kv {
 
 struct KeypadSeen {
-    int shown;          // it stood painted at all
+    int painted;        // it stood painted at all
     RECT window;        // its window
     RECT client;        // its client area
     RECT keys;          // the rectangle that bounds all its keys
@@ -24,8 +24,9 @@ struct KeypadSeen {
 
 // Opens the keypad through Kvan_Numpad, at the one-shot position text when
 // there is one, and sees where it stands; the driver then ends it with ESC.
-// A keypad that did not show so fails the test; what was not seen reads as
-// rectangles at LONG_MIN and no keys.
+// An opening that does not end so, painted and then ended by that ESC,
+// fails the test; what was not seen reads as rectangles at LONG_MIN and no
+// keys.
 KeypadSeen OpenKeypadAt(const char *position);
 
 } // namespace kv

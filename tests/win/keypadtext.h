@@ -18,7 +18,7 @@ namespace kv {
 // Room for a sign before the longest entry, and for the longest caption.
 enum { kKeypadTextRoom = 2048 };
 
-inline std::string Display(HWND keypad)
+inline std::string DisplayText(HWND keypad)
 {
     char text[kKeypadTextRoom];
     return KeypadDisplay(keypad, text, sizeof text) >= 0 ? text : kKeypadNotRead;

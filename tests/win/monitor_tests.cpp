@@ -18,7 +18,7 @@
 
 #include "fmhost.h"
 #include "keypadseen.h"
-#include "owner.h"
+#include "plugintest.h"
 #include "workarea.h"
 
 namespace {
@@ -45,12 +45,13 @@ long TaskbarHeight()
     return height ? atol(height) : 0;
 }
 
-class TwoMonitors : public testing::Test {
+class TwoMonitors : public kv::PluginTest {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(4, (int)HostInit()) << "initialise request";
-        ASSERT_TRUE(OwnerActivate()) << "the test's owner window did not become active";
+        kv::PluginTest::SetUp();
+        if (HasFatalFailure())
+            return;
         EnumDisplayMonitors(NULL, NULL, AddMonitor, (LPARAM)&monitors);
         ASSERT_EQ(2u, monitors.size()) << "monitors shown to wine";
         // The taller monitor and the other, whichever side it is on.
@@ -98,7 +99,7 @@ TEST_F(TwoMonitors, EveryKeyLiesInTheWorkAreaOfTheMonitorShowingIt)
         snprintf(position, sizeof position, "%ld|%ld", c.x, c.y);
         SCOPED_TRACE(std::string(c.what) + ", position " + position);
         kv::KeypadSeen seen = kv::OpenKeypadAt(position);
-        ASSERT_TRUE(seen.shown) << "the keypad never stood painted";
+        ASSERT_TRUE(seen.painted) << "the keypad never stood painted";
         ASSERT_EQ(16, seen.key_count) << "keys found";
         EXPECT_EQ(seen.key_count, seen.keys_reachable) << seen.lost;
         // The whole client area is on one monitor.
@@ -114,7 +115,7 @@ TEST_F(TwoMonitors, EveryKeyLiesInTheWorkAreaOfTheMonitorShowingIt)
 TEST_F(TwoMonitors, APositionWithEveryKeyOnAMonitorIsKept)
 {
     kv::KeypadSeen centred = kv::OpenKeypadAt(NULL);
-    ASSERT_TRUE(centred.shown) << "the keypad never stood painted";
+    ASSERT_TRUE(centred.painted) << "the keypad never stood painted";
     long keys_left = centred.keys.left - centred.window.left;
     long keys_bottom = centred.keys.bottom - centred.window.top;
     const long positions[][2] = {
@@ -153,7 +154,7 @@ TEST_F(TwoMonitors, AKeypadMovesOffTheTaskbarAndOneClearOfItStays)
     printf("primary monitor %s, work area %s\n", Text(monitor).c_str(), Text(work).c_str());
 
     kv::KeypadSeen centred = kv::OpenKeypadAt(NULL);
-    ASSERT_TRUE(centred.shown) << "the keypad never stood painted";
+    ASSERT_TRUE(centred.painted) << "the keypad never stood painted";
     long keys_bottom = centred.keys.bottom - centred.window.top;
     long x = monitor.left + 100;
     struct {
@@ -172,7 +173,7 @@ TEST_F(TwoMonitors, AKeypadMovesOffTheTaskbarAndOneClearOfItStays)
         snprintf(position, sizeof position, "%ld|%ld", x, y);
         SCOPED_TRACE(std::string(c.what) + ", position " + position);
         kv::KeypadSeen seen = kv::OpenKeypadAt(position);
-        ASSERT_TRUE(seen.shown) << "the keypad never stood painted";
+        ASSERT_TRUE(seen.painted) << "the keypad never stood painted";
         EXPECT_EQ(seen.key_count, seen.keys_reachable) << seen.lost;
         EXPECT_LE(seen.keys.bottom, work.bottom)
             << "the keys' bottom edge, work area " << Text(work);

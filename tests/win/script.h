@@ -33,7 +33,7 @@ inline KeypadScript Scripted(const Script *script, KeypadNotice painted = NULL, 
 }
 
 // Whether the driven call ended as its test says it must. A keypad that
-// never stood painted ends kKeypadNeverShown, so it fails every call but
+// never stood painted ends kKeypadNeverPainted, so it fails every call but
 // one that must not open it (a refusal, a keypad that cannot open).
 inline testing::AssertionResult EndedAs(KeypadEnding expected, const KeypadRun &run)
 {

@@ -347,9 +347,9 @@ TEST(Soak, KeypadPaints)
 {
     const char caption[] = "Soak caption";
     char answer[64];
-    ASSERT_EQ(
-        (int32_t)strlen(caption),
-        CallFunction("Kvan_SetCaption", caption, (int32_t)strlen(caption), answer, sizeof answer));
+    ASSERT_EQ((int32_t)strlen(caption),
+              HostCallByName("Kvan_SetCaption", caption, (int32_t)strlen(caption), answer,
+                             sizeof answer));
     KeypadEnding ending;
     EXPECT_EQ("", Numpad(PaintSoak, &ending));
     EXPECT_EQ(kKeypadEndedByScript, ending) << KeypadEndingText(ending);
