@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                    (int)y, (int)px, (int)py);
         return 0;
     }
-    const kv::Placed &want = model.placed;
+    const kv::Reached &want = model.reached;
     if (want.kept) {
         FUZZ_CHECK(px == x && py == y,
                    "every key in the area at %d|%d: expected it kept, got %d|%d", (int)x, (int)y,

@@ -116,10 +116,10 @@ kv::Corner PluginPlacesIn(const PadRect &area, int32_t x, int32_t y,
 }
 
 // Where the rule's model puts it, and why.
-kv::Placed ModelPlacesIn(const PadRect &area, int32_t x, int32_t y)
+kv::Reached ModelPlacesIn(const PadRect &area, int32_t x, int32_t y)
 {
-    return kv::Place(kv::Across(kWindow, kClient, kKeys, area),
-                     kv::Down(kWindow, kClient, kKeys, area), x, y);
+    return kv::ModelReach(kv::Across(kWindow, kClient, kKeys, area),
+                          kv::Down(kWindow, kClient, kKeys, area), x, y);
 }
 
 struct AreaCase {
@@ -198,7 +198,7 @@ TEST(Reach, OneShotPositionIsKeptOrMovedTheLeastDistanceIntoTheArea)
         kv::Corner plugin = PluginPlacesIn(c.area, c.x, c.y);
         EXPECT_EQ(c.place_x, plugin.x) << c.what << ": x for position " << c.x << "|" << c.y;
         EXPECT_EQ(c.place_y, plugin.y) << c.what << ": y for position " << c.x << "|" << c.y;
-        kv::Placed model = ModelPlacesIn(c.area, c.x, c.y);
+        kv::Reached model = ModelPlacesIn(c.area, c.x, c.y);
         EXPECT_TRUE(model.x == c.place_x && model.y == c.place_y)
             << c.what << ": the model places " << c.x << "|" << c.y << " at " << model.x << "|"
             << model.y;
@@ -372,8 +372,8 @@ TEST(Reach, OneShotPositionOnTheMonitorItWouldStandOn)
             kv::PluginPlaces(*c.layout, c.answers, kWindow, kClient, kKeys, c.x, c.y).corner;
         EXPECT_EQ(c.place_x, plugin.x) << c.what << ": x for position " << c.x << "|" << c.y;
         EXPECT_EQ(c.place_y, plugin.y) << c.what << ": y for position " << c.x << "|" << c.y;
-        kv::Placed model =
-            kv::ModelPlaces(*c.layout, c.answers, kWindow, kClient, kKeys, c.x, c.y).placed;
+        kv::Reached model =
+            kv::ModelPlaces(*c.layout, c.answers, kWindow, kClient, kKeys, c.x, c.y).reached;
         EXPECT_TRUE(model.x == c.place_x && model.y == c.place_y)
             << c.what << ": the model places " << c.x << "|" << c.y << " at " << model.x << "|"
             << model.y;
@@ -413,7 +413,7 @@ TEST(Reach, EveryAnswerKeepsTheKeysReachable)
         for (int32_t px : positions) {
             for (int32_t py : positions) {
                 kv::Corner plugin = PluginPlacesIn(area, px, py);
-                kv::Placed model = ModelPlacesIn(area, px, py);
+                kv::Reached model = ModelPlacesIn(area, px, py);
                 EXPECT_TRUE(plugin.x == model.x && plugin.y == model.y)
                     << "position " << px << "|" << py << " in the area " << area.left << ", "
                     << area.top << " to " << area.right << ", " << area.bottom << ": expected "

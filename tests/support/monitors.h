@@ -124,7 +124,7 @@ struct ModelPlacement {
     PadRect at;
     bool has_area;
     Axis across, down;
-    Placed placed;
+    Reached reached;
 };
 
 inline ModelPlacement ModelPlaces(const Layout &layout, Answers answers, const PadRect &window,
@@ -137,12 +137,12 @@ inline ModelPlacement ModelPlaces(const Layout &layout, Answers answers, const P
     const PadRect *area = AreaUsed(areas, kAreaCount);
     model.has_area = area != nullptr;
     if (!model.has_area) {
-        model.placed = {true, kStays, kStays, x, y};
+        model.reached = {true, kStays, kStays, x, y};
         return model;
     }
     model.across = Across(window, client, keys, *area);
     model.down = Down(window, client, keys, *area);
-    model.placed = Place(model.across, model.down, x, y);
+    model.reached = ModelReach(model.across, model.down, x, y);
     return model;
 }
 

@@ -146,16 +146,17 @@ inline int64_t CornerFor(const Axis &a, Move move, int64_t pos)
     }
 }
 
-// Where the keypad's corner goes for the one-shot position x|y, and why.
+// The model's reach (the plug-in's is reachkeypad): where the keypad's
+// corner goes for the one-shot position x|y, and why.
 // A corner beyond 32 bits (only an area at the very end of the range,
 // shorter than the client area, asks for one) stops at the range's end.
-struct Placed {
+struct Reached {
     bool kept; // every key was in the area: the position as asked
     Move across, down;
     int32_t x, y;
 };
 
-inline Placed Place(const Axis &across, const Axis &down, int32_t x, int32_t y)
+inline Reached ModelReach(const Axis &across, const Axis &down, int32_t x, int32_t y)
 {
     if (KeysIn(across, x) && KeysIn(down, y))
         return {true, kStays, kStays, x, y};

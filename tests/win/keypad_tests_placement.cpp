@@ -102,7 +102,7 @@ TEST_F(Placement, OneShotPositionIsKeptWhereEveryKeyShowsElseMovedIntoTheWorkAre
         SCOPED_TRACE(std::string(t.what) + ", position " + position);
         long want_x = Expected(across, t.x_goes, x), want_y = Expected(down, t.y_goes, y);
         // The row and the rule's model agree on where the keypad goes.
-        kv::Placed model = kv::Place(across, down, (int32_t)x, (int32_t)y);
+        kv::Reached model = kv::ModelReach(across, down, (int32_t)x, (int32_t)y);
         EXPECT_TRUE(model.x == want_x && model.y == want_y)
             << "the model places it at (" << model.x << ", " << model.y << ")";
         kv::KeypadSeen seen = kv::OpenKeypadAt(position);
