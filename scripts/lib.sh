@@ -307,7 +307,12 @@ kv_headless() (
     if [ "${KV_HEADLESS_USE_DISPLAY:-0}" = 1 ] && [ -n "${DISPLAY:-}" ]; then
         "$@"
     else
-        xvfb_tmp=$(mktemp -d "${TMPDIR:-/tmp}/keyvane-xvfb.XXXXXX")
+        # xvfb-run hands Xvfb the path of its X authority file, made under
+        # TMPDIR, unquoted: that folder goes where the path holds nothing
+        # that a shell splits or globs.
+        xvfb_base=${TMPDIR:-/tmp}
+        [[ $xvfb_base =~ ^[A-Za-z0-9_./+-]+$ ]] || xvfb_base=/tmp
+        xvfb_tmp=$(mktemp -d "$xvfb_base/keyvane-xvfb.XXXXXX")
         TMPDIR=$xvfb_tmp xvfb-run -a -s "-screen 0 $KV_XVFB_SCREEN" bash -c '
             if [ -n "$1" ]; then export TMPDIR=$1; else unset TMPDIR; fi
             shift
