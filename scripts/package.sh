@@ -94,7 +94,9 @@ touch -d "@$epoch" "$stage"/*
 (cd "$out" && sha256sum "$KV_PACKAGE_NAME.zip" >"$KV_PACKAGE_NAME.zip.sha256")
 
 [ -f "$zip" ] || { echo "FAIL no package at $zip"; exit 1; }
-(cd "$unpacked" && cmake -E tar xf "$zip")
+# unzip, not cmake -E tar: in the C locale that unpacks nothing, and exits 0,
+# from a zip whose path holds a letter outside ASCII.
+unzip -q "$zip" -d "$unpacked"
 kv_check "files in the package, in order" "${names[*]}" "$(TZ=UTC unzip -Z1 "$zip" | tr '\n' ' ' | sed 's/ $//')"
 kv_check "entry dates (the commit's, UTC)" \
     "$(for n in "${names[@]}"; do TZ=UTC date -d "@$epoch" +%Y%m%d.%H%M%S; done | tr '\n' ' ' | sed 's/ $//')" \
