@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Builds the plug-in and the release package from a copy of the sources in
 # a folder whose path holds what a user's folder names often do (a space,
-# parentheses, a "+", an apostrophe, a letter outside ASCII), with every
-# temporary folder of the scripts under such a path too; and runs the
-# copy's release tests there, and the test that stops the signing script
-# midway. The plug-in must come out bit for bit this tree's, the package
-# too; a tool that is handed a path unquoted, or a file of paths that a
-# script runs as code, fails it.
+# parentheses, a "+", an apostrophe, a letter outside ASCII), with the
+# scripts' temporary folders under such a path too; and runs there the
+# copy's release tests and the test that stops the signing script midway.
+# The plug-in must come out bit for bit this tree's, and the package too; a
+# tool handed a path unquoted, or a file of paths that a script runs as
+# code, fails it.
 #   checkout_path.sh SOURCE_DIR BUILD_DIR [cmake -D options of BUILD_DIR]
 set -euo pipefail
 src=${1:?usage: checkout_path.sh SOURCE_DIR BUILD_DIR [-D...]}
@@ -18,7 +18,10 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/keyvane-path.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 folder="$work/kv path/My Projects (2)/na+me(s)/Zoë's"
 copy=$folder/keyvane
-mkdir -p "$copy" "$folder/tmp"
+# The scripts' temporary folders: a "`" too, which a shell runs as a command
+# wherever a script writes a path into code it runs later.
+tmp="$folder/tmp \`x\`"
+mkdir -p "$copy" "$tmp"
 # The copy has no history of its own: the package is dated by this tree's.
 export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(kv_source_epoch "$src")}
 tar -C "$src" --exclude=./build --exclude=./.git -cf - . | tar -C "$copy" -xf -
@@ -32,7 +35,7 @@ step() {
     shift 2
     steps=$((steps + 1))
     local log="$work/step-$steps.log"
-    TMPDIR=$folder/tmp kv_run_bounded "$limit" "$log" "$@"
+    TMPDIR=$tmp kv_run_bounded "$limit" "$log" "$@"
     if [ "$KV_RC" -eq 0 ]; then
         echo "ok   $what"
         return 0
@@ -77,9 +80,10 @@ done
 
 # The copy's own tests of the release file, there, but for this one: its
 # rebuilds (under the folder too, with TMPDIR there), its signed plug-in
-# loaded in a wine prefix made there; and the signing script stopped
-# midway, with stand-ins.
-step 480 "the copy's release tests" ctest --test-dir "$build/tests/release" --output-on-failure \
-    --no-tests=error -E '^checkout_path$'
+# loaded in a wine prefix made there, on an X server of its own (no
+# DISPLAY), as when it runs alone; and the signing script stopped midway,
+# with stand-ins.
+step 480 "the copy's release tests" env -u DISPLAY ctest --test-dir "$build/tests/release" \
+    --output-on-failure --no-tests=error -E '^checkout_path$'
 step 120 "signed_ended.sh in the copy" "$copy/tests/scripts/signed_ended.sh"
 exit $kv_failed
