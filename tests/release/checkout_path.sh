@@ -40,7 +40,7 @@ step() {
         echo "ok   $what"
         return 0
     fi
-    tail -n 30 "$log"
+    tail -n 60 "$log"
     if [ "$KV_RC" -eq 124 ]; then
         echo "FAIL $what: still running after $limit s, ended"
     else
