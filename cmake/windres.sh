@@ -21,12 +21,16 @@ base=${TMPDIR:-/tmp}
 [[ $base =~ ^[A-Za-z0-9_./+-]+$ ]] || base=/tmp
 links=$(mktemp -d "$base/keyvane-rc.XXXXXX")
 trap 'rm -rf "$links"' EXIT
-# link FOLDER: sets linked to the plain path of a new link to FOLDER.
+# link FOLDER: sets linked to the plain path of a new link to FOLDER (one
+# that does not exist, too: windres passes over such an -I).
 count=0
 link() {
     count=$((count + 1))
     linked=$links/$count
-    ln -sT "$(cd "$1" && pwd)" "$linked"
+    case $1 in
+        /*) ln -sT "$1" "$linked" ;;
+        *) ln -sT "$PWD/$1" "$linked" ;;
+    esac
 }
 
 plain=()
