@@ -45,11 +45,11 @@ while IFS= read -r line || [ -n "$line" ]; do
         KV_PACKAGE_NAME=*) KV_PACKAGE_NAME=${line#*=} ;;
         KV_PACKAGE_DIR=*) KV_PACKAGE_DIR=${line#*=} ;;
         KV_PACKAGE_FILE=?*=?*) KV_PACKAGE_FILES+=("${line#*=}") ;;
-        *) echo "$env: not a line of a package list: $line (configure $build again)"; exit 1 ;;
+        *) echo "$env: not a line of a package list: $line (configure this build again)"; exit 1 ;;
     esac
 done <"$env"
 if [ -z "$KV_PACKAGE_NAME" ] || [ -z "$KV_PACKAGE_DIR" ] || [ ${#KV_PACKAGE_FILES[@]} -eq 0 ]; then
-    echo "$env: no package name, folder or files in it (configure $build again)"
+    echo "$env: no package name, folder or files in it (configure this build again)"
     exit 1
 fi
 out=${out:-$KV_PACKAGE_DIR}
