@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds the plug-in and the release package from a copy of the sources in
 # a folder whose path holds what a user's folder names often do (a space,
-# parentheses, a "+", an apostrophe, a letter outside ASCII), with the
-# scripts' temporary folders under such a path too; and runs there the
-# copy's release tests and the test that stops the signing script midway.
+# parentheses, a "+", a "=", an apostrophe, a letter outside ASCII), with
+# the scripts' temporary folders under such a path too; and runs there the
+# copy's release tests, the test that stops the signing script midway and
+# one test program.
 # The plug-in must come out bit for bit this tree's, and the package too; a
 # tool handed a path unquoted, or a file of paths that a script runs as
 # code, fails it.
@@ -16,7 +17,7 @@ source "$src/scripts/lib.sh"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/keyvane-path.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-folder="$work/kv path/My Projects (2)/na+me(s)/Zoë's"
+folder="$work/kv path/My Projects (2)/na+me=(s)/Zoë's"
 copy=$folder/keyvane
 # The scripts' temporary folders: a "`" too, which a shell runs as a command
 # wherever a script writes a path into code it runs later.
@@ -53,10 +54,12 @@ step() {
 options=()
 for o in "$@"; do options+=("${o//"$src"/"$copy"}"); done
 build=$copy/build
-# A configuration takes seconds, the build of the plug-in and the demo
-# host (which the signed plug-in's test loads it through) half a minute.
+# A configuration takes seconds, the build of the plug-in, the demo host
+# (which the signed plug-in's test loads it through) and one test program
+# a minute.
 step 120 "configured in $copy" cmake -S "$copy" -B "$build" "${options[@]}"
-step 300 "Keyvane.FMX and the demo host built" cmake --build "$build" -j "$(nproc)" --target Keyvane keyvane-demo
+step 300 "Keyvane.FMX, the demo host and frame_tests built" \
+    cmake --build "$build" -j "$(nproc)" --target Keyvane keyvane-demo frame_tests
 if cmp -s "$tree/bin/Keyvane.FMX" "$build/bin/Keyvane.FMX"; then
     echo "ok   Keyvane.FMX built there is this tree's, byte for byte"
 else
@@ -86,4 +89,14 @@ done
 step 480 "the copy's release tests" env -u DISPLAY ctest --test-dir "$build/tests/release" \
     --output-on-failure --no-tests=error -E '^checkout_path$'
 step 120 "signed_ended.sh in the copy" "$copy/tests/scripts/signed_ended.sh"
+# A test program there, through CTest and its wine prefix, loading the
+# plug-in from beside it: on this run's display, or a virtual one. It must
+# have run its cases: a command line that runs no program at all (env
+# handed a path with a "=" prints its environment) passes CTest too.
+kv_use_build "$build"
+KV_HEADLESS_USE_DISPLAY=1 step 300 "frame_tests in the copy" kv_headless ctest --test-dir "$build" \
+    --verbose --no-tests=error -R '^frame_tests$'
+kv_check "frame_tests in the copy ran its cases, all passed" yes \
+    "$(tr -d '\r' <"$work/step-$steps.log" | grep -qE '^[0-9]+: \[  PASSED  \] [1-9][0-9]* tests?\.$' &&
+        ! tr -d '\r' <"$work/step-$steps.log" | grep -qE '^[0-9]+: \[  FAILED  \]' && echo yes || echo no)"
 exit $kv_failed
