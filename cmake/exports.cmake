@@ -15,12 +15,21 @@ function(keyvane_exports target def)
     target_sources(${target} PRIVATE ${def})
     return()
   endif()
-  set(exports ${CMAKE_CURRENT_BINARY_DIR}/${target}-exports.obj)
-  # dlltool stamps the table with the clock; the stamp is zeroed, as GNU ld
-  # leaves it with --no-insert-timestamp, so that builds do not differ.
+  set(name ${target}-exports.obj)
+  set(exports ${CMAKE_CURRENT_BINARY_DIR}/${name})
+  # dlltool hands the name of its output to the assembler on a command line
+  # that it splits at spaces, unquoted, and exits 0 when the assembler fails:
+  # it runs in the output's folder and names the output relative to it,
+  # with a name of plain characters, and a file left from an earlier run is
+  # removed first, so that a failed run leaves none. (The .def it opens
+  # itself: that path may hold anything.) dlltool stamps the table with the
+  # clock; the stamp is zeroed, as GNU ld leaves it with
+  # --no-insert-timestamp, so that builds do not differ.
   add_custom_command(OUTPUT ${exports}
-    COMMAND ${KV_DLLTOOL} -d ${def} -e ${exports}
-    COMMAND ${PROJECT_SOURCE_DIR}/cmake/zero-export-time.sh ${exports}
+    COMMAND ${CMAKE_COMMAND} -E rm -f ${name}
+    COMMAND ${KV_DLLTOOL} -d ${def} -e ${name}
+    COMMAND ${PROJECT_SOURCE_DIR}/cmake/zero-export-time.sh ${name}
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     DEPENDS ${def} ${PROJECT_SOURCE_DIR}/cmake/zero-export-time.sh
     COMMENT "Export table of ${target} from ${def}"
     VERBATIM)

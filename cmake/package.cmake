@@ -10,22 +10,24 @@ install(FILES ${PROJECT_SOURCE_DIR}/packaging/README.txt ${PROJECT_SOURCE_DIR}/L
   DESTINATION . COMPONENT release)
 
 # What scripts/package.sh reads: the package's name, where it goes and the
-# files it holds, in their order in the zip (name in the zip=file).
+# files it holds, in their order in the zip (name in the zip=file). It is
+# data, read line by line and never run: a line is KEY=VALUE, the value
+# everything after the first "=" to the end of the line, taken as it
+# stands, so that a path may hold spaces, quotes, parentheses or "$".
 file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/release.env CONTENT
 "KV_PACKAGE_NAME=Keyvane-${KV_VERSION_TEXT}-win32
 KV_PACKAGE_DIR=${CMAKE_BINARY_DIR}/package
-KV_PACKAGE_FILES=(
-  Keyvane.FMX=$<TARGET_FILE:Keyvane>
-  LICENSE=${PROJECT_SOURCE_DIR}/LICENSE
-  README.txt=${PROJECT_SOURCE_DIR}/packaging/README.txt
-)
+KV_PACKAGE_FILE=Keyvane.FMX=$<TARGET_FILE:Keyvane>
+KV_PACKAGE_FILE=LICENSE=${PROJECT_SOURCE_DIR}/LICENSE
+KV_PACKAGE_FILE=README.txt=${PROJECT_SOURCE_DIR}/packaging/README.txt
 ")
 
 add_custom_target(release
   COMMAND ${PROJECT_SOURCE_DIR}/scripts/package.sh --in ${CMAKE_BINARY_DIR}
   DEPENDS Keyvane
   USES_TERMINAL
-  COMMENT "Release package of ${CMAKE_BINARY_DIR}")
+  COMMENT "Release package of ${CMAKE_BINARY_DIR}"
+  VERBATIM)
 
 if(KEYVANE_TESTS)
   enable_testing()

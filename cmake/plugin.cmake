@@ -8,8 +8,10 @@ set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 # The wine prefix of this build: every Windows program built here, tests
 # included, runs in it (scripts/lib.sh reads it from the cache).
 set(KV_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix CACHE PATH "The wine prefix this build's programs run in")
+# cmake -E env, not env: env takes a program whose path holds a "=" for
+# one more variable to set; "--" ends cmake's list of them.
 set(CMAKE_CROSSCOMPILING_EMULATOR
-  env WINEPREFIX=${KV_WINEPREFIX} ${PROJECT_SOURCE_DIR}/scripts/wine-run.sh)
+  ${CMAKE_COMMAND} -E env WINEPREFIX=${KV_WINEPREFIX} -- ${PROJECT_SOURCE_DIR}/scripts/wine-run.sh)
 
 # -Os: -O2 makes the plug-in 2 KB larger and, in the benchmark's call rows,
 # Kvan_SetCaption slower against its baseline.

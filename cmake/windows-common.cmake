@@ -4,7 +4,9 @@
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86)
 set(KV_TRIPLE i686-w64-mingw32)
-set(CMAKE_RC_COMPILER ${KV_TRIPLE}-windres)
+# MinGW's resource compiler (${KV_TRIPLE}-windres), through a script that
+# hands it every folder by a path it need not quote (cmake/windres.sh).
+set(CMAKE_RC_COMPILER ${CMAKE_CURRENT_LIST_DIR}/windres.sh)
 
 set(CMAKE_FIND_ROOT_PATH /usr/${KV_TRIPLE})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)

@@ -7,11 +7,13 @@
 # the file must not turn into a write at the wrong place.
 set -euo pipefail
 obj=$1
-size=$(stat -c %s "$obj")
 fail() {
     echo "zero-export-time.sh: $obj: $1" >&2
     exit 1
 }
+# dlltool exits 0 even when its assembler failed and wrote nothing.
+[ -f "$obj" ] || fail "no such file: dlltool wrote no export table"
+size=$(stat -c %s "$obj")
 # field BYTES OFFSET: the unsigned little-endian field of BYTES at OFFSET.
 field() {
     (($2 + $1 <= size)) || fail "ends before the $1-byte field at $2"

@@ -19,9 +19,15 @@ if [ -z "${DISPLAY:-}" ] && [ $scripted -eq 0 ]; then
     args+=(--keys "1 2 . 5 - OK")
     scripted=1
 fi
+# The demo writes its screenshot where a Windows program can name any
+# path: a folder of plain characters, not the build's, whose path may hold
+# letters that the demo's (ANSI) arguments cannot.
+shots=''
 if [ $scripted -eq 1 ]; then
-    rm -f "$out/keypad.bmp"
-    args+=(--shot "$(kv_winpath "$out/keypad.bmp")")
+    rm -f "$out/keypad.bmp" "$out/keypad.png"
+    shots=$(mktemp -d "$(kv_plain_tmp)/keyvane-demo.XXXXXX")
+    kv_on_exit 'rm -rf "$shots"'
+    args+=(--shot "$(kv_winpath "$shots/keypad.bmp")")
 fi
 # On this machine's own display when there is one, else on a virtual one.
 # The demo's exit code is this script's: not 0 when the keypad did not show
@@ -29,8 +35,12 @@ fi
 rc=0
 KV_HEADLESS_USE_DISPLAY=1 KV_XVFB_SCREEN=1024x768x24 \
     kv_headless "$KV_WINE" "$out/bin/keyvane-demo.exe" "${args[@]}" || rc=$?
-if [ -f "$out/keypad.bmp" ]; then
+if [ -n "$shots" ] && [ -f "$shots/keypad.bmp" ]; then
+    mv "$shots/keypad.bmp" "$out/keypad.bmp"
     convert "$out/keypad.bmp" "$out/keypad.png"
     echo "Screenshot of the open keypad: ${out#"$KV_ROOT"/}/keypad.png"
+elif [ -n "$shots" ] && [ "$rc" -eq 0 ]; then
+    echo "demo: the keypad answered, but no screenshot was written" >&2
+    rc=1
 fi
 exit "$rc"

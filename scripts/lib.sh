@@ -289,6 +289,16 @@ kv_winpath() {
     [ -n "${DISPLAY:-}" ] || WINEPREFIX=$KV_WINEPREFIX kv_wine_end
 }
 
+# kv_plain_tmp: the folder for temporary files whose paths go to a tool that
+# does not quote them, or to a Windows program (whose ANSI arguments hold
+# no letter outside its code page): TMPDIR where its path is of plain
+# characters, else /tmp.
+kv_plain_tmp() {
+    local tmp=${TMPDIR:-/tmp}
+    [[ $tmp =~ ^[A-Za-z0-9_./+-]+$ ]] || tmp=/tmp
+    echo "$tmp"
+}
+
 # kv_headless COMMAND...: runs COMMAND (a program, not a shell function) on
 # a virtual X screen, with WINEPREFIX set to the build's prefix; the
 # prefix's wine server is ended before the screen goes (so that none of
@@ -307,7 +317,9 @@ kv_headless() (
     if [ "${KV_HEADLESS_USE_DISPLAY:-0}" = 1 ] && [ -n "${DISPLAY:-}" ]; then
         "$@"
     else
-        xvfb_tmp=$(mktemp -d "${TMPDIR:-/tmp}/keyvane-xvfb.XXXXXX")
+        # xvfb-run hands Xvfb the path of its X authority file, made under
+        # TMPDIR, unquoted.
+        xvfb_tmp=$(mktemp -d "$(kv_plain_tmp)/keyvane-xvfb.XXXXXX")
         TMPDIR=$xvfb_tmp xvfb-run -a -s "-screen 0 $KV_XVFB_SCREEN" bash -c '
             if [ -n "$1" ]; then export TMPDIR=$1; else unset TMPDIR; fi
             shift

@@ -37,7 +37,21 @@ if [ -z "$build" ]; then
 fi
 env="$build/release.env"
 [ -f "$env" ] || { echo "no release.env in $build: not a Windows build tree"; exit 1; }
-source "$env"
+# release.env is data (cmake/package.cmake): KEY=VALUE lines, each value
+# taken as it stands, never run, so that a path may hold any character.
+KV_PACKAGE_NAME='' KV_PACKAGE_DIR='' KV_PACKAGE_FILES=()
+while IFS= read -r line || [ -n "$line" ]; do
+    case $line in
+        KV_PACKAGE_NAME=*) KV_PACKAGE_NAME=${line#*=} ;;
+        KV_PACKAGE_DIR=*) KV_PACKAGE_DIR=${line#*=} ;;
+        KV_PACKAGE_FILE=?*=?*) KV_PACKAGE_FILES+=("${line#*=}") ;;
+        *) echo "$env: not a line of a package list: $line (configure this build again)"; exit 1 ;;
+    esac
+done <"$env"
+if [ -z "$KV_PACKAGE_NAME" ] || [ -z "$KV_PACKAGE_DIR" ] || [ ${#KV_PACKAGE_FILES[@]} -eq 0 ]; then
+    echo "$env: no package name, folder or files in it (configure this build again)"
+    exit 1
+fi
 out=${out:-$KV_PACKAGE_DIR}
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
@@ -80,7 +94,9 @@ touch -d "@$epoch" "$stage"/*
 (cd "$out" && sha256sum "$KV_PACKAGE_NAME.zip" >"$KV_PACKAGE_NAME.zip.sha256")
 
 [ -f "$zip" ] || { echo "FAIL no package at $zip"; exit 1; }
-(cd "$unpacked" && cmake -E tar xf "$zip")
+# unzip, not cmake -E tar: in the C locale that unpacks nothing, and exits 0,
+# from a zip whose path holds a letter outside ASCII.
+unzip -q "$zip" -d "$unpacked"
 kv_check "files in the package, in order" "${names[*]}" "$(TZ=UTC unzip -Z1 "$zip" | tr '\n' ' ' | sed 's/ $//')"
 kv_check "entry dates (the commit's, UTC)" \
     "$(for n in "${names[@]}"; do TZ=UTC date -d "@$epoch" +%Y%m%d.%H%M%S; done | tr '\n' ' ' | sed 's/ $//')" \

@@ -8,6 +8,38 @@
 # where it can do neither, it names what is missing and how to install it.
 set -euo pipefail
 
+# CMake and make cannot build in a folder whose path holds one of these
+# (measured, CMake 3.25 and GNU make 4.3): CMake fails on a '"' in the
+# files it writes itself, takes "\" for "/", cuts lists at ";", refuses
+# "#", "<" and ">" in a custom command's output and joins a list whose
+# items hold a "[" or "]" that is not paired; make expands "$", reads ":"
+# as a rule and cannot read back a dependency file with "|" or a tab.
+# Anything else builds: spaces, apostrophes, parentheses, "[x]", "&",
+# letters outside ASCII. The checkout and $KEYVANE_BUILD are checked
+# before anything is installed or built.
+# unbuildable PATH: what in PATH no build can take, or nothing.
+unbuildable() {
+    local i c depth=0
+    for ((i = 0; i < ${#1}; i++)); do
+        c=${1:i:1}
+        case $c in
+            '"' | '$' | '\' | ';' | '#' | '<' | '>' | ':' | '|') echo "\"$c\""; return ;;
+            '[') depth=$((depth + 1)) ;;
+            ']') [ $depth -gt 0 ] || { echo 'a "]" with no "[" before it'; return; }
+                depth=$((depth - 1)) ;;
+        esac
+        [[ $c != [[:cntrl:]] ]] || { echo "a control character (a tab, a new line)"; return; }
+    done
+    [ $depth -eq 0 ] || echo 'a "[" with no "]" after it'
+}
+for path in "$(cd "$(dirname "$0")/.." && pwd)" ${KEYVANE_BUILD:+"$KEYVANE_BUILD"}; do
+    bad=$(unbuildable "$path")
+    if [ -n "$bad" ]; then
+        echo "setup: CMake cannot build in $path: its path holds $bad; clone or move it to a folder whose path has no \" \$ \\ ; # < > : | or control character and no unpaired [ or ]" >&2
+        exit 1
+    fi
+done
+
 group=${1:-all}
 # The native tree, its fuzz targets and its checks. The naming check reads
 # a compile database of the clang cross build too, whose configuration

@@ -52,14 +52,16 @@ control=''
 # password as it starts (its own arguments among them), then runs the real
 # one; and this script scans them over and over until the package is made,
 # the scanner stopping of itself once this script is gone, however it
-# ended. Signing takes a second or so.
+# ended. Signing takes a second or so. The stand-in's paths are written
+# into it quoted for the shell (%q), whatever characters they hold.
 real_osslsigncode=$(command -v osslsigncode)
 mkdir "$work/bin"
-cat >"$work/bin/osslsigncode" <<EOF
-#!/usr/bin/env bash
-{ grep -lsaFf "$work/password" /proc/[0-9]*/cmdline || true; } | wc -l >>"$work/seen-as-it-started"
-exec "$real_osslsigncode" "\$@"
-EOF
+{
+    echo '#!/usr/bin/env bash'
+    printf '{ grep -lsaFf %q /proc/[0-9]*/cmdline || true; } | wc -l >>%q\n' \
+        "$work/password" "$work/seen-as-it-started"
+    printf 'exec %q "$@"\n' "$real_osslsigncode"
+} >"$work/bin/osslsigncode"
 chmod +x "$work/bin/osslsigncode"
 : >"$work/seen-as-it-started"
 : >"$work/seen-while-packaging"

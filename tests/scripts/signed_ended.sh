@@ -17,11 +17,9 @@ head -c 4096 /dev/zero >"$work/build/bin/Keyvane.FMX"
 cat >"$work/build/release.env" <<EOF
 KV_PACKAGE_NAME=Keyvane-test-win32
 KV_PACKAGE_DIR=$work/build/package
-KV_PACKAGE_FILES=(
-  Keyvane.FMX=$work/build/bin/Keyvane.FMX
-  LICENSE=$KV_ROOT/LICENSE
-  README.txt=$KV_ROOT/packaging/README.txt
-)
+KV_PACKAGE_FILE=Keyvane.FMX=$work/build/bin/Keyvane.FMX
+KV_PACKAGE_FILE=LICENSE=$KV_ROOT/LICENSE
+KV_PACKAGE_FILE=README.txt=$KV_ROOT/packaging/README.txt
 EOF
 cat >"$work/bin/osslsigncode" <<'SH'
 #!/usr/bin/env bash

@@ -314,7 +314,7 @@ for side in RightOf LeftOf; do
     bandx=$((sx - px + 200))
     bandy=$((sy - py + sh + 100))
     kv_limit $person_limit "the person's session, $side" \
-        env "${plugin[@]}" PERSON_ORIGIN="$px $py" PERSON_HEADS="$(heads | tr '\n' ';')" \
+        cmake -E env "${plugin[@]}" PERSON_ORIGIN="$px $py" PERSON_HEADS="$(heads | tr '\n' ';')" -- \
         "$root/tests/person/person_test.sh" "$demo" "$keyrects" --band "$bandx|$bandy" || status=1
     # The taskbar: the desktop's work area, as a window manager would
     # publish it, ends $taskbar pixels above the primary's bottom; wine
