@@ -152,9 +152,17 @@ kv_on_exit() {
     trap 'exit 129' HUP
 }
 
-# kv_now: the time in milliseconds, the clock of every limit here.
+# kv_clock: sets KV_NOW to the time in milliseconds, the clock of every
+# limit here; kv_now prints it. Neither forks: the waits below read the
+# clock in a loop while a signal may come, and a trap that bash ran while
+# it was starting a command substitution there broke that substitution
+# ("unexpected EOF while looking for matching `)'") and lost the signal.
+kv_clock() {
+    KV_NOW=$((${EPOCHREALTIME/[.,]/} / 1000))
+}
 kv_now() {
-    date +%s%3N
+    kv_clock
+    echo "$KV_NOW"
 }
 
 # kv_run_bounded SECONDS LOG COMMAND...: runs COMMAND (a program or a
@@ -194,9 +202,11 @@ kv_run_bounded() {
     local pid=$!
     kv_bounded_group=$pid
     [ $monitor -eq 1 ] || set +m
-    local end=$(($(kv_now) + limit * 1000))
+    kv_clock
+    local end=$((KV_NOW + limit * 1000))
     while kill -0 "$pid" 2>/dev/null; do
-        if [ "$(kv_now)" -gt "$end" ]; then
+        kv_clock
+        if [ "$KV_NOW" -gt "$end" ]; then
             KV_RC=124
             break
         fi
@@ -269,15 +279,17 @@ kv_end_group() {
     local group=$1 signal=TERM
     kv_group_alive "$group" || return 0
     kill -TERM -- "-$group" 2>/dev/null || true
-    local end=$(($(kv_now) + ${KV_BOUNDED_GRACE:-2} * 1000))
+    kv_clock
+    local end=$((KV_NOW + ${KV_BOUNDED_GRACE:-2} * 1000))
     while kv_group_alive "$group"; do
-        if [ $signal = TERM ] && [ "$(kv_now)" -gt "$end" ]; then
+        kv_clock
+        if [ $signal = TERM ] && [ "$KV_NOW" -gt "$end" ]; then
             signal=KILL
             kill -KILL -- "-$group" 2>/dev/null || true
         elif [ $signal = KILL ]; then
             # What forked while the group was being killed goes too.
             kill -KILL -- "-$group" 2>/dev/null || true
-            if [ "$(kv_now)" -gt $((end + 5000)) ]; then
+            if [ "$KV_NOW" -gt $((end + 5000)) ]; then
                 echo "process group $group: still running 5 s after KILL:" >&2
                 ps -eo pid=,pgid=,stat=,args= | awk -v g="$group" '$2 == g' >&2
                 return 1

@@ -10,7 +10,7 @@
 # it was called.
 #
 # No check here depends on how fast the machine is. A time-out is checked
-# on lib.sh's clock (kv_now) made to jump an hour ahead once the command
+# on lib.sh's clock (kv_clock) made to jump an hour ahead once the command
 # has set up all that the check is about (it then creates $work/ready), so
 # the run is ended right after that and never before, however slowly a
 # loaded machine starts it; its real limit, the same for every case
@@ -25,12 +25,12 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export KV_BOUNDED_GRACE=1
 limit=30
-kv_real_now() { date +%s%3N; }
-kv_now() {
+# lib.sh's own clock, as kv_real_clock.
+eval "$(declare -f kv_clock | sed '1s/^kv_clock/kv_real_clock/')"
+kv_clock() {
+    kv_real_clock
     if [ -e "$work/ready" ]; then
-        echo $(($(kv_real_now) + 3600000))
-    else
-        kv_real_now
+        KV_NOW=$((KV_NOW + 3600000))
     fi
 }
 # unready: the clock is the real one again, for the next case.
@@ -39,9 +39,11 @@ unready() { rm -f "$work/ready"; }
 # noted FILE COUNT: waits until FILE has COUNT lines (a minute at most, a
 # net for a process that never starts).
 noted() {
-    local end=$(($(kv_real_now) + 60000))
-    while [ "$(wc -l <"$1")" -lt "$2" ] && [ "$(kv_real_now)" -lt "$end" ]; do
+    kv_real_clock
+    local end=$((KV_NOW + 60000))
+    while [ "$(wc -l <"$1")" -lt "$2" ] && [ "$KV_NOW" -lt "$end" ]; do
         sleep 0.05
+        kv_real_clock
     done
 }
 
