@@ -24,7 +24,7 @@ source "$(dirname "$0")/../../scripts/lib.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export KV_BOUNDED_GRACE=1
-limit=30
+limit=20
 # lib.sh's own clock, as kv_real_clock.
 eval "$(declare -f kv_clock | sed '1s/^kv_clock/kv_real_clock/')"
 kv_clock() {
@@ -36,11 +36,11 @@ kv_clock() {
 # unready: the clock is the real one again, for the next case.
 unready() { rm -f "$work/ready"; }
 
-# noted FILE COUNT: waits until FILE has COUNT lines (a minute at most, a
-# net for a process that never starts).
+# noted FILE COUNT: waits until FILE has COUNT lines (limit at most, a net
+# for a process that never starts).
 noted() {
     kv_real_clock
-    local end=$((KV_NOW + 60000))
+    local end=$((KV_NOW + limit * 1000))
     while [ "$(wc -l <"$1")" -lt "$2" ] && [ "$KV_NOW" -lt "$end" ]; do
         sleep 0.05
         kv_real_clock
@@ -99,10 +99,10 @@ leaves() {
     echo $! >>"$1"
     return 3
 }
-kv_run_bounded 30 "$work/leaves.log" leaves "$work/leaves.pids"
+kv_run_bounded $limit "$work/leaves.log" leaves "$work/leaves.pids"
 kv_check "bounded run that ends with 3: exit code" 3 "$KV_RC"
 kv_check "what it left behind" gone "$(gone "$work/leaves.pids")"
-kv_run_bounded 30 "$work/out.log" bash -c 'echo seen; exit 0'
+kv_run_bounded $limit "$work/out.log" bash -c 'echo seen; exit 0'
 kv_check "bounded run that ends with 0: exit code" 0 "$KV_RC"
 kv_check "its output in the log" seen "$(cat "$work/out.log")"
 
@@ -116,7 +116,7 @@ kv_check "kv_limit past its limit: exit code" 124 "$rc"
 kv_check "kv_limit past its limit: output" "started
 FAIL a sleeper: still running after $limit s, ended" "$out"
 rc=0
-out=$(kv_limit 30 "a quick one" bash -c 'echo seen; exit 4') || rc=$?
+out=$(kv_limit $limit "a quick one" bash -c 'echo seen; exit 4') || rc=$?
 kv_check "kv_limit that ends with 4: exit code" 4 "$rc"
 kv_check "kv_limit that ends with 4: output" seen "$out"
 
@@ -137,7 +137,7 @@ tree() {
     bash -c 'echo $$ >>"$1"; sleep 300 & echo $! >>"$1"; wait' tree "$1" &
     wait
 }
-kv_run_bounded 120 "$4.log" tree "$4.pids"
+kv_run_bounded 30 "$4.log" tree "$4.pids"
 echo "the bounded run ended by itself"
 SH
 for signal in TERM INT HUP; do
