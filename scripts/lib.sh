@@ -1,6 +1,14 @@
-# Sourced by every script here: the set-up, the build of a preset, the
-# headless run of Windows programs under Xvfb in the build's own wine
-# prefix, and the end of that run's own wine server.
+# The helpers that the scripts in scripts/ and the test scripts in tests/
+# share: sourced by each. What they are, by kind:
+#   set-up and builds   kv_setup, kv_configure, kv_build, kv_use_build,
+#                       kv_source_epoch, kv_fuzz_targets
+#   checks              kv_check (one "ok"/"FAIL" line), kv_pe_sans_checksum
+#   time limits         kv_clock/kv_now (the one clock), kv_run_bounded,
+#                       kv_limit, kv_outcome (the words for how it ended),
+#                       kv_script_limit (KEYVANE_LIMIT), kv_end_group,
+#                       kv_alive, kv_group_alive, kv_on_exit
+#   wine and X          kv_wine_prepare, kv_wine_end, kv_winpath,
+#                       kv_headless, KV_WINE (scripts/wine-run.sh)
 #
 #   KEYVANE_BUILD=DIR   builds in DIR instead of the preset's own folder
 #                       (build/<preset>); every script honours it.
@@ -256,6 +264,17 @@ kv_limit() {
     kv_run_bounded "$limit" - "$@"
     [ "$KV_RC" -ne 124 ] || echo "FAIL $what: $(kv_outcome)" >&2
     return "$KV_RC"
+}
+
+# kv_script_limit: KV_SCRIPT_LIMIT, the limit of a whole long run of a
+# script here (the full soak, the benchmark) in seconds: KEYVANE_LIMIT, or
+# 1800 by default; exits with 2 when KEYVANE_LIMIT is no number.
+kv_script_limit() {
+    KV_SCRIPT_LIMIT=${KEYVANE_LIMIT:-1800}
+    if ! [[ "$KV_SCRIPT_LIMIT" =~ ^[0-9]+$ ]]; then
+        echo "KEYVANE_LIMIT must be a number of seconds" >&2
+        exit 2
+    fi
 }
 
 # kv_alive PID: whether process PID runs (one that has ended but is not
