@@ -77,8 +77,7 @@ wait "$scanner" || true
 scanner=''
 if [ "$KV_RC" -ne 0 ]; then
     cat "$work/package.log"
-    [ "$KV_RC" -ne 124 ] || echo "FAIL signed package: package.sh still running after 300 s, ended"
-    echo "FAIL signed package"
+    echo "FAIL signed package: package.sh $(kv_outcome)"
     exit 1
 fi
 starts=$(wc -l <"$work/seen-as-it-started")
