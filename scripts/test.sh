@@ -128,8 +128,9 @@ windows | windows-clang)
             usage "no test $program in $KV_BUILD_DIR; its tests are:
 $(sed 's/^/  /' <<<"$names")"
         fi
-        # The GoogleTest programs carry the label googletest (tests/win).
-        programs=$(ctest --test-dir "$KV_BUILD_DIR" -N -L '^googletest$' |
+        # The GoogleTest programs carry the label googletest (tests/win);
+        # -FA '.*' leaves out the set-up tests that they require.
+        programs=$(ctest --test-dir "$KV_BUILD_DIR" -N -L '^googletest$' -FA '.*' |
             sed -nE 's/^ *Test +#[0-9]+: (.*)$/\1/p')
         if [ -n "$filter" ] && ! grep -qxF -- "$program" <<<"$programs"; then
             usage "$program is no GoogleTest program; only these take a filter:
