@@ -6,13 +6,13 @@
 # (by default the keypad rows take rounds until their intervals are narrow).
 # Under wine on a virtual X server, in the build's own prefix. The run is
 # ended, and fails, after KEYVANE_LIMIT seconds (1800; by default it takes
-# a few minutes).
+# a few minutes); the prefix is made ready before, under its own limits.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 cd "$KV_ROOT"
-limit=${KEYVANE_LIMIT:-1800}
-[[ "$limit" =~ ^[0-9]+$ ]] || { echo "KEYVANE_LIMIT must be a number of seconds" >&2; exit 2; }
+kv_script_limit
 kv_setup windows
 kv_build windows keyvane-bench
-kv_limit "$limit" "the benchmark (KEYVANE_LIMIT=$limit)" \
+WINEPREFIX=$KV_WINEPREFIX kv_wine_prepare
+kv_limit "$KV_SCRIPT_LIMIT" "the benchmark (KEYVANE_LIMIT=$KV_SCRIPT_LIMIT)" \
     kv_headless "$KV_WINE" "$KV_BUILD_DIR/bin/keyvane-bench.exe" "$@"

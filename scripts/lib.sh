@@ -1,6 +1,15 @@
-# Sourced by every script here: the set-up, the build of a preset, the
-# headless run of Windows programs under Xvfb in the build's own wine
-# prefix, and the end of that run's own wine server.
+# The helpers that the scripts in scripts/ and the test scripts in tests/
+# share: sourced by each. What they are, by kind:
+#   set-up and builds   kv_setup, kv_configure, kv_build, kv_use_build,
+#                       kv_source_epoch, kv_fuzz_targets
+#   checks              kv_check (one "ok"/"FAIL" line), kv_pe_sans_checksum
+#   time limits         kv_clock/kv_now (the one clock), kv_run_bounded,
+#                       kv_limit, kv_outcome (the words for how it ended),
+#                       kv_ctest_limit (the longest a ctest run may take),
+#                       kv_script_limit (KEYVANE_LIMIT), kv_end_group,
+#                       kv_alive, kv_group_alive, kv_on_exit
+#   wine and X          kv_wine_prepare, kv_wine_end, kv_winpath,
+#                       kv_headless, KV_WINE (scripts/wine-run.sh)
 #
 #   KEYVANE_BUILD=DIR   builds in DIR instead of the preset's own folder
 #                       (build/<preset>); every script honours it.
@@ -71,22 +80,32 @@ kv_source_epoch() {
     fi
 }
 
+# The limits of a prefix's preparation, each step's and the whole's: a
+# fresh prefix's wineboot takes about 11 s, each of the 8 other steps a
+# second or two. A step past its limit is ended (TERM, then KILL after
+# KV_BOUNDED_GRACE, waiting at most 5 s more) and the preparation fails.
+KV_WINEBOOT_LIMIT=120
+KV_WINE_STEP_LIMIT=30
+KV_PREPARE_LIMIT=$((KV_WINEBOOT_LIMIT + 8 * KV_WINE_STEP_LIMIT + 10))
+# Another run that prepares the same prefix is waited for, its own
+# preparation at most KV_PREPARE_LIMIT: the longest a preparation can take
+# is the wait and then its own, KV_PREPARE_WAIT + KV_PREPARE_LIMIT.
+KV_PREPARE_WAIT=$((KV_PREPARE_LIMIT + 30))
+
 # kv_wine_prepare: makes $WINEPREFIX ready once (under a lock, so that
 # parallel first uses do not race): initialised, with the X11 driver
 # unmanaged so that closing a dialog costs no 2 s wait, and with no crash
 # dialog, so that a program that faults ends instead of waiting for a
 # click. A prefix whose initialisation failed is not marked ready; the
-# reason is printed. Every step is bounded: a fresh prefix's wineboot takes
-# about 11 s, each other step a second or two; a step past its limit is
-# ended and named, and the prefix's wine server ended too.
+# reason is printed. Every step is bounded (the limits above); a step past
+# its limit is ended and named, and the prefix's wine server ended too.
 kv_wine_prepare() {
     : "${WINEPREFIX:?set WINEPREFIX to the prefix of this build}"
     export WINEPREFIX WINEDEBUG="${WINEDEBUG:--all}" WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
     mkdir -p "$(dirname "$WINEPREFIX")"
     (
-        # Whoever holds the lock is bounded too (10 minutes at worst).
-        if ! flock -w 900 9; then
-            echo "wine prefix $WINEPREFIX: still being made ready by another run after 900 s" >&2
+        if ! flock -w "$KV_PREPARE_WAIT" 9; then
+            echo "wine prefix $WINEPREFIX: still being made ready by another run after $KV_PREPARE_WAIT s" >&2
             exit 1
         fi
         [ -f "$WINEPREFIX/.keyvane-ready-2" ] && exit 0
@@ -101,36 +120,32 @@ kv_wine_prepare() {
             cat "$step_log" >>"$log"
             rm -f "$step_log"
             [ "$KV_RC" -eq 0 ] && return 0
-            if [ "$KV_RC" -eq 124 ]; then
-                echo "wine prefix $WINEPREFIX: \"$*\" still running after $limit s, ended; see $log:" >&2
-                kv_wine_end
-            else
-                echo "wine prefix $WINEPREFIX: \"$*\" failed (exit $KV_RC), see $log:" >&2
-            fi
+            echo "wine prefix $WINEPREFIX: \"$*\": $(kv_outcome); see $log:" >&2
+            [ "$KV_RC" -ne 124 ] || kv_wine_end
             tail -n 5 "$log" >&2
             return 1
         }
-        step 180 wine wineboot -i || exit 1
-        step 60 wineserver -w || exit 1
+        step "$KV_WINEBOOT_LIMIT" wine wineboot -i || exit 1
+        step "$KV_WINE_STEP_LIMIT" wineserver -w || exit 1
         if [ ! -f "$WINEPREFIX/user.reg" ]; then
             echo "wine prefix $WINEPREFIX: initialisation wrote no user.reg, see $log" >&2
             exit 1
         fi
-        step 60 wine reg add "$key" /v Managed /d N /f || exit 1
-        step 60 wineserver -w || exit 1
-        step 60 wine reg query "$key" /v Managed || exit 1
+        step "$KV_WINE_STEP_LIMIT" wine reg add "$key" /v Managed /d N /f || exit 1
+        step "$KV_WINE_STEP_LIMIT" wineserver -w || exit 1
+        step "$KV_WINE_STEP_LIMIT" wine reg query "$key" /v Managed || exit 1
         if ! tr -d '\r' <"$log" | grep -qE 'Managed[[:space:]]+REG_SZ[[:space:]]+N$'; then
             echo "wine prefix $WINEPREFIX: could not set $key Managed to N, see $log" >&2
             exit 1
         fi
-        step 60 wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f || exit 1
-        step 60 wineserver -w || exit 1
-        step 60 wine reg query 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog || exit 1
+        step "$KV_WINE_STEP_LIMIT" wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f || exit 1
+        step "$KV_WINE_STEP_LIMIT" wineserver -w || exit 1
+        step "$KV_WINE_STEP_LIMIT" wine reg query 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog || exit 1
         if ! tr -d '\r' <"$log" | grep -qE 'ShowCrashDialog[[:space:]]+REG_DWORD[[:space:]]+0x0$'; then
             echo "wine prefix $WINEPREFIX: could not turn off the crash dialog, see $log" >&2
             exit 1
         fi
-        step 60 wineserver -w || exit 1
+        step "$KV_WINE_STEP_LIMIT" wineserver -w || exit 1
         touch "$WINEPREFIX/.keyvane-ready-2"
     ) 9>"$WINEPREFIX.lock"
 }
@@ -146,19 +161,43 @@ kv_on_exit() {
     trap 'exit 129' HUP
 }
 
+# kv_clock: sets KV_NOW to the time in milliseconds, the clock of every
+# limit here; kv_now prints it. Neither forks: the waits below read the
+# clock in a loop while a signal may come, and a trap that bash ran while
+# it was starting a command substitution there broke that substitution
+# ("unexpected EOF while looking for matching `)'") and lost the signal.
+kv_clock() {
+    KV_NOW=$((${EPOCHREALTIME/[.,]/} / 1000))
+}
+kv_now() {
+    kv_clock
+    echo "$KV_NOW"
+}
+
 # kv_run_bounded SECONDS LOG COMMAND...: runs COMMAND (a program or a
 # shell function) with its output in LOG (or, with LOG "-", where this
 # shell's goes), in a process group of its own, and waits, polling, until
 # it ends or SECONDS have passed. Then whatever is left of that group (the
 # command itself after a time-out, or what it left behind) is ended: TERM,
 # and KILL after KV_BOUNDED_GRACE seconds (2). KV_RC is its exit code, or
-# 124 when it had to be ended. Returns 0. This shell ended meanwhile by
-# TERM, INT or HUP ends that group first, then takes the signal as it
-# would have (its own trap for it, or its end): a group of its own gets
-# none of the signals that a terminal or a parent sends this shell's.
+# 124 when it had to be ended, and kv_outcome says which for a message.
+# Returns 0. This shell ended meanwhile by TERM, INT or HUP ends that
+# group first, then takes the signal as it would have (its own trap for
+# it, or its end): a group of its own gets none of the signals that a
+# terminal or a parent sends this shell's. The traps for that are set
+# before COMMAND starts: a signal that came after the start and before
+# them would end this shell and leave the whole group running.
 kv_run_bounded() {
     local limit=$1 log=$2
     shift 2
+    KV_RC=''
+    KV_LIMIT=$limit
+    kv_bounded_traps=$(trap -p TERM INT HUP)
+    kv_bounded_group=''
+    kv_bounded_last=${!:-}
+    trap 'kv_bounded_signal TERM' TERM
+    trap 'kv_bounded_signal INT' INT
+    trap 'kv_bounded_signal HUP' HUP
     # With job control on, a background job is made a process group of its
     # own, whose id is its pid; a shell function runs in it as a subshell.
     local monitor=0
@@ -170,16 +209,13 @@ kv_run_bounded() {
         "$@" >"$log" 2>&1 &
     fi
     local pid=$!
-    [ $monitor -eq 1 ] || set +m
     kv_bounded_group=$pid
-    kv_bounded_traps=$(trap -p TERM INT HUP)
-    trap 'kv_bounded_signal TERM' TERM
-    trap 'kv_bounded_signal INT' INT
-    trap 'kv_bounded_signal HUP' HUP
-    local end=$(($(date +%s%3N) + limit * 1000))
-    KV_RC=''
+    [ $monitor -eq 1 ] || set +m
+    kv_clock
+    local end=$((KV_NOW + limit * 1000))
     while kill -0 "$pid" 2>/dev/null; do
-        if [ "$(date +%s%3N)" -gt "$end" ]; then
+        kv_clock
+        if [ "$KV_NOW" -gt "$end" ]; then
             KV_RC=124
             break
         fi
@@ -197,12 +233,52 @@ kv_run_bounded() {
     return 0
 }
 
-# kv_bounded_signal SIGNAL: a bounded run's shell got SIGNAL.
+# kv_bounded_signal SIGNAL: a bounded run's shell got SIGNAL. One that came
+# while the command was being started (its trap runs once the start is
+# done, before its pid is noted) finds the new job in $!.
 kv_bounded_signal() {
-    kv_end_group "$kv_bounded_group" || true
+    local group=$kv_bounded_group
+    [ -n "$group" ] || [ "${!:-}" = "$kv_bounded_last" ] || group=$!
+    [ -z "$group" ] || kv_end_group "$group" || true
     trap - TERM INT HUP
     eval "$kv_bounded_traps"
     kill -s "$1" "$BASHPID"
+}
+
+# kv_outcome: how the last bounded run ended, in the words of every
+# message here: "still running after SECONDS s, ended" or "exit CODE".
+kv_outcome() {
+    if [ "$KV_RC" -eq 124 ]; then
+        echo "still running after $KV_LIMIT s, ended"
+    else
+        echo "exit $KV_RC"
+    fi
+}
+
+# kv_ctest_limit DIR [CTEST_ARGS...]: the seconds that a run of ctest in
+# DIR with these arguments may take at most: the TIMEOUTs of the tests it
+# selects and of the set-up tests they require, and a minute for ctest
+# itself. A step that runs ctest is bounded by it, so that a test's own
+# TIMEOUT, not the step's limit, ends a test that hangs.
+kv_ctest_limit() {
+    local dir=$1
+    shift
+    python3 - "$(ctest --test-dir "$dir" --show-only=json-v1 "$@")" \
+        "$(ctest --test-dir "$dir" --show-only=json-v1)" <<'PY'
+import json, sys
+chosen = json.loads(sys.argv[1])["tests"]
+every = json.loads(sys.argv[2])["tests"]
+def props(test):
+    return {p["name"]: p["value"] for p in test.get("properties", [])}
+names = {t["name"] for t in chosen}
+needed = set()
+for t in chosen:
+    needed.update(props(t).get("FIXTURES_REQUIRED", []))
+for t in every:
+    if set(props(t).get("FIXTURES_SETUP", [])) & needed:
+        names.add(t["name"])
+print(60 + sum(int(props(t).get("TIMEOUT", 1500)) for t in every if t["name"] in names))
+PY
 }
 
 # kv_limit SECONDS WHAT COMMAND...: runs COMMAND bounded (kv_run_bounded),
@@ -213,8 +289,19 @@ kv_limit() {
     local limit=$1 what=$2
     shift 2
     kv_run_bounded "$limit" - "$@"
-    [ "$KV_RC" -ne 124 ] || echo "FAIL $what: still running after $limit s, ended" >&2
+    [ "$KV_RC" -ne 124 ] || echo "FAIL $what: $(kv_outcome)" >&2
     return "$KV_RC"
+}
+
+# kv_script_limit: KV_SCRIPT_LIMIT, the limit of a whole long run of a
+# script here (the full soak, the benchmark) in seconds: KEYVANE_LIMIT, or
+# 1800 by default; exits with 2 when KEYVANE_LIMIT is no number.
+kv_script_limit() {
+    KV_SCRIPT_LIMIT=${KEYVANE_LIMIT:-1800}
+    if ! [[ "$KV_SCRIPT_LIMIT" =~ ^[0-9]+$ ]]; then
+        echo "KEYVANE_LIMIT must be a number of seconds" >&2
+        exit 2
+    fi
 }
 
 # kv_alive PID: whether process PID runs (one that has ended but is not
@@ -238,15 +325,17 @@ kv_end_group() {
     local group=$1 signal=TERM
     kv_group_alive "$group" || return 0
     kill -TERM -- "-$group" 2>/dev/null || true
-    local end=$(($(date +%s%3N) + ${KV_BOUNDED_GRACE:-2} * 1000))
+    kv_clock
+    local end=$((KV_NOW + ${KV_BOUNDED_GRACE:-2} * 1000))
     while kv_group_alive "$group"; do
-        if [ $signal = TERM ] && [ "$(date +%s%3N)" -gt "$end" ]; then
+        kv_clock
+        if [ $signal = TERM ] && [ "$KV_NOW" -gt "$end" ]; then
             signal=KILL
             kill -KILL -- "-$group" 2>/dev/null || true
         elif [ $signal = KILL ]; then
             # What forked while the group was being killed goes too.
             kill -KILL -- "-$group" 2>/dev/null || true
-            if [ "$(date +%s%3N)" -gt $((end + 5000)) ]; then
+            if [ "$KV_NOW" -gt $((end + 5000)) ]; then
                 echo "process group $group: still running 5 s after KILL:" >&2
                 ps -eo pid=,pgid=,stat=,args= | awk -v g="$group" '$2 == g' >&2
                 return 1
@@ -272,11 +361,7 @@ kv_winpath() {
     WINEPREFIX=$KV_WINEPREFIX WINEDEBUG=-all kv_run_bounded 60 "$out" \
         sh -c 'exec winepath -w "$1" 2>"$2"' winepath "$1" "$err"
     if [ "$KV_RC" -ne 0 ]; then
-        if [ "$KV_RC" -eq 124 ]; then
-            echo "FAIL winepath -w $1: still running after 60 s, ended" >&2
-        else
-            echo "FAIL winepath -w $1: exit $KV_RC" >&2
-        fi
+        echo "FAIL winepath -w $1: $(kv_outcome)" >&2
         tail -n 5 "$err" >&2
         rm -f "$out" "$err"
         WINEPREFIX=$KV_WINEPREFIX kv_wine_end

@@ -112,7 +112,7 @@ if [ -n "$cert" ]; then
     kv_check "signature of Keyvane.FMX verifies against $cert" "yes" \
         "$(case $KV_RC in
             0) echo yes ;;
-            124) echo "no: osslsigncode verify still running after 60 s, ended" ;;
+            124) echo "no: osslsigncode verify $(kv_outcome)" ;;
             *) echo "no: $(grep -m1 -iE 'fail|error' "$stage/verify.log")" ;;
         esac)"
     kv_limit 60 "osslsigncode remove-signature" \

@@ -8,14 +8,17 @@
 #       through its own tree's tests and through the MinGW-built test
 #       programs. The trees are the presets' own folders.
 #   scripts/test.sh native
-#       the native tree alone: its GoogleTest cases, the fuzz targets' short
-#       runs and the formatting check.
-#   scripts/test.sh windows [PROGRAM [GTEST_FILTER]]
+#       the native tree alone: its GoogleTest cases (native.FILE.Suite.Case),
+#       the plug-in's runtime object, the fuzz targets' short runs, the
+#       formatting and naming checks, and the checks of the scripts
+#       themselves (scripts.NAME).
+#   scripts/test.sh windows [TEST [GTEST_FILTER]]
 #       the MinGW tree's tests on a virtual X screen in the tree's own wine
-#       prefix; with PROGRAM only that CTest test (keypad_tests, pe_headers,
-#       person_test, ...), with GTEST_FILTER only those GoogleTest cases of a
-#       test program (given to it as GTEST_FILTER), and then the counts are
-#       of those cases.
+#       prefix; with TEST only that CTest test (keypad_tests, pe_headers,
+#       person_session, ..., and the set-up it needs, scripts.wine_prefix),
+#       with GTEST_FILTER only those GoogleTest cases of a test program
+#       (given to it as GTEST_FILTER), and then the counts are of those
+#       cases. The test programs are the tests labelled googletest.
 #   scripts/test.sh windows-clang [PROGRAM [GTEST_FILTER]]
 #       the same in the tree that clang builds.
 #
@@ -49,16 +52,14 @@ case $mode in
 esac
 program=${2:-}
 filter=${3:-}
-if [ $# -ge 2 ] && ! [[ "$program" =~ ^[A-Za-z0-9_-]+$ ]]; then
+if [ $# -ge 2 ] && ! [[ "$program" =~ ^[A-Za-z0-9_.-]+$ ]]; then
     usage "not a test name: \"$program\""
 fi
 if [ $# -ge 3 ] && [ -z "$filter" ]; then
     usage "empty GoogleTest filter"
 fi
-# The GoogleTest programs are the tests named *_tests (tests/win).
-if [ -n "$filter" ] && [[ "$program" != *_tests ]]; then
-    usage "$program is no GoogleTest program; only *_tests take a filter"
-fi
+# The test's name as a CTest pattern that matches it alone.
+program_re="^${program//./\\.}\$"
 
 # What this mode's tests need, and no more: the native tree's tests run
 # where wine, X servers and the signing tools are not installed.
@@ -127,6 +128,14 @@ windows | windows-clang)
             usage "no test $program in $KV_BUILD_DIR; its tests are:
 $(sed 's/^/  /' <<<"$names")"
         fi
+        # The GoogleTest programs carry the label googletest (tests/win);
+        # -FA '.*' leaves out the set-up tests that they require.
+        programs=$(ctest --test-dir "$KV_BUILD_DIR" -N -L '^googletest$' -FA '.*' |
+            sed -nE 's/^ *Test +#[0-9]+: (.*)$/\1/p')
+        if [ -n "$filter" ] && ! grep -qxF -- "$program" <<<"$programs"; then
+            usage "$program is no GoogleTest program; only these take a filter:
+$(sed 's/^/  /' <<<"$programs")"
+        fi
     fi
     kv_build "$mode"
     if [ -z "$program" ]; then
@@ -135,13 +144,13 @@ $(sed 's/^/  /' <<<"$names")"
     fi
     log=$(treelog "$mode-$program")
     if [ -z "$filter" ]; then
-        run "$log" kv_headless ctest --test-dir "$KV_BUILD_DIR" -R "^$program\$" \
+        run "$log" kv_headless ctest --test-dir "$KV_BUILD_DIR" -R "$program_re" \
             --output-on-failure
         summary
     fi
     # One program with a filter: its own output, and the counts of its cases.
     export GTEST_FILTER=$filter
-    run "$log" kv_headless ctest --test-dir "$KV_BUILD_DIR" -R "^$program\$" --verbose
+    run "$log" kv_headless ctest --test-dir "$KV_BUILD_DIR" -R "$program_re" --verbose
     out=$(tr -d '\r' <"$log")
     passed=$(sed -nE 's/^([0-9]+: )?\[  PASSED  \] ([0-9]+) tests?\.$/\2/p' <<<"$out" | tail -n 1)
     failed=$(sed -nE 's/^([0-9]+: )?\[  FAILED  \] ([0-9]+) tests?, listed below:$/\2/p' <<<"$out" |
@@ -183,6 +192,6 @@ kv_use_build "$windows"
 KEYVANE_PLUGIN=$(kv_winpath "$clang/bin/Keyvane.FMX")
 export KEYVANE_PLUGIN
 run build/windows-mingw-tests-clang-dll.log \
-    kv_headless ctest --test-dir "$windows" -R "_tests$" --output-on-failure
+    kv_headless ctest --test-dir "$windows" -L '^googletest$' --output-on-failure
 unset KEYVANE_PLUGIN
 summary

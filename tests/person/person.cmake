@@ -1,6 +1,6 @@
-# The person test: the demo in its interactive mode, worked with real mouse
-# clicks and key presses through the X server, on the virtual screen the
-# Windows tests run on and in this build's wine prefix.
+# The person's session: the demo in its interactive mode, worked with real
+# mouse clicks and key presses through the X server, on the virtual screen
+# the Windows tests run on and in this build's wine prefix.
 add_executable(keyvane-keyrects ${CMAKE_CURRENT_LIST_DIR}/keyrects.cpp)
 target_compile_options(keyvane-keyrects PRIVATE ${KV_WARNINGS})
 # The one check of whether a person can reach a key: tests/support.
@@ -10,11 +10,11 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
   target_link_options(keyvane-keyrects PRIVATE -static)
 endif()
 
-add_test(NAME person_test
-  COMMAND ${CMAKE_CURRENT_LIST_DIR}/person_test.sh $<TARGET_FILE:keyvane-demo>
+add_test(NAME person_session
+  COMMAND ${CMAKE_CURRENT_LIST_DIR}/person_session.sh $<TARGET_FILE:keyvane-demo>
     $<TARGET_FILE:keyvane-keyrects>)
-# A fresh prefix takes its first program about 15 s; every other wait is a
-# few seconds at most.
-set_tests_properties(person_test PROPERTIES
+# Its waits' limits add up to 540 s (person_session.sh); it takes seconds.
+set_tests_properties(person_session PROPERTIES
   ENVIRONMENT "WINEPREFIX=${KV_WINEPREFIX};WINEDEBUG=-all"
-  TIMEOUT 240)
+  FIXTURES_REQUIRED wine_prefix
+  TIMEOUT 600)

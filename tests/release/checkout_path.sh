@@ -42,11 +42,7 @@ step() {
         return 0
     fi
     tail -n 60 "$log"
-    if [ "$KV_RC" -eq 124 ]; then
-        echo "FAIL $what: still running after $limit s, ended"
-    else
-        echo "FAIL $what: exit $KV_RC, see above"
-    fi
+    echo "FAIL $what: $(kv_outcome), see above"
     exit 1
 }
 
@@ -86,16 +82,21 @@ done
 # loaded in a wine prefix made there, on an X server of its own (no
 # DISPLAY), as when it runs alone; and the signing script stopped midway,
 # with stand-ins.
-step 480 "the copy's release tests" env -u DISPLAY ctest --test-dir "$build/tests/release" \
-    --output-on-failure --no-tests=error -E '^checkout_path$'
-step 120 "signed_ended.sh in the copy" "$copy/tests/scripts/signed_ended.sh"
+# Each step that runs ctest is bounded by the sum of its tests' TIMEOUTs
+# (kv_ctest_limit), so that a test that hangs there is ended by its own.
+release_tests=(--test-dir "$build/tests/release" -E '^checkout_path$')
+step "$(kv_ctest_limit "${release_tests[@]}")" "the copy's release tests" \
+    env -u DISPLAY ctest "${release_tests[@]}" --output-on-failure --no-tests=error
+# Under the TIMEOUT of scripts.signed_ended (tests/scripts/CMakeLists.txt).
+step 600 "signed_ended.sh in the copy" "$copy/tests/scripts/signed_ended.sh"
 # A test program there, through CTest and its wine prefix, loading the
 # plug-in from beside it: on this run's display, or a virtual one. It must
 # have run its cases: a command line that runs no program at all (env
 # handed a path with a "=" prints its environment) passes CTest too.
 kv_use_build "$build"
-KV_HEADLESS_USE_DISPLAY=1 step 300 "frame_tests in the copy" kv_headless ctest --test-dir "$build" \
-    --verbose --no-tests=error -R '^frame_tests$'
+frame_tests=(--test-dir "$build" -R '^frame_tests$')
+KV_HEADLESS_USE_DISPLAY=1 step "$(kv_ctest_limit "${frame_tests[@]}")" "frame_tests in the copy" \
+    kv_headless ctest "${frame_tests[@]}" --verbose --no-tests=error
 kv_check "frame_tests in the copy ran its cases, all passed" yes \
     "$(tr -d '\r' <"$work/step-$steps.log" | grep -qE '^[0-9]+: \[  PASSED  \] [1-9][0-9]* tests?\.$' &&
         ! tr -d '\r' <"$work/step-$steps.log" | grep -qE '^[0-9]+: \[  FAILED  \]' && echo yes || echo no)"

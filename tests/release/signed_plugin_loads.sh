@@ -72,15 +72,18 @@ chmod +x "$work/bin/osslsigncode"
     done
 ) &
 scanner=$!
-PATH="$work/bin:$PATH" kv_run_bounded 300 "$work/package.log" "$KV_ROOT/scripts/package.sh" \
+# A packaging run's limit is above the sum of package.sh's own bounded
+# steps (signing 300 s, verifying 60 s, removing the signature 60 s, and
+# their ends).
+package_limit=450
+PATH="$work/bin:$PATH" kv_run_bounded $package_limit "$work/package.log" "$KV_ROOT/scripts/package.sh" \
     --in "$build" --out "$work/package" --sign "$work/cert.pem" "$work/key.pem"
 touch "$work/packaged"
 wait "$scanner" || true
 scanner=''
 if [ "$KV_RC" -ne 0 ]; then
     cat "$work/package.log"
-    [ "$KV_RC" -ne 124 ] || echo "FAIL signed package: package.sh still running after 300 s, ended"
-    echo "FAIL signed package"
+    echo "FAIL signed package: package.sh $(kv_outcome)"
     exit 1
 fi
 starts=$(wc -l <"$work/seen-as-it-started")
@@ -90,9 +93,9 @@ kv_check "command lines holding the password as each osslsigncode started" \
     "$(printf '0 %.0s' $(seq "$starts"))" "$(tr '\n' ' ' <"$work/seen-as-it-started")"
 kv_check "pids with the password on their command line, $(wc -l <"$work/scans") scans while packaging" \
     "" "$(tr -d '\n' <"$work/seen-while-packaging")"
-KEYVANE_SIGN_PASSWORD="not $KEYVANE_SIGN_PASSWORD" kv_run_bounded 300 "$work/wrong.log" \
+KEYVANE_SIGN_PASSWORD="not $KEYVANE_SIGN_PASSWORD" kv_run_bounded $package_limit "$work/wrong.log" \
     "$KV_ROOT/scripts/package.sh" --in "$build" --out "$work/wrong" --sign "$work/cert.pem" "$work/key.pem"
-kv_check "signing with a wrong password (124: still running after 300 s)" "fails" \
+kv_check "signing with a wrong password (124: still running after $package_limit s)" "fails" \
     "$(case $KV_RC in 0) echo signs ;; 124) echo 124 ;; *) echo fails ;; esac)"
 
 (cd "$work" && cmake -E tar xf package/*.zip Keyvane.FMX)

@@ -41,12 +41,14 @@ SH
 chmod +x "$work/bin/osslsigncode" "$work/bin/openssl"
 
 # alive_in GROUP: the processes of GROUP still running, or "none" once none
-# is, within 10 s.
+# is, within 30 s.
 alive_in() {
-    local i
-    for i in $(seq 200); do
+    kv_clock
+    local end=$((KV_NOW + 30000))
+    while [ "$KV_NOW" -le "$end" ]; do
         kv_group_alive "$1" || { echo none; return; }
         sleep 0.05
+        kv_clock
     done
     ps -eo pid=,pgid=,stat=,args= | awk -v g="$1" '$2 == g && $3 !~ /^Z/' | tr '\n' ';'
 }
@@ -61,9 +63,12 @@ for signal in TERM INT HUP KILL; do
         >"$work/out.$signal" 2>&1 &
     script=$!
     set +m
-    for _ in $(seq 400); do
-        [ ! -s "$work/signing.$signal" ] || break
+    # It signs within seconds; a minute at most.
+    kv_clock
+    end=$((KV_NOW + 60000))
+    while [ ! -s "$work/signing.$signal" ] && [ "$KV_NOW" -le "$end" ]; do
         sleep 0.05
+        kv_clock
     done
     signing=$(head -n 1 "$work/signing.$signal")
     kv_check "$signal: the script was signing" yes "$([ -n "$signing" ] && echo yes || echo no)"

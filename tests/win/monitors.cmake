@@ -3,14 +3,20 @@
 # side the smaller monitor can stand on, and runs monitor_tests and a
 # person's session on it, then monitor_tests with a taskbar, in a wine
 # prefix of its own (a wine server keeps the monitors and work areas of the
-# display it started with). Skipped, with the reason, only where Xorg
+# display it started with), which scripts.wine_prefix_monitors makes ready. Skipped, with the reason, only where Xorg
 # cannot start here at all; a server that starts with other heads than its
 # layout's fails it. Any user who can start Xorg runs it.
 keyvane_wintest(monitor_tests NO_TEST monitor_tests.cpp keypadseen.cpp)
 add_test(NAME two_monitors
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/two_monitors.sh $<TARGET_FILE:monitor_tests>
     $<TARGET_FILE:keyvane-demo> $<TARGET_FILE:keyvane-keyrects>)
+# Its bounded steps, on each of the two layouts: the X server's start
+# (30 s) and its heads (5 s), monitor_tests twice, each under the test
+# programs' CTest limit, and the person's session (150 s), each of the
+# three with its end (7 s). It takes about 40 s.
+math(EXPR kv_two_monitors_timeout "2 * (30 + 5 + 2 * (${KV_PROGRAM_TIMEOUT} + 7) + 150 + 7) + 60")
 set_tests_properties(two_monitors PROPERTIES
-  ENVIRONMENT "WINEPREFIX=${KV_WINEPREFIX}-monitors;WINEDEBUG=-all"
+  ENVIRONMENT "WINEPREFIX=${KV_WINEPREFIX}-monitors;WINEDEBUG=-all;KV_PROGRAM_TIMEOUT=${KV_PROGRAM_TIMEOUT}"
+  FIXTURES_REQUIRED wine_prefix_monitors
   SKIP_RETURN_CODE 77
-  TIMEOUT 300)
+  TIMEOUT ${kv_two_monitors_timeout})

@@ -5,9 +5,14 @@
 // The keypad driver's own time limit works only while a message loop runs;
 // a call that loops or deadlocks anywhere else would hang the program until
 // CTest's time-out, with no word of what hung. So a thread of the harness's
-// own checks, every second, how long the test that is running has taken,
-// and past the limit prints which test it is and ends the process, which
-// TerminateProcess does whatever the main thread is stuck in.
+// own, the watchdog, checks every second how long the test that is running
+// has taken, and how long the whole program has run; past either limit it
+// prints which test was running and ends the process, which
+// TerminateProcess does whatever the main thread is stuck in. The limits
+// nest: the keypad driver's (15 s a keypad) below one test's, one test's
+// below the program's, and the program's below CTest's TIMEOUT
+// (tests/win/CMakeLists.txt), so the innermost one that holds a hang names
+// it.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -19,11 +24,16 @@
 
 #include "fmhost.h"
 
-// KV_TEST_LIMIT_S, the longest one test of this program may run in seconds
-// unless KEYVANE_TEST_LIMIT_S says otherwise (0: no limit), comes from
-// tests/win/CMakeLists.txt.
+// KV_TEST_LIMIT_S, the longest one test may run in seconds, and
+// KV_PROGRAM_LIMIT_S, the longest the whole program may, come from
+// tests/win/CMakeLists.txt; KEYVANE_TEST_LIMIT_S and
+// KEYVANE_PROGRAM_LIMIT_S in the environment set others (0: no limit), as
+// scripts/soak.sh does for its long soak.
 #ifndef KV_TEST_LIMIT_S
 #error "KV_TEST_LIMIT_S: the time limit of one test, in seconds"
+#endif
+#ifndef KV_PROGRAM_LIMIT_S
+#error "KV_PROGRAM_LIMIT_S: the time limit of the whole program, in seconds"
 #endif
 
 namespace {
@@ -33,11 +43,13 @@ const UINT kWatchdogExitCode = 4;
 const DWORD kWatchdogPeriodMs = 1000;
 
 // What the watchdog watches: the stage the program is in (a test's full
-// name while it runs, else what the program is doing) and since when.
+// name while it runs, else what the program is doing) and since when, and
+// since when the program runs.
 CRITICAL_SECTION watched_lock;
 char watched_stage[512];
 bool watched_is_test;
 DWORD watched_since;
+DWORD program_since;
 
 void Watch(const char *stage, bool is_test)
 {
@@ -60,30 +72,46 @@ void WriteLine(DWORD which, const char *line)
     FlushFileBuffers(handle);
 }
 
+// The limits in milliseconds, 0 for none.
+struct Limits {
+    DWORD test_ms;
+    DWORD program_ms;
+};
+
 struct WatchdogStart {
-    DWORD limit_ms;
+    Limits limits;
     HANDLE running; // set once the thread runs its own code
 };
 
 DWORD WINAPI Watchdog(void *context)
 {
     WatchdogStart *start = static_cast<WatchdogStart *>(context);
-    const DWORD limit_ms = start->limit_ms;
+    const Limits limits = start->limits;
     SetEvent(start->running);
     for (;;) {
         Sleep(kWatchdogPeriodMs);
-        char line[700];
+        char line[800];
         EnterCriticalSection(&watched_lock);
-        const DWORD ran_ms = GetTickCount() - watched_since;
-        const bool expired = ran_ms > limit_ms;
-        if (expired && watched_is_test) {
+        const DWORD now = GetTickCount();
+        const DWORD ran_ms = now - watched_since;
+        const DWORD program_ms = now - program_since;
+        const bool test_expired = limits.test_ms > 0 && ran_ms > limits.test_ms;
+        const bool program_expired = limits.program_ms > 0 && program_ms > limits.program_ms;
+        const bool expired = test_expired || program_expired;
+        if (test_expired && watched_is_test) {
             snprintf(line, sizeof line,
                      "watchdog: %s still running after %lu s; ending the program\n", watched_stage,
                      (unsigned long)(ran_ms / 1000));
-        } else if (expired) {
+        } else if (test_expired) {
             snprintf(line, sizeof line,
                      "watchdog: no test ran for %lu s (%s); ending the program\n",
                      (unsigned long)(ran_ms / 1000), watched_stage);
+        } else if (program_expired) {
+            snprintf(line, sizeof line,
+                     "watchdog: the program still running after %lu s (its limit %lu s), "
+                     "%s %s for %lu s; ending the program\n",
+                     (unsigned long)(program_ms / 1000), (unsigned long)(limits.program_ms / 1000),
+                     watched_is_test ? "in" : "at", watched_stage, (unsigned long)(ran_ms / 1000));
         }
         LeaveCriticalSection(&watched_lock);
         if (expired) {
@@ -113,10 +141,10 @@ class WatchedTests : public testing::EmptyTestEventListener {
 // Starts the watchdog and waits until its thread runs: a new thread's
 // start-up takes the loader's lock, which a plug-in stuck in its DLL entry
 // would hold for ever.
-bool StartWatchdog(DWORD limit_ms)
+bool StartWatchdog(const Limits &limits)
 {
     static WatchdogStart start;
-    start.limit_ms = limit_ms;
+    start.limits = limits;
     start.running = CreateEventA(NULL, TRUE, FALSE, NULL);
     HANDLE thread = start.running ? CreateThread(NULL, 0, Watchdog, &start, 0, NULL) : NULL;
     if (thread == NULL) {
@@ -132,20 +160,19 @@ bool StartWatchdog(DWORD limit_ms)
     return true;
 }
 
-// The limit in milliseconds, 0 for none; false for a setting that is no
-// whole number of seconds.
-bool TestLimit(DWORD *limit_ms)
+// The limit that VARIABLE sets, else the built-in one, in milliseconds
+// (0: none); false for a setting that is no whole number of seconds.
+bool LimitOf(const char *variable, unsigned built_in_s, DWORD *limit_ms)
 {
-    const char *text = getenv("KEYVANE_TEST_LIMIT_S");
+    const char *text = getenv(variable);
     if (text == NULL || *text == '\0') {
-        *limit_ms = KV_TEST_LIMIT_S * 1000u;
+        *limit_ms = built_in_s * 1000u;
         return true;
     }
     char *end = NULL;
     const unsigned long seconds = strtoul(text, &end, 10);
     if (*end != '\0' || text[0] < '0' || text[0] > '9' || seconds > 86400) {
-        fprintf(stderr, "KEYVANE_TEST_LIMIT_S: expected whole seconds (0..86400), got \"%s\"\n",
-                text);
+        fprintf(stderr, "%s: expected whole seconds (0..86400), got \"%s\"\n", variable, text);
         return false;
     }
     *limit_ms = (DWORD)seconds * 1000u;
@@ -159,12 +186,14 @@ int main(int argc, char **argv)
     HostCatchFaults();
     testing::InitGoogleTest(&argc, argv);
 
-    DWORD limit_ms;
-    if (!TestLimit(&limit_ms))
+    Limits limits;
+    if (!LimitOf("KEYVANE_TEST_LIMIT_S", KV_TEST_LIMIT_S, &limits.test_ms) ||
+        !LimitOf("KEYVANE_PROGRAM_LIMIT_S", KV_PROGRAM_LIMIT_S, &limits.program_ms))
         return 1;
     InitializeCriticalSection(&watched_lock);
+    program_since = GetTickCount();
     Watch("before the first test", false);
-    if (limit_ms > 0 && !StartWatchdog(limit_ms))
+    if ((limits.test_ms > 0 || limits.program_ms > 0) && !StartWatchdog(limits))
         return 1;
     testing::UnitTest::GetInstance()->listeners().Append(new WatchedTests);
 

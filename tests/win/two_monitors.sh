@@ -17,7 +17,9 @@
 # could not start where Xorg starts with a plain one-screen configuration.
 # Exits 77 (skipped), with the reason in one line, only where Xorg cannot
 # start here at all: no Xorg, no dummy driver, no permission. Every wine
-# run is bounded.
+# run is bounded: monitor_tests by KV_PROGRAM_TIMEOUT (the limit CTest sets
+# a test program, above the program's own), the person's session by 150 s
+# (above the 135 s its own waits add up to).
 set -euo pipefail
 usage="usage: two_monitors.sh monitor_tests.exe keyvane-demo.exe keyvane-keyrects.exe"
 tests=${1:?$usage}
@@ -149,8 +151,6 @@ EndSection
 CONF
 }
 
-now() { date +%s%3N; }
-
 # heads: the Xinerama heads as "WIDTH HEIGHT X Y" lines.
 heads() {
     xdpyinfo -display "$DISPLAY" -ext XINERAMA 2>/dev/null |
@@ -189,7 +189,7 @@ startxorg() {
         -noreset -novtswitch -sharevts -nolisten tcp -logfile "$work/xorg-$name.log" \
         3>"$fd" >"$work/xorg-$name.out" 2>&1 &
     xorgpid=$!
-    local end=$(($(now) + 30000))
+    local end=$(($(kv_now) + 30000))
     # The server writes its display's number once it takes connections.
     until display=$(sed -n '1{/^[0-9][0-9]*$/p}' "$fd") && [ -n "$display" ]; do
         if ! kill -0 "$xorgpid" 2>/dev/null; then
@@ -198,7 +198,7 @@ startxorg() {
             why="Xorg could not start: $(xorgerror "$name")"
             return 2
         fi
-        if [ "$(now)" -gt "$end" ]; then
+        if [ "$(kv_now)" -gt "$end" ]; then
             why="Xorg took no connections within 30 s: $(xorgerror "$name")"
             stopserver
             return 1
@@ -217,9 +217,9 @@ server() {
     startxorg "$side" || return $?
     # Xinerama's heads are there as soon as the server takes connections;
     # a few polls allow for a slow first answer.
-    local end=$(($(now) + 5000))
+    local end=$(($(kv_now) + 5000))
     until seen=$(heads_of ":$display") && [ "$seen" = "$(expected "$side")" ]; do
-        [ "$(now)" -le "$end" ] || { rc=1; break; }
+        [ "$(kv_now)" -le "$end" ] || { rc=1; break; }
         sleep 0.1
     done
     if [ $rc -ne 0 ]; then
@@ -277,16 +277,15 @@ CONF
 
 plugin=()
 [ -z "${KEYVANE_PLUGIN:-}" ] || plugin=(KEYVANE_PLUGIN="$KEYVANE_PLUGIN")
-# Each wine run takes seconds, the first on a fresh prefix 15 s more; the
-# person's session bounds its own waits, well within its limit here.
-limit=120
-person_limit=240
+# Each wine run takes seconds; the prefix is ready (scripts.wine_prefix_monitors).
+limit=${KV_PROGRAM_TIMEOUT:-300}
+person_limit=150
 status=0
 ran=0
 unstarted=()
-started=$(now)
+started=$(kv_now)
 for side in RightOf LeftOf; do
-    began=$(now)
+    began=$(kv_now)
     rc=0
     server "$side" || rc=$?
     if [ $rc -eq 2 ]; then
@@ -315,7 +314,7 @@ for side in RightOf LeftOf; do
     bandy=$((sy - py + sh + 100))
     kv_limit $person_limit "the person's session, $side" \
         cmake -E env "${plugin[@]}" PERSON_ORIGIN="$px $py" PERSON_HEADS="$(heads | tr '\n' ';')" -- \
-        "$root/tests/person/person_test.sh" "$demo" "$keyrects" --band "$bandx|$bandy" || status=1
+        "$root/tests/person/person_session.sh" "$demo" "$keyrects" --band "$bandx|$bandy" || status=1
     # The taskbar: the desktop's work area, as a window manager would
     # publish it, ends $taskbar pixels above the primary's bottom; wine
     # gives each monitor its part of that rectangle.
@@ -329,9 +328,9 @@ for side in RightOf LeftOf; do
     KEYVANE_TASKBAR=$taskbar kv_limit $limit "monitor_tests with a taskbar, $side" "$wine" "$tests" ||
         status=1
     stopserver
-    echo "== $side: $(($(now) - began)) ms"
+    echo "== $side: $(($(kv_now) - began)) ms"
 done
-echo "two monitors: $ran layouts of 2 run in $(($(now) - started)) ms"
+echo "two monitors: $ran layouts of 2 run in $(($(kv_now) - started)) ms"
 if [ "${#unstarted[@]}" -gt 0 ]; then
     reasons=$(printf '%s; ' "${unstarted[@]}")
     reasons=${reasons%; }

@@ -5,8 +5,10 @@
 # Every wait is bounded: the prefix's set-up, each poll, each run of the
 # helper that reads the keypad and each pointer move; the demo runs only
 # while a poll waits on it, and is ended on every way out. A failure says
-# what was seen.
-#   person_test.sh KEYVANE-DEMO.EXE KEYVANE-KEYRECTS.EXE [--band X|Y]
+# what was seen. The limits of the waits along the longest way through add
+# up to 540 s (135 s with --band), which the caller's limit is above
+# (tests/person/person.cmake, two_monitors.sh).
+#   person_session.sh KEYVANE-DEMO.EXE KEYVANE-KEYRECTS.EXE [--band X|Y]
 # Needs DISPLAY (the virtual screen) and WINEPREFIX (the build's prefix);
 # ends that prefix's wine server when it is done. The demo loads the
 # plug-in beside it, or the one KEYVANE_PLUGIN names.
@@ -15,7 +17,7 @@
 # keyed 7 0 OK. There PERSON_HEADS lists the X server's monitors as
 # "WIDTH HEIGHT X Y;" and PERSON_ORIGIN is where X has wine's 0,0.
 set -euo pipefail
-usage="usage: person_test.sh keyvane-demo.exe keyvane-keyrects.exe [--band X|Y]"
+usage="usage: person_session.sh keyvane-demo.exe keyvane-keyrects.exe [--band X|Y]"
 demo=${1:?$usage}
 keyrects=${2:?$usage}
 band=
@@ -54,14 +56,13 @@ finish() {
         kill "$demopid" 2>/dev/null || true
         wait "$demopid" 2>/dev/null || true
     fi
-    wineserver -k >/dev/null 2>&1 || true
+    kv_wine_end
     rm -rf "$work"
     exit $rc
 }
 kv_on_exit finish
 
-now() { date +%s%3N; }
-started=$(now)
+started=$(kv_now)
 
 fail() {
     echo "FAIL $title: $*"
@@ -88,9 +89,9 @@ fail() {
 waitfor() {
     local limit=$1 what=$2
     shift 2
-    local end=$(($(now) + limit * 1000))
+    local end=$(($(kv_now) + limit * 1000))
     until "$@"; do
-        [ "$(now)" -le "$end" ] || fail "$what: not within ${limit} s"
+        [ "$(kv_now)" -le "$end" ] || fail "$what: not within ${limit} s"
         sleep 0.02
     done
 }
@@ -132,10 +133,9 @@ look() {
     local out name a b c d e within=()
     [ -z "${1:-}" ] || within=(--within "$1")
     # The helper answers in a second or so.
-    kv_run_bounded 60 "$work/look.log" "$wine" "$keyrects" "$title" "${within[@]}"
+    kv_run_bounded 20 "$work/look.log" "$wine" "$keyrects" "$title" "${within[@]}"
     out=$(tr -d '\r' <"$work/look.log")
-    [ "$KV_RC" -ne 124 ] || fail "the keypad could not be read: the helper still ran after 60 s: $out"
-    [ "$KV_RC" -eq 0 ] || fail "the keypad could not be read: $out"
+    [ "$KV_RC" -eq 0 ] || fail "the keypad could not be read: the helper $(kv_outcome): $out"
     rect=()
     shown=
     untitled=
@@ -188,13 +188,13 @@ session() {
     log=$work/session$((++sessions)).log
     "$wine" "$demo" "${plugin[@]}" --caption "$title" "$@" >"$log" 2>&1 &
     demopid=$!
-    sessionstart=$(now)
+    sessionstart=$(kv_now)
     # The prefix is ready (see below): the demo opens its keypad in about a
     # second, and one that ends first is the answer.
     waitfor 20 "the demo's line that the keypad is open" saysopen
-    local end=$(($(now) + 5000))
+    local end=$(($(kv_now) + 5000))
     until findkeypad; do
-        if [ "$(now)" -gt "$end" ]; then
+        if [ "$(kv_now)" -gt "$end" ]; then
             look
             fail "no window titled \"$title\" on the X screen within 5 s; the keypad" \
                 "stands at ${rect[window]} (left top right bottom)$untitled"
@@ -237,7 +237,7 @@ expectanswer() {
     wait "$demopid" || rc=$?
     demopid=
     [ "$rc" = 0 ] || fail "the demo exited with $rc"
-    local took=$(($(now) - sessionstart))
+    local took=$(($(kv_now) - sessionstart))
     echo "ok   $title: answered \"$1\", $took ms from start to exit"
 }
 
@@ -284,7 +284,7 @@ if [ -n "$band" ]; then
     click 0
     click OK
     expectanswer "70"
-    echo "person test: $sessions session in $(($(now) - started)) ms"
+    echo "person session: $sessions session in $(($(kv_now) - started)) ms"
     exit 0
 fi
 
@@ -323,5 +323,5 @@ for position in "99999|99999" "-5000|-5000" "1200|900"; do
     expectanswer "70"
 done
 
-took=$(($(now) - started))
-echo "person test: $sessions sessions in $took ms"
+took=$(($(kv_now) - started))
+echo "person session: $sessions sessions in $took ms"
