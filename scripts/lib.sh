@@ -266,8 +266,12 @@ kv_ctest_limit() {
     python3 - "$(ctest --test-dir "$dir" --show-only=json-v1 "$@")" \
         "$(ctest --test-dir "$dir" --show-only=json-v1)" <<'PY'
 import json, sys
-chosen = json.loads(sys.argv[1])["tests"]
-every = json.loads(sys.argv[2])["tests"]
+# ctest may print a line of its own ("Internal ctest changing into
+# directory") before the document.
+def tests(text):
+    return json.loads(text[text.index("{"):])["tests"]
+chosen = tests(sys.argv[1])
+every = tests(sys.argv[2])
 def props(test):
     return {p["name"]: p["value"] for p in test.get("properties", [])}
 names = {t["name"] for t in chosen}

@@ -34,6 +34,10 @@ steps=0
 step() {
     local limit=$1 what=$2
     shift 2
+    if ! [[ $limit =~ ^[1-9][0-9]*$ ]]; then
+        echo "FAIL $what: no limit for it (\"$limit\")"
+        exit 1
+    fi
     steps=$((steps + 1))
     local log="$work/step-$steps.log"
     TMPDIR=$tmp kv_run_bounded "$limit" "$log" "$@"
@@ -84,9 +88,9 @@ done
 # with stand-ins.
 # Each step that runs ctest is bounded by the sum of its tests' TIMEOUTs
 # (kv_ctest_limit), so that a test that hangs there is ended by its own.
-release_tests=(--test-dir "$build/tests/release" -E '^checkout_path$')
+release_tests=("$build/tests/release" -E '^checkout_path$')
 step "$(kv_ctest_limit "${release_tests[@]}")" "the copy's release tests" \
-    env -u DISPLAY ctest "${release_tests[@]}" --output-on-failure --no-tests=error
+    env -u DISPLAY ctest --test-dir "${release_tests[@]}" --output-on-failure --no-tests=error
 # Under the TIMEOUT of scripts.signed_ended (tests/scripts/CMakeLists.txt).
 step 600 "signed_ended.sh in the copy" "$copy/tests/scripts/signed_ended.sh"
 # A test program there, through CTest and its wine prefix, loading the
@@ -94,9 +98,9 @@ step 600 "signed_ended.sh in the copy" "$copy/tests/scripts/signed_ended.sh"
 # have run its cases: a command line that runs no program at all (env
 # handed a path with a "=" prints its environment) passes CTest too.
 kv_use_build "$build"
-frame_tests=(--test-dir "$build" -R '^frame_tests$')
+frame_tests=("$build" -R '^frame_tests$')
 KV_HEADLESS_USE_DISPLAY=1 step "$(kv_ctest_limit "${frame_tests[@]}")" "frame_tests in the copy" \
-    kv_headless ctest "${frame_tests[@]}" --verbose --no-tests=error
+    kv_headless ctest --test-dir "${frame_tests[@]}" --verbose --no-tests=error
 kv_check "frame_tests in the copy ran its cases, all passed" yes \
     "$(tr -d '\r' <"$work/step-$steps.log" | grep -qE '^[0-9]+: \[  PASSED  \] [1-9][0-9]* tests?\.$' &&
         ! tr -d '\r' <"$work/step-$steps.log" | grep -qE '^[0-9]+: \[  FAILED  \]' && echo yes || echo no)"
