@@ -6,5 +6,6 @@
 # script's kv_limit.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
+kv_wine_locale
 kv_wine_prepare
 exec wine "$@"
