@@ -37,11 +37,11 @@ void Initialise(const Library *lib, Checks *checks)
 static int Loaded(Library *lib, Checks *checks)
 {
     if (lib->module == NULL) {
-        CheckFail(checks, "loading a library", lib->path, "no module");
+        CheckFail(checks, "loading a library", lib->path->text, "no module");
         return 0;
     }
     if (lib->entry == NULL) {
-        CheckFail(checks, "FMExternCallProc", lib->path, "no such export");
+        CheckFail(checks, "FMExternCallProc", lib->path->text, "no such export");
         return 0;
     }
     Initialise(lib, checks);
@@ -58,7 +58,7 @@ int LoadPlugin(Library *lib, Checks *checks)
 
 int LoadBenchLibrary(Library *lib, Checks *checks)
 {
-    lib->module = LoadLibraryA(lib->path);
+    lib->module = LoadLibraryW(lib->path->wide);
     lib->entry =
         lib->module ? (HostEntryProc)(void *)GetProcAddress(lib->module, "FMExternCallProc") : NULL;
     return Loaded(lib, checks);

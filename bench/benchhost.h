@@ -17,7 +17,7 @@
 double BenchNow(void);
 
 struct Library {
-    const char *path;
+    const HostPath *path;
     HMODULE module;
     HostEntryProc entry;
 };

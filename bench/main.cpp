@@ -29,17 +29,15 @@
 
 struct Arguments {
     int samples, calls, opens, presses, control;
-    const char *plugin, *baseline, *minimal;
-    char paths[3][MAX_PATH];
+    HostPath plugin, baseline, minimal;
 };
 
-static const char *BesideMe(const char *name, char *path, size_t size)
+// The path that argument index gives, as the wide command line has it; 0
+// when it does not fit.
+static int PathArgument(HostPath *path, int index)
 {
-    GetModuleFileNameA(NULL, path, (DWORD)size);
-    char *slash = strrchr(path, '\\');
-    size_t at = slash ? (size_t)(slash + 1 - path) : 0;
-    snprintf(path + at, size - at, "%s", name);
-    return path;
+    const wchar_t *wide = HostArgument(index);
+    return wide != NULL && HostSetPath(path, wide);
 }
 
 // 0 on a bad argument or count.
@@ -50,9 +48,10 @@ static int Parse(Arguments *a, int argc, char **argv)
     a->opens = -1;
     a->presses = -1;
     a->control = 0;
-    a->plugin = BesideMe("Keyvane.FMX", a->paths[0], sizeof a->paths[0]);
-    a->baseline = BesideMe("Baseline.FMX", a->paths[1], sizeof a->paths[1]);
-    a->minimal = BesideMe("Minimal.FMX", a->paths[2], sizeof a->paths[2]);
+    if (!HostPathBeside(&a->plugin, L"Keyvane.FMX") ||
+        !HostPathBeside(&a->baseline, L"Baseline.FMX") ||
+        !HostPathBeside(&a->minimal, L"Minimal.FMX"))
+        return 0;
     for (int i = 1; i < argc; i++) {
         const char *arg = argv[i];
         if (strcmp(arg, "--control") == 0)
@@ -67,13 +66,16 @@ static int Parse(Arguments *a, int argc, char **argv)
             a->opens = atoi(argv[++i]);
         else if (strcmp(arg, "--presses") == 0)
             a->presses = atoi(argv[++i]);
-        else if (strcmp(arg, "--plugin") == 0)
-            a->plugin = argv[++i];
-        else if (strcmp(arg, "--baseline") == 0)
-            a->baseline = argv[++i];
-        else if (strcmp(arg, "--minimal") == 0)
-            a->minimal = argv[++i];
-        else
+        else if (strcmp(arg, "--plugin") == 0) {
+            if (!PathArgument(&a->plugin, ++i))
+                return 0;
+        } else if (strcmp(arg, "--baseline") == 0) {
+            if (!PathArgument(&a->baseline, ++i))
+                return 0;
+        } else if (strcmp(arg, "--minimal") == 0) {
+            if (!PathArgument(&a->minimal, ++i))
+                return 0;
+        } else
             return 0;
     }
     return a->samples >= 1 && a->samples <= kMaxSamples && a->calls >= 1 && a->opens >= -1 &&
@@ -102,11 +104,11 @@ static void Pin(void)
         printf("not pinned: setting the affinity failed (%lu)\n", GetLastError());
 }
 
-static double FileSize(const char *path, Checks *checks)
+static double FileSize(const HostPath *path, Checks *checks)
 {
     WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!GetFileAttributesExA(path, GetFileExInfoStandard, &data)) {
-        CheckFail(checks, "file size", path, "no such file");
+    if (!GetFileAttributesExW(path->wide, GetFileExInfoStandard, &data)) {
+        CheckFail(checks, "file size", path->text, "no such file");
         return 0;
     }
     return (double)data.nFileSizeLow;
@@ -150,14 +152,15 @@ int main(int argc, char **argv)
     double start = BenchNow();
     static Table table;
     Checks checks = {0};
-    Library plugin = {a.plugin, NULL, NULL};
-    Library base = {a.baseline, NULL, NULL};
+    Library plugin = {&a.plugin, NULL, NULL};
+    Library base = {&a.baseline, NULL, NULL};
     Pin();
     // Fixed buffers: no allocation and no move on a resize.
     HostAllocation(kAllocFixed);
     if (!LoadPlugin(&plugin, &checks) || !LoadBenchLibrary(&base, &checks))
         return 1;
-    printf("plug-in %s, baseline %s, minimal DLL %s\n", plugin.path, base.path, a.minimal);
+    printf("plug-in %s, baseline %s, minimal DLL %s\n", a.plugin.text, a.baseline.text,
+           a.minimal.text);
     char opens[48], presses[48];
     if (a.opens < 0)
         snprintf(opens, sizeof opens, "keypad openings until +-%.2f", kBenchPrecision);
@@ -177,7 +180,7 @@ int main(int argc, char **argv)
     double size = FileSize(plugin.path, &checks);
     AddPair(NewRow(&table, "size: Keyvane.FMX / 10,240-byte limit", "B", 1.00), size, 10240);
     AddPair(NewRow(&table, "(same) / minimal DLL, resources and one export", "B", 0), size,
-            FileSize(a.minimal, &checks));
+            FileSize(&a.minimal, &checks));
 
     printf("\n");
     PrintTable(&table);

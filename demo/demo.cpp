@@ -174,7 +174,8 @@ static int Outcome(const KeypadRun &run, const HostAnswer &answer, int scripted,
 
 int main(int argc, char **argv)
 {
-    const char *plugin = "Keyvane.FMX";
+    HostPath plugin;
+    HostSetPath(&plugin, L"Keyvane.FMX");
     const char *caption = "Enter amount";
     const char *position = NULL;
     const char *keys = NULL;
@@ -187,8 +188,9 @@ int main(int argc, char **argv)
             caption = argv[++i];
         else if (strcmp(argv[i], "--position") == 0 && i + 1 < argc)
             position = argv[++i];
-        else if (strcmp(argv[i], "--plugin") == 0 && i + 1 < argc)
-            plugin = argv[++i];
+        else if (strcmp(argv[i], "--plugin") == 0 && i + 1 < argc && HostArgument(i + 1) &&
+                 HostSetPath(&plugin, HostArgument(i + 1)))
+            i++;
         else {
             fprintf(stderr,
                     "usage: keyvane-demo [--plugin FILE] [--caption TEXT] [--position X|Y]\n"
@@ -204,13 +206,13 @@ int main(int argc, char **argv)
     // its crash dialog until someone closes it.
     HostCatchFaults();
 
-    if (!HostLoad(plugin)) {
-        fprintf(stderr, "cannot load %s or find FMExternCallProc in it\n", plugin);
+    if (!HostLoad(&plugin)) {
+        fprintf(stderr, "cannot load %s or find FMExternCallProc in it\n", plugin.text);
         return 1;
     }
     char text[300];
     HostString(kPluginNameString, text, sizeof text);
-    printf("Plug-in \"%s\" from %s\n", text, plugin);
+    printf("Plug-in \"%s\" from %s\n", text, plugin.text);
     HostString(kFeatureString, text, sizeof text);
     printf("Feature string \"%s\"\n", text);
     printf("External functions:\n");

@@ -1,15 +1,72 @@
 // Loading the plug-in's file and catching its faults: the Windows-only part
 // of the host.
 #include <stdio.h>
+#include <string.h>
+#include <wchar.h>
 
 #include "load.h"
+
+#include <shellapi.h>
 
 static HMODULE plugin_module;
 static HostEntryProc plugin_entry;
 
-int HostLoad(const char *path)
+int HostSetPath(HostPath *path, const wchar_t *wide)
 {
-    plugin_module = LoadLibraryA(path);
+    const size_t n = wcslen(wide);
+    const int text = n < MAX_PATH ? WideCharToMultiByte(CP_UTF8, 0, wide, (int)n + 1, path->text,
+                                                        (int)sizeof path->text, NULL, NULL)
+                                  : 0;
+    if (text == 0) {
+        path->wide[0] = L'\0';
+        path->text[0] = '\0';
+        return 0;
+    }
+    memcpy(path->wide, wide, (n + 1) * sizeof(wchar_t));
+    return 1;
+}
+
+int HostModulePath(HostPath *path, HMODULE module)
+{
+    wchar_t wide[MAX_PATH];
+    const DWORD n = GetModuleFileNameW(module, wide, MAX_PATH);
+    // A path cut to the buffer's size fills it.
+    if (n == 0 || n >= MAX_PATH) {
+        HostSetPath(path, L"");
+        return 0;
+    }
+    return HostSetPath(path, wide);
+}
+
+int HostPathBeside(HostPath *path, const wchar_t *name)
+{
+    if (!HostModulePath(path, NULL))
+        return 0;
+    wchar_t wide[MAX_PATH];
+    memcpy(wide, path->wide, sizeof wide);
+    wchar_t *slash = wcsrchr(wide, L'\\');
+    wchar_t *at = slash ? slash + 1 : wide;
+    const size_t room = MAX_PATH - (size_t)(at - wide);
+    if (wcslen(name) >= room) {
+        HostSetPath(path, L"");
+        return 0;
+    }
+    wcscpy(at, name);
+    return HostSetPath(path, wide);
+}
+
+const wchar_t *HostArgument(int index)
+{
+    static wchar_t **arguments;
+    static int count;
+    if (arguments == NULL)
+        arguments = CommandLineToArgvW(GetCommandLineW(), &count);
+    return arguments != NULL && index >= 0 && index < count ? arguments[index] : NULL;
+}
+
+int HostLoad(const HostPath *path)
+{
+    plugin_module = LoadLibraryW(path->wide);
     if (plugin_module == NULL)
         return 0;
     plugin_entry = (HostEntryProc)(void *)GetProcAddress(plugin_module, "FMExternCallProc");

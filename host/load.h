@@ -32,8 +32,28 @@ enum {
 int HostFunctionName(int32_t index, char *name, int size);
 
 #if defined(_WIN32)
+// A file's path: wide, for the calls that open the file, so that a folder's
+// name may hold any letter and not only those of the ANSI code page; and in
+// UTF-8, for the messages that name it.
+struct HostPath {
+    wchar_t wide[MAX_PATH];
+    char text[3 * MAX_PATH];
+};
+
+// Sets path to the wide text; 0 (and path empty) when it does not fit.
+int HostSetPath(HostPath *path, const wchar_t *wide);
+// The path of the file of module (NULL: this program); 0 when there is none
+// or it does not fit.
+int HostModulePath(HostPath *path, HMODULE module);
+// The path of the file name in this program's own folder; 0 when it does
+// not fit.
+int HostPathBeside(HostPath *path, const wchar_t *name);
+// This program's command-line argument index (0: the program), wide, or
+// NULL past the last: the form of an argument that names a file.
+const wchar_t *HostArgument(int index);
+
 // Loads the plug-in; 0 when the file or its export is missing.
-int HostLoad(const char *path);
+int HostLoad(const HostPath *path);
 HMODULE HostModule(void);
 
 // Reads the string resource id of the loaded plug-in into text.

@@ -354,9 +354,25 @@ kv_wine_end() {
     [ -n "${WINEPREFIX:-}" ] && wineserver -k >/dev/null 2>&1 || true
 }
 
-# kv_winpath FILE: the Windows path of FILE, as wine in this prefix sees it.
-kv_winpath() {
+# kv_wine_locale: exports the locale that wine's runs need. Wine turns
+# file names and the environment into Windows' UTF-16 through the locale's
+# character set, and in the C or POSIX locale (ASCII) it turns each byte
+# past ASCII into another character: a program or a plug-in under a folder
+# named with such a letter is not found, and a path handed over in the
+# environment arrives changed. There LC_ALL becomes C.UTF-8 (when the
+# system has it); any other locale stays as it is.
+kv_wine_locale() {
+    if [ "$(locale charmap 2>/dev/null)" = ANSI_X3.4-1968 ] &&
+        [ "$(LC_ALL=C.UTF-8 locale charmap 2>/dev/null)" = UTF-8 ]; then
+        export LC_ALL=C.UTF-8
+    fi
+}
+
+# kv_winpath FILE: the Windows path of FILE, as wine in this prefix sees it
+# (through kv_wine_locale's character set). Runs in a subshell.
+kv_winpath() (
     : "${KV_WINEPREFIX:?no wine prefix: $KV_BUILD_DIR is not a Windows build tree}"
+    kv_wine_locale
     WINEPREFIX=$KV_WINEPREFIX kv_wine_prepare
     local out err
     out=$(mktemp)
@@ -376,7 +392,7 @@ kv_winpath() {
     # A wine server started without a display would serve a later windowed
     # program of this prefix, on a virtual screen, with no display at all.
     [ -n "${DISPLAY:-}" ] || WINEPREFIX=$KV_WINEPREFIX kv_wine_end
-}
+)
 
 # kv_plain_tmp: the folder for temporary files whose paths go to a tool that
 # does not quote them, or to a Windows program (whose ANSI arguments hold
@@ -389,11 +405,12 @@ kv_plain_tmp() {
 }
 
 # kv_headless COMMAND...: runs COMMAND (a program, not a shell function) on
-# a virtual X screen, with WINEPREFIX set to the build's prefix; the
-# prefix's wine server is ended before the screen goes (so that none of
-# wine's processes is left talking to a closed display), and again on the
-# way out, however COMMAND ends (also when the run itself is ended with
-# TERM or INT). Runs in a subshell: the caller's traps and environment stay
+# a virtual X screen, with WINEPREFIX set to the build's prefix and the
+# locale that kv_wine_locale gives wine; the prefix's wine server is ended
+# before the screen goes (so that none of wine's processes is left talking
+# to a closed display), and again on the way out, however COMMAND ends
+# (also when the run itself is ended with TERM or INT). Runs in a
+# subshell: the caller's traps and environment stay
 # as they are. xvfb-run keeps its X authority in a folder of kv_headless's
 # own, removed on the way out too (xvfb-run itself leaves it when it is
 # ended by a signal); COMMAND sees the caller's TMPDIR. With
@@ -401,6 +418,7 @@ kv_plain_tmp() {
 kv_headless() (
     : "${KV_WINEPREFIX:?no wine prefix: $KV_BUILD_DIR is not a Windows build tree}"
     export WINEPREFIX=$KV_WINEPREFIX
+    kv_wine_locale
     xvfb_tmp=''
     kv_on_exit 'kv_wine_end; [ -z "$xvfb_tmp" ] || rm -rf "$xvfb_tmp"'
     if [ "${KV_HEADLESS_USE_DISPLAY:-0}" = 1 ] && [ -n "${DISPLAY:-}" ]; then

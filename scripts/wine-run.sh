@@ -13,6 +13,7 @@
 # CTest's TIMEOUT, or a script's kv_limit.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
+kv_wine_locale
 kv_wine_prepare
 case ${1:-} in
     --prepare)

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Builds the plug-in and the release package from a copy of the sources in
 # a folder whose path holds what a user's folder names often do (a space,
-# parentheses, a "+", a "=", an apostrophe, a letter outside ASCII), with
-# the scripts' temporary folders under such a path too; and runs there the
-# copy's release tests, the test that stops the signing script midway and
-# one test program.
+# parentheses, a "+", a "=", an apostrophe, letters outside ASCII, some of
+# them outside Windows' ANSI code page too), with the scripts' temporary
+# folders under such a path too; and runs there the copy's release tests,
+# the test that stops the signing script midway and one test program.
 # The plug-in must come out bit for bit this tree's, and the package too; a
 # tool handed a path unquoted, or a file of paths that a script runs as
 # code, fails it.
@@ -17,7 +17,7 @@ source "$src/scripts/lib.sh"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/keyvane-path.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-folder="$work/kv path/My Projects (2)/na+me=(s)/Zoë's"
+folder="$work/kv path/My Projects (2)/na+me=(s)/Zoë's 日本語"
 copy=$folder/keyvane
 # The scripts' temporary folders: a "`" too, which a shell runs as a command
 # wherever a script writes a path into code it runs later.
@@ -94,13 +94,15 @@ step "$(kv_ctest_limit "${release_tests[@]}")" "the copy's release tests" \
 # Under the TIMEOUT of scripts.signed_ended (tests/scripts/CMakeLists.txt).
 step 600 "signed_ended.sh in the copy" "$copy/tests/scripts/signed_ended.sh"
 # A test program there, through CTest and its wine prefix, loading the
-# plug-in from beside it: on this run's display, or a virtual one. It must
-# have run its cases: a command line that runs no program at all (env
-# handed a path with a "=" prints its environment) passes CTest too.
+# plug-in from beside it: on this run's display, or a virtual one; started
+# in the C locale, whose ASCII character set wine cannot read the folder's
+# name in (the wine runs take a UTF-8 locale there). It must have run its
+# cases: a command line that runs no program at all (env handed a path
+# with a "=" prints its environment) passes CTest too.
 kv_use_build "$build"
 frame_tests=("$build" -R '^frame_tests$')
-KV_HEADLESS_USE_DISPLAY=1 step "$(kv_ctest_limit "${frame_tests[@]}")" "frame_tests in the copy" \
-    kv_headless ctest --test-dir "${frame_tests[@]}" --verbose --no-tests=error
+LC_ALL=C KV_HEADLESS_USE_DISPLAY=1 step "$(kv_ctest_limit "${frame_tests[@]}")" \
+    "frame_tests in the copy" kv_headless ctest --test-dir "${frame_tests[@]}" --verbose --no-tests=error
 kv_check "frame_tests in the copy ran its cases, all passed" yes \
     "$(tr -d '\r' <"$work/step-$steps.log" | grep -qE '^[0-9]+: \[  PASSED  \] [1-9][0-9]* tests?\.$' &&
         ! tr -d '\r' <"$work/step-$steps.log" | grep -qE '^[0-9]+: \[  FAILED  \]' && echo yes || echo no)"

@@ -50,14 +50,14 @@ class Version : public testing::Test {
 protected:
     void SetUp() override
     {
-        char path[MAX_PATH];
-        ASSERT_GT(GetModuleFileNameA(HostModule(), path, sizeof path), 0u);
+        HostPath path;
+        ASSERT_TRUE(HostModulePath(&path, HostModule()));
         DWORD ignored = 0;
-        DWORD n = GetFileVersionInfoSizeA(path, &ignored);
-        ASSERT_GT(n, 0u) << "expected version information in " << path;
+        DWORD n = GetFileVersionInfoSizeW(path.wide, &ignored);
+        ASSERT_GT(n, 0u) << "expected version information in " << path.text;
         block.resize(n);
-        ASSERT_TRUE(GetFileVersionInfoA(path, 0, n, block.data()))
-            << "reading the version of " << path;
+        ASSERT_TRUE(GetFileVersionInfoW(path.wide, 0, n, block.data()))
+            << "reading the version of " << path.text;
     }
 
     // The value at a version path, or null when there is none.

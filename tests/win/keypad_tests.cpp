@@ -132,11 +132,11 @@ class Keypad : public kv::PluginTest {};
 // whatever the tests before did.
 void ReloadPlugin(void)
 {
-    char path[MAX_PATH];
-    ASSERT_NE(0u, GetModuleFileNameA(HostModule(), path, sizeof path));
+    HostPath path;
+    ASSERT_TRUE(HostModulePath(&path, HostModule()));
     ASSERT_TRUE(FreeLibrary(HostModule()));
-    ASSERT_TRUE(GetModuleHandleA(path) == NULL) << "the plug-in stayed loaded: " << path;
-    ASSERT_TRUE(HostLoad(path)) << "cannot load the plug-in again: " << path;
+    ASSERT_TRUE(GetModuleHandleW(path.wide) == NULL) << "the plug-in stayed loaded: " << path.text;
+    ASSERT_TRUE(HostLoad(&path)) << "cannot load the plug-in again: " << path.text;
     ASSERT_EQ(4, (int)HostInit()) << "initialise request";
 }
 

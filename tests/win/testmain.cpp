@@ -198,20 +198,18 @@ int main(int argc, char **argv)
     testing::UnitTest::GetInstance()->listeners().Append(new WatchedTests);
 
     // The plug-in beside this program, unless KEYVANE_PLUGIN names another.
-    char path[MAX_PATH];
-    const char *chosen = getenv("KEYVANE_PLUGIN");
-    if (chosen && *chosen) {
-        snprintf(path, sizeof path, "%s", chosen);
-    } else {
-        GetModuleFileNameA(NULL, path, sizeof path);
-        char *slash = strrchr(path, '\\');
-        snprintf(slash ? slash + 1 : path, sizeof path - (size_t)(slash ? slash + 1 - path : 0),
-                 "Keyvane.FMX");
-    }
-    if (!HostLoad(path)) {
-        fprintf(stderr, "cannot load the plug-in %s\n", path);
+    HostPath path;
+    wchar_t chosen[MAX_PATH];
+    const DWORD n = GetEnvironmentVariableW(L"KEYVANE_PLUGIN", chosen, MAX_PATH);
+    if (n >= MAX_PATH ||
+        (n > 0 ? !HostSetPath(&path, chosen) : !HostPathBeside(&path, L"Keyvane.FMX"))) {
+        fprintf(stderr, "the path of the plug-in is too long\n");
         return 1;
     }
-    printf("plug-in: %s\n", path);
+    if (!HostLoad(&path)) {
+        fprintf(stderr, "cannot load the plug-in %s\n", path.text);
+        return 1;
+    }
+    printf("plug-in: %s\n", path.text);
     return RUN_ALL_TESTS();
 }
