@@ -1,7 +1,7 @@
 // Where a one-shot position leaves the keypad, on random monitors with
 // random work areas, for random window, client and key rectangles and any
 // position: where the tests' model of the rule (placementrule.h) puts it,
-// each placed on the layout by monitors.h (PluginPlaces, ModelPlaces).
+// each placed on the layout by monitors.h (PluginPlaces, ModelPlacesAmong).
 // That is the position as asked, with every key in the work area used, or
 // the whole client area in that work area (its top-left corner on the work
 // area's, along an axis where the work area is shorter), moved no further
@@ -48,7 +48,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     const kv::PluginPlacement plugin =
         kv::PluginPlaces(layout, answers, window, client, keys, x, y);
-    const kv::ModelPlacement model = kv::ModelPlaces(layout, answers, window, client, keys, x, y);
+    // The platform's areas are those of the plug-in's window, checked first
+    // to be the model's.
+    const kv::ModelPlacement model = kv::ModelPlacesAmong(plugin.areas, window, client, keys, x, y);
     const PadRect &at = plugin.at, &want_at = model.at;
     FUZZ_CHECK(at.left == want_at.left && at.top == want_at.top && at.right == want_at.right &&
                    at.bottom == want_at.bottom,

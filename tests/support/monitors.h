@@ -100,6 +100,7 @@ inline void AreasFor(const Layout &layout, Answers answers, const PadRect &at,
 // areas for that window) and the corner reachkeypad leaves.
 struct PluginPlacement {
     PadRect at;
+    PadRect areas[kAreaCount];
     Corner corner;
 };
 
@@ -108,11 +109,10 @@ inline PluginPlacement PluginPlaces(const Layout &layout, Answers answers, const
                                     int32_t y)
 {
     PluginPlacement placement;
-    PadRect areas[kAreaCount];
     keypadat(&window, x, y, &placement.at);
-    AreasFor(layout, answers, placement.at, areas);
+    AreasFor(layout, answers, placement.at, placement.areas);
     placement.corner = {x, y};
-    reachkeypad(&window, &client, &keys, areas, &placement.corner.x, &placement.corner.y);
+    reachkeypad(&window, &client, &keys, placement.areas, &placement.corner.x, &placement.corner.y);
     return placement;
 }
 
@@ -127,13 +127,15 @@ struct ModelPlacement {
     Reached reached;
 };
 
-inline ModelPlacement ModelPlaces(const Layout &layout, Answers answers, const PadRect &window,
-                                  const PadRect &client, const PadRect &keys, int32_t x, int32_t y)
+// The model among areas already given for the window at the position
+// (where a caller has them: the fuzz target takes the plug-in's, once
+// their window is the model's, and spares a second look-up).
+inline ModelPlacement ModelPlacesAmong(const PadRect areas[kAreaCount], const PadRect &window,
+                                       const PadRect &client, const PadRect &keys, int32_t x,
+                                       int32_t y)
 {
     ModelPlacement model = {};
-    PadRect areas[kAreaCount];
     model.at = WindowAt(window, x, y);
-    AreasFor(layout, answers, model.at, areas);
     const PadRect *area = AreaUsed(areas, kAreaCount);
     model.has_area = area != nullptr;
     if (!model.has_area) {
@@ -144,6 +146,14 @@ inline ModelPlacement ModelPlaces(const Layout &layout, Answers answers, const P
     model.down = Down(window, client, keys, *area);
     model.reached = ModelReach(model.across, model.down, x, y);
     return model;
+}
+
+inline ModelPlacement ModelPlaces(const Layout &layout, Answers answers, const PadRect &window,
+                                  const PadRect &client, const PadRect &keys, int32_t x, int32_t y)
+{
+    PadRect areas[kAreaCount];
+    AreasFor(layout, answers, WindowAt(window, x, y), areas);
+    return ModelPlacesAmong(areas, window, client, keys, x, y);
 }
 
 } // namespace kv
