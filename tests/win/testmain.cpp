@@ -11,7 +11,7 @@
 // TerminateProcess does whatever the main thread is stuck in. The limits
 // nest: the keypad driver's (15 s a keypad) below one test's, one test's
 // below the program's, and the program's below CTest's TIMEOUT
-// (tests/win/CMakeLists.txt), so the innermost one that holds a hang names
+// (tests/win/limits.cmake), so the innermost one that holds a hang names
 // it.
 #include <stdio.h>
 #include <stdlib.h>
@@ -26,7 +26,7 @@
 
 // KV_TEST_LIMIT_S, the longest one test may run in seconds, and
 // KV_PROGRAM_LIMIT_S, the longest the whole program may, come from
-// tests/win/CMakeLists.txt; KEYVANE_TEST_LIMIT_S and
+// tests/win/limits.cmake; KEYVANE_TEST_LIMIT_S and
 // KEYVANE_PROGRAM_LIMIT_S in the environment set others (0: no limit), as
 // scripts/soak.sh does for its long soak.
 #ifndef KV_TEST_LIMIT_S
