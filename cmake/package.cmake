@@ -37,5 +37,5 @@ if(KEYVANE_TESTS)
   add_test(NAME release_package
     COMMAND ${PROJECT_SOURCE_DIR}/scripts/package.sh --in ${CMAKE_BINARY_DIR}
       --out ${CMAKE_CURRENT_BINARY_DIR}/package-test)
-  set_tests_properties(release_package PROPERTIES TIMEOUT 120)
+  set_tests_properties(release_package PROPERTIES TIMEOUT ${KV_SECONDS_ctest_release_package})
 endif()

@@ -11,15 +11,14 @@
 # a folder of this script's own, removed on the way out. OBJECT windres
 # opens itself, so it may be any path.
 set -euo pipefail
+source "$(dirname "$0")/../scripts/lib/build.sh"
 windres=i686-w64-mingw32-windres
 [ $# -ge 2 ] || { echo "usage: windres.sh [ARG...] SOURCE OBJECT" >&2; exit 2; }
 args=("${@:1:$#-2}")
 source=${*:$#-1:1}
 object=${*:$#:1}
 
-base=${TMPDIR:-/tmp}
-[[ $base =~ ^[A-Za-z0-9_./+-]+$ ]] || base=/tmp
-links=$(mktemp -d "$base/keyvane-rc.XXXXXX")
+links=$(mktemp -d "$(kv_plain_tmp)/keyvane-rc.XXXXXX")
 trap 'rm -rf "$links"' EXIT
 # link FOLDER: sets linked to the plain path of a new link to FOLDER (one
 # that does not exist, too: windres passes over such an -I).

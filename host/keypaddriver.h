@@ -27,6 +27,10 @@
 #include "fmhost.h"
 #include "keys.h"
 
+#ifndef KV_KEYPAD_LIMIT_S
+#error "KV_KEYPAD_LIMIT_S: the driver's time limit for one keypad, in seconds"
+#endif
+
 // One step of a script, run on a timer tick while the keypad is open, with
 // the number of steps run before it. Answers 1 to be called again at the
 // next tick, 0 when the script is done.
@@ -47,8 +51,9 @@ struct KeypadScript {
 enum {
     kKeypadTickMs = 10,
     // Far more than any script needs, even on a loaded machine: only a
-    // keypad that cannot be ended meets it.
-    kKeypadLimitMs = 15000,
+    // keypad that cannot be ended meets it. KV_KEYPAD_LIMIT_S is the line
+    // keypad of tests/limits.txt, below a test's limit.
+    kKeypadLimitMs = KV_KEYPAD_LIMIT_S * 1000,
     kKeypadTitleSize = kAnswerSize
 };
 

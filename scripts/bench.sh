@@ -5,14 +5,14 @@
 #   scripts/bench.sh --samples 201 --opens 300
 # (by default the keypad rows take rounds until their intervals are narrow).
 # Under wine on a virtual X server, in the build's own prefix. The run is
-# ended, and fails, after KEYVANE_LIMIT seconds (1800; by default it takes
-# a few minutes); the prefix is made ready before, under its own limits.
+# ended, and fails, after KEYVANE_LIMIT seconds (long_run in
+# tests/limits.txt; by default it takes a few minutes); the prefix is made ready before, under its own limits.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 cd "$KV_ROOT"
-kv_script_limit
+limit=$(kv_long_run_limit)
 kv_setup windows
 kv_build windows keyvane-bench
 WINEPREFIX=$KV_WINEPREFIX kv_wine_prepare
-kv_limit "$KV_SCRIPT_LIMIT" "the benchmark (KEYVANE_LIMIT=$KV_SCRIPT_LIMIT)" \
-    kv_headless "$KV_WINE" "$KV_BUILD_DIR/bin/keyvane-bench.exe" "$@"
+WINEPREFIX=$KV_WINEPREFIX kv_step "$limit" "the benchmark (KEYVANE_LIMIT=$limit)" - \
+    "$KV_HEADLESS" "$KV_WINE" "$KV_BUILD_DIR/bin/keyvane-bench.exe" "$@"

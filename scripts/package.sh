@@ -78,13 +78,14 @@ if [ -n "$cert" ]; then
     [ -n "$tsa" ] && sign+=(-ts "$tsa")
     rm -f "$stage/Keyvane.FMX"
     # Signing takes a second; a time stamp authority is asked over the
-    # network, which can hang: 300 s at most.
+    # network, which can hang.
     if [ -n "${KEYVANE_SIGN_PASSWORD:-}" ]; then
         # -readpass takes a file: here a pipe that the shell's own printf
         # fills, so the password is on no command line and in no file.
-        kv_limit 300 "osslsigncode sign" "${sign[@]}" -readpass <(printf '%s' "$KEYVANE_SIGN_PASSWORD") >/dev/null
+        kv_step "${KV_SECONDS[package.sign]}" "osslsigncode sign" "$stage/sign.log" "${sign[@]}" \
+            -readpass <(printf '%s' "$KEYVANE_SIGN_PASSWORD")
     else
-        kv_limit 300 "osslsigncode sign" "${sign[@]}" >/dev/null
+        kv_step "${KV_SECONDS[package.sign]}" "osslsigncode sign" "$stage/sign.log" "${sign[@]}"
     fi
 fi
 # Modes and times of the entries as the commit has them, not the checkout.
@@ -108,15 +109,11 @@ for entry in "${KV_PACKAGE_FILES[@]}"; do
 done
 if [ -n "$cert" ]; then
     # The signature must hold, and the file under it must be the one built.
-    kv_run_bounded 60 "$stage/verify.log" osslsigncode verify -CAfile "$cert" -in "$unpacked/Keyvane.FMX"
     kv_check "signature of Keyvane.FMX verifies against $cert" "yes" \
-        "$(case $KV_RC in
-            0) echo yes ;;
-            124) echo "no: osslsigncode verify $(kv_outcome)" ;;
-            *) echo "no: $(grep -m1 -iE 'fail|error' "$stage/verify.log")" ;;
-        esac)"
-    kv_limit 60 "osslsigncode remove-signature" \
-        osslsigncode remove-signature -in "$unpacked/Keyvane.FMX" -out "$stage/unsigned.FMX" >/dev/null
+        "$(kv_signature_verifies "$cert" "$unpacked/Keyvane.FMX" "$stage/verify.log")"
+    echo "     its signer: $(sed -nE 's/^[[:space:]]*Subject:[[:space:]]*//p' "$stage/verify.log" | head -n 1)"
+    kv_step "${KV_SECONDS[package.unsign]}" "osslsigncode remove-signature" "$stage/unsign.log" \
+        osslsigncode remove-signature -in "$unpacked/Keyvane.FMX" -out "$stage/unsigned.FMX"
     kv_check "Keyvane.FMX without its signature is the one built (but for the header checksum)" \
         "$(kv_pe_sans_checksum "$plugin" | sha256sum | cut -d' ' -f1)" \
         "$(kv_pe_sans_checksum "$stage/unsigned.FMX" | sha256sum | cut -d' ' -f1)"

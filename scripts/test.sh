@@ -15,7 +15,7 @@
 #   scripts/test.sh windows [TEST [GTEST_FILTER]]
 #       the MinGW tree's tests on a virtual X screen in the tree's own wine
 #       prefix; with TEST only that CTest test (keypad_tests, pe_headers,
-#       person_session, ..., and the set-up it needs, scripts.wine_prefix),
+#       person_session, ..., and the set-up it needs, wine_prefix),
 #       with GTEST_FILTER only those GoogleTest cases of a test program
 #       (given to it as GTEST_FILTER), and then the counts are of those
 #       cases. The test programs are the tests labelled googletest.
@@ -151,11 +151,9 @@ $(sed 's/^/  /' <<<"$programs")"
     # One program with a filter: its own output, and the counts of its cases.
     export GTEST_FILTER=$filter
     run "$log" kv_headless ctest --test-dir "$KV_BUILD_DIR" -R "$program_re" --verbose
-    out=$(tr -d '\r' <"$log")
-    passed=$(sed -nE 's/^([0-9]+: )?\[  PASSED  \] ([0-9]+) tests?\.$/\2/p' <<<"$out" | tail -n 1)
-    failed=$(sed -nE 's/^([0-9]+: )?\[  FAILED  \] ([0-9]+) tests?, listed below:$/\2/p' <<<"$out" |
-        tail -n 1)
-    failed=${failed:-0}
+    kv_gtest_counts "$log"
+    passed=$KV_GTEST_PASSED
+    failed=$KV_GTEST_FAILED
     if [ -z "$passed" ]; then
         # The program ended before its summary (a fault, a time-out).
         echo "$program printed no GoogleTest summary, see $log"

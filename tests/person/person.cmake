@@ -13,8 +13,8 @@ endif()
 add_test(NAME person_session
   COMMAND ${CMAKE_CURRENT_LIST_DIR}/person_session.sh $<TARGET_FILE:keyvane-demo>
     $<TARGET_FILE:keyvane-keyrects>)
-# Its waits' limits add up to 540 s (person_session.sh); it takes seconds.
+# It takes seconds.
 set_tests_properties(person_session PROPERTIES
   ENVIRONMENT "WINEPREFIX=${KV_WINEPREFIX};WINEDEBUG=-all"
   FIXTURES_REQUIRED wine_prefix
-  TIMEOUT 600)
+  TIMEOUT ${KV_SECONDS_ctest_person_session})

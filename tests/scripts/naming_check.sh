@@ -15,8 +15,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # No "$": CMake writes it doubled into the compile database.
 copy="$work/a+b (c) [d] {e}.f^g|h*?/keyvane"
-mkdir -p "$copy"
-tar -C "$KV_ROOT" --exclude=./build --exclude=./.git -cf - . | tar -C "$copy" -xf -
+kv_copy_sources "$copy"
 
 real_tidy=$(command -v clang-tidy)
 mkdir "$work/bin"

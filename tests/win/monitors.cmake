@@ -10,13 +10,9 @@ keyvane_wintest(monitor_tests NO_TEST monitor_tests.cpp keypadseen.cpp)
 add_test(NAME two_monitors
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/two_monitors.sh $<TARGET_FILE:monitor_tests>
     $<TARGET_FILE:keyvane-demo> $<TARGET_FILE:keyvane-keyrects>)
-# Its bounded steps, on each of the two layouts: the X server's start
-# (30 s) and its heads (5 s), monitor_tests twice, each under the test
-# programs' CTest limit, and the person's session (150 s), each of the
-# three with its end (7 s). It takes about 40 s.
-math(EXPR kv_two_monitors_timeout "2 * (30 + 5 + 2 * (${KV_PROGRAM_TIMEOUT} + 7) + 150 + 7) + 60")
+# It takes about 40 s.
 set_tests_properties(two_monitors PROPERTIES
-  ENVIRONMENT "WINEPREFIX=${KV_WINEPREFIX}-monitors;WINEDEBUG=-all;KV_PROGRAM_TIMEOUT=${KV_PROGRAM_TIMEOUT}"
+  ENVIRONMENT "WINEPREFIX=${KV_WINEPREFIX}-monitors;WINEDEBUG=-all"
   FIXTURES_REQUIRED wine_prefix_monitors
   SKIP_RETURN_CODE 77
-  TIMEOUT ${kv_two_monitors_timeout})
+  TIMEOUT ${KV_SECONDS_ctest_two_monitors})

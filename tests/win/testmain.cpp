@@ -9,10 +9,10 @@
 // has taken, and how long the whole program has run; past either limit it
 // prints which test was running and ends the process, which
 // TerminateProcess does whatever the main thread is stuck in. The limits
-// nest: the keypad driver's (15 s a keypad) below one test's, one test's
-// below the program's, and the program's below CTest's TIMEOUT
-// (tests/win/limits.cmake), so the innermost one that holds a hang names
-// it.
+// nest: the keypad driver's below one test's, one test's below the
+// program's, and the program's below CTest's TIMEOUT (all lines of
+// tests/limits.txt, whose reader checks that they do), so the innermost
+// one that holds a hang names it.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -24,16 +24,16 @@
 
 #include "fmhost.h"
 
-// KV_TEST_LIMIT_S, the longest one test may run in seconds, and
-// KV_PROGRAM_LIMIT_S, the longest the whole program may, come from
-// tests/win/limits.cmake; KEYVANE_TEST_LIMIT_S and
-// KEYVANE_PROGRAM_LIMIT_S in the environment set others (0: no limit), as
-// scripts/soak.sh does for its long soak.
-#ifndef KV_TEST_LIMIT_S
-#error "KV_TEST_LIMIT_S: the time limit of one test, in seconds"
+// KV_WATCHDOG_TEST_S, the longest one test may run in seconds, and
+// KV_WATCHDOG_PROGRAM_S, the longest the whole program may, come from
+// tests/limits.txt (watchdog.test, watchdog.program); KEYVANE_TEST_LIMIT_S
+// and KEYVANE_PROGRAM_LIMIT_S in the environment set others (0: no
+// limit), as scripts/soak.sh does for its long soak.
+#ifndef KV_WATCHDOG_TEST_S
+#error "KV_WATCHDOG_TEST_S: the time limit of one test, in seconds"
 #endif
-#ifndef KV_PROGRAM_LIMIT_S
-#error "KV_PROGRAM_LIMIT_S: the time limit of the whole program, in seconds"
+#ifndef KV_WATCHDOG_PROGRAM_S
+#error "KV_WATCHDOG_PROGRAM_S: the time limit of the whole program, in seconds"
 #endif
 
 namespace {
@@ -187,8 +187,8 @@ int main(int argc, char **argv)
     testing::InitGoogleTest(&argc, argv);
 
     Limits limits;
-    if (!LimitOf("KEYVANE_TEST_LIMIT_S", KV_TEST_LIMIT_S, &limits.test_ms) ||
-        !LimitOf("KEYVANE_PROGRAM_LIMIT_S", KV_PROGRAM_LIMIT_S, &limits.program_ms))
+    if (!LimitOf("KEYVANE_TEST_LIMIT_S", KV_WATCHDOG_TEST_S, &limits.test_ms) ||
+        !LimitOf("KEYVANE_PROGRAM_LIMIT_S", KV_WATCHDOG_PROGRAM_S, &limits.program_ms))
         return 1;
     InitializeCriticalSection(&watched_lock);
     program_since = GetTickCount();
