@@ -12,7 +12,7 @@
 set -euo pipefail
 source "$(dirname "$0")/lib/wine.sh"
 source "$(dirname "$0")/lib/build.sh"
-: "${WINEPREFIX:?set WINEPREFIX to the build's wine prefix}"
+: "${WINEPREFIX:?set WINEPREFIX to the wine prefix of the build}"
 [ $# -gt 0 ] || { echo "usage: WINEPREFIX=PREFIX headless.sh COMMAND [ARG...]" >&2; exit 2; }
 export WINEPREFIX
 kv_wine_locale

@@ -12,7 +12,7 @@
 #   kv_on_exit              a handler run on the way out, signals included
 #   kv_alive, kv_group_alive, kv_end_group   processes and groups
 #   kv_long_run_limit       the limit of a long run of a script (KEYVANE_LIMIT)
-[ -n "${KV_SECONDS[bounded.grace]:-}" ] || source "$(dirname "${BASH_SOURCE[0]}")/limits.sh"
+declare -p KV_SECONDS >/dev/null 2>&1 || source "$(dirname "${BASH_SOURCE[0]}")/limits.sh"
 
 # kv_clock: sets KV_NOW to the time in milliseconds; kv_now prints it.
 # Neither forks: a wait reads the clock in a loop while a signal may come,

@@ -3,7 +3,7 @@
 #   kv_gtest_counts LOG             a GoogleTest program's own summary
 #   kv_signature_verifies CERT FILE LOG   osslsigncode verify, bounded
 #   kv_pe_sans_checksum FILE        FILE's bytes, its header checksum zeroed
-[ -n "${KV_SECONDS[bounded.grace]:-}" ] || source "$(dirname "${BASH_SOURCE[0]}")/bounded.sh"
+declare -F kv_run_bounded >/dev/null || source "$(dirname "${BASH_SOURCE[0]}")/bounded.sh"
 
 # kv_check WHAT EXPECTED SEEN: one line of a check script, "ok" with what
 # was seen, or "FAIL" with both; a failure sets kv_failed, which the script

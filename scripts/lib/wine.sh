@@ -5,8 +5,9 @@
 #   kv_wine_locale          the locale wine can read the paths in
 #   kv_winpath FILE         FILE's Windows path in the build's prefix
 #   kv_headless COMMAND...  COMMAND on a virtual X screen (scripts/headless.sh)
+#   kv_x TOOL ARG...        one call of an X tool (xdotool, xdpyinfo, xprop)
 #   KV_WINE                 scripts/wine-run.sh: a Windows program under wine
-[ -n "${KV_SECONDS[bounded.grace]:-}" ] || source "$(dirname "${BASH_SOURCE[0]}")/bounded.sh"
+declare -F kv_run_bounded >/dev/null || source "$(dirname "${BASH_SOURCE[0]}")/bounded.sh"
 KV_XVFB_SCREEN=${KV_XVFB_SCREEN:-1280x1024x24}
 # Runs a Windows program under wine in $WINEPREFIX, preparing the prefix
 # on first use: KV_WINE PROGRAM [ARG...], e.g. under kv_headless.
@@ -119,6 +120,12 @@ kv_winpath() (
     # program of this prefix, on a virtual screen, with no display at all.
     [ -n "${DISPLAY:-}" ] || kv_wine_end
 )
+
+# kv_x TOOL ARG...: one call of an X tool, ended past x.call seconds (a
+# tool that waits on an X server that does not answer would wait for ever).
+kv_x() {
+    timeout -k "${KV_SECONDS[bounded.grace]}" "${KV_SECONDS[x.call]}" "$@"
+}
 
 # kv_headless COMMAND...: runs COMMAND on a virtual X screen in the build's
 # prefix (scripts/headless.sh says how), and gives its exit code.

@@ -2,12 +2,11 @@
 # A person at the keypad: starts the demo in its interactive mode and works
 # its keypad with real mouse clicks and key presses sent through the X
 # server by xdotool, at key centres taken from the keypad's real geometry.
-# Every wait is bounded: the prefix's set-up, each poll, each run of the
-# helper that reads the keypad and each pointer move; the demo runs only
-# while a poll waits on it, and is ended on every way out. A failure says
-# what was seen. The limits of the waits along the longest way through add
-# up to 540 s (135 s with --band), which the caller's limit is above
-# (tests/person/person.cmake, two_monitors.sh).
+# Every wait is bounded (tests/limits.txt): the prefix's set-up, each poll,
+# each run of the helper that reads the keypad and each call of xdotool;
+# the demo runs only while a poll waits on it, and is ended on every way
+# out. All of it ends within person seconds (person.band with --band),
+# each wait cut to what is left. A failure says what was seen.
 #   person_session.sh KEYVANE-DEMO.EXE KEYVANE-KEYRECTS.EXE [--band X|Y]
 # Needs DISPLAY (the virtual screen) and WINEPREFIX (the build's prefix);
 # ends that prefix's wine server when it is done. The demo loads the
@@ -45,6 +44,9 @@ plugin=()
 # before any wait starts.
 source "$root/scripts/lib.sh"
 kv_wine_prepare
+if [ -n "$band" ]; then kv_deadline "${KV_SECONDS[person.band]}"; else kv_deadline "${KV_SECONDS[person]}"; fi
+# The polls: every 20 ms.
+KV_POLL_S=0.02
 
 work=$(mktemp -d)
 demopid=
@@ -76,31 +78,19 @@ fail() {
     tr -d '\r' <"$log" | tail -n 20 || true
     echo "--- windows on the screen:"
     local w name where
-    for w in $(xdotool search --onlyvisible --name '.' 2>/dev/null); do
-        name=$(xdotool getwindowname "$w" 2>/dev/null || true)
-        where=$(xdotool getwindowgeometry "$w" 2>/dev/null | tr '\n' ' ' || true)
+    for w in $(kv_x xdotool search --onlyvisible --name '.' 2>/dev/null); do
+        name=$(kv_x xdotool getwindowname "$w" 2>/dev/null || true)
+        where=$(kv_x xdotool getwindowgeometry "$w" 2>/dev/null | tr '\n' ' ' || true)
         printf '  %s "%s" %s\n' "$w" "$name" "$where"
     done
     exit 1
-}
-
-# waitfor SECONDS WHAT COMMAND...: runs COMMAND every 20 ms until it
-# succeeds; fails with WHAT once SECONDS have passed.
-waitfor() {
-    local limit=$1 what=$2
-    shift 2
-    local end=$(($(kv_now) + limit * 1000))
-    until "$@"; do
-        [ "$(kv_now)" -le "$end" ] || fail "$what: not within ${limit} s"
-        sleep 0.02
-    done
 }
 
 alive() { kill -0 "$demopid" 2>/dev/null; }
 ended() { ! alive; }
 
 findkeypad() {
-    wid=$(xdotool search --name "^$title\$" 2>/dev/null | head -n 1)
+    wid=$(kv_x xdotool search --name "^$title\$" 2>/dev/null | head -n 1)
     [ -n "$wid" ]
 }
 
@@ -115,7 +105,7 @@ geometry() {
     X= Y= WIDTH= HEIGHT=
     while IFS='=' read -r name value; do
         case $name in X | Y | WIDTH | HEIGHT) printf -v "$name" '%s' "$value" ;; esac
-    done < <(xdotool getwindowgeometry --shell "$wid")
+    done < <(kv_x xdotool getwindowgeometry --shell "$wid")
     [ -n "$X" ] && [ -n "$HEIGHT" ] || fail "no geometry for window $wid"
 }
 
@@ -132,8 +122,8 @@ unreachable=
 look() {
     local out name a b c d e within=()
     [ -z "${1:-}" ] || within=(--within "$1")
-    # The helper answers in a second or so.
-    kv_run_bounded 20 "$work/look.log" "$wine" "$keyrects" "$title" "${within[@]}"
+    : >"$work/look.log"
+    kv_run_bounded "${KV_SECONDS[person.look]}" "$work/look.log" "$wine" "$keyrects" "$title" "${within[@]}"
     out=$(tr -d '\r' <"$work/look.log")
     [ "$KV_RC" -eq 0 ] || fail "the keypad could not be read: the helper $(kv_outcome): $out"
     rect=()
@@ -191,16 +181,13 @@ session() {
     sessionstart=$(kv_now)
     # The prefix is ready (see below): the demo opens its keypad in about a
     # second, and one that ends first is the answer.
-    waitfor 20 "the demo's line that the keypad is open" saysopen
-    local end=$(($(kv_now) + 5000))
-    until findkeypad; do
-        if [ "$(kv_now)" -gt "$end" ]; then
-            look
-            fail "no window titled \"$title\" on the X screen within 5 s; the keypad" \
-                "stands at ${rect[window]} (left top right bottom)$untitled"
-        fi
-        sleep 0.02
-    done
+    kv_wait_until "${KV_SECONDS[person.open]}" saysopen ||
+        fail "the demo's line that the keypad is open: not within $KV_WAITED s"
+    if ! kv_wait_until "${KV_SECONDS[person.window]}" findkeypad; then
+        look
+        fail "no window titled \"$title\" on the X screen within $KV_WAITED s; the keypad" \
+            "stands at ${rect[window]} (left top right bottom)$untitled"
+    fi
     geometry
     [ "${#centrex[@]}" -gt 0 ] || measure
 }
@@ -212,8 +199,8 @@ click() {
     local x=$((X + centrex[$1])) y=$((Y + centrey[$1]))
     # --sync waits until the pointer is there, which it never is where no
     # monitor shows the point.
-    timeout 10 xdotool mousemove --sync "$x" "$y" click --repeat "${2:-1}" --delay 60 1 ||
-        fail "the pointer could not click $1 at $x, $y within 10 s"
+    kv_x xdotool mousemove --sync "$x" "$y" click --repeat "${2:-1}" --delay 60 1 ||
+        fail "the pointer could not click $1 at $x, $y within ${KV_SECONDS[x.call]} s"
 }
 
 hasanswer() { grep -aq '^Kvan_Numpad ' "$log"; }
@@ -225,14 +212,15 @@ answers() {
 
 # expectanswer TEXT: the demo answers TEXT, once, and exits.
 expectanswer() {
-    waitfor 10 "the demo's answer" answers
+    kv_wait_until "${KV_SECONDS[person.answer]}" answers || fail "the demo's answer: not within $KV_WAITED s"
     local lines answer
     lines=$(tr -d '\r' <"$log" | grep -ac '^Kvan_Numpad ')
     answer=$(tr -d '\r' <"$log" | grep -a '^Kvan_Numpad ' |
         sed -E 's/^Kvan_Numpad +-> "(.*)" \([0-9]+ bytes\)$/\1/')
     [ "$lines" = 1 ] || fail "expected one answer, got $lines"
     [ "$answer" = "$1" ] || fail "expected the answer \"$1\", got \"$answer\""
-    waitfor 10 "the demo's exit after its answer" ended
+    kv_wait_until "${KV_SECONDS[person.answer]}" ended ||
+        fail "the demo's exit after its answer: not within $KV_WAITED s"
     local rc=0
     wait "$demopid" || rc=$?
     demopid=
@@ -251,7 +239,7 @@ stillopen() {
 # helper judges it, the X screen being the area it must lie in.
 keysonscreen() {
     local sw sh
-    read -r sw sh < <(xdotool getdisplaygeometry)
+    read -r sw sh < <(kv_x xdotool getdisplaygeometry)
     look "$((-originx)) $((-originy)) $((sw - originx)) $((sh - originy))"
     sameplace
     [ -z "$unreachable" ] || fail "keys out of reach on the $sw by $sh screen:$unreachable"
@@ -298,11 +286,12 @@ expectanswer "-12.5"
 # keyboard's digits neither end the keypad nor change its display.
 session "Person keyboard"
 click 4 2
-xdotool key Return Escape alt+F4 7 8 9 KP_5 period
+kv_x xdotool key Return Escape alt+F4 7 8 9 KP_5 period
 stillopen
 # The click after the keys is seen once the keys before it have been handled.
 click .
-waitfor 10 "the display to change from \"44\"" shows "44"
+kv_wait_until "${KV_SECONDS[person.answer]}" shows "44" ||
+    fail "the display to change from \"44\": not within $KV_WAITED s"
 [ "$shown" = "44." ] || fail "after a double click on 4, the keyboard's keys and a click on .," \
     "expected the display \"44.\", got \"$shown\""
 stillopen

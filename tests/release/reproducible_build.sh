@@ -3,8 +3,11 @@
 # copy of the sources in its own folder, in what differs between two
 # machines: the path, the time zone, the locale, the umask (the copy is
 # unpacked under it too, as a clone would be) and the clock (the second
-# build starts seconds after the first). Fails unless both builds, and
-# this tree's own, come out bit for bit the same.
+# build starts seconds after the first). Each copy lies in a folder named
+# as users name theirs (spaces, parentheses, an apostrophe, letters outside
+# ASCII and outside Windows' ANSI code page). Fails unless both builds, and
+# this tree's own, come out bit for bit the same. Every build and package
+# is bounded (tests/limits.txt), and all of it by rebuild.
 #   reproducible_build.sh SOURCE_DIR BUILD_DIR [cmake -D options of BUILD_DIR]
 set -euo pipefail
 src=${1:?usage: reproducible_build.sh SOURCE_DIR BUILD_DIR [-D...]}
@@ -14,6 +17,7 @@ source "$src/scripts/lib.sh"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/keyvane-rebuild.XXXXXX")
 trap 'rm -rf "$work"' EXIT
+kv_deadline "${KV_SECONDS[rebuild]}"
 # The package of each tree is dated by the same commit (the copies have no
 # history of their own).
 export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(kv_source_epoch "$src")}
@@ -42,23 +46,26 @@ rebuild() {
     for o in "${cmake_options[@]}"; do options+=("${o//"$src"/"$copy"}"); done
     (
         umask "$mask"
-        mkdir -p "$copy"
-        tar -C "$src" --exclude=./build --exclude=./.git -cf - . |
-            tar -C "$copy" --no-same-permissions -xf -
+        kv_copy_sources "$copy" --no-same-permissions
         export "$@"
-        cmake -S "$copy" -B "$copy.build" "${options[@]}" -DKEYVANE_TESTS=OFF >"$work/$name.log" 2>&1 &&
-            cmake --build "$copy.build" --target Keyvane >>"$work/$name.log" 2>&1 &&
-            "$copy/scripts/package.sh" --in "$copy.build" --out "$copy.package" >>"$work/$name.log" 2>&1
-    ) || { tail -n 20 "$work/$name.log"; echo "FAIL build $name, see above"; exit 1; }
+        kv_step "${KV_SECONDS[rebuild.configure]}" "build $name: configured" "$work/$name.log" \
+            cmake -S "$copy" -B "$copy.build" "${options[@]}" -DKEYVANE_TESTS=OFF &&
+            kv_step "${KV_SECONDS[rebuild.build]}" "build $name: Keyvane.FMX" "$work/$name.log" \
+                cmake --build "$copy.build" --target Keyvane &&
+            kv_step "${KV_SECONDS[rebuild.package]}" "build $name: package" "$work/$name.log" \
+                "$copy/scripts/package.sh" --in "$copy.build" --out "$copy.package"
+    ) || exit 1
 }
 cmake_options=("$@")
 # Paths of different lengths, so that a path that leaks into the output shows.
-rebuild a "$work/a" "$umask_a" "${conditions_a[@]}"
-rebuild b "$work/sources-on-another-machine" "$umask_b" "${conditions_b[@]}"
+a="$work/My Projects (2)/Zoë's 日本語/keyvane"
+b="$work/sources on (another) machine/keyvane"
+rebuild a "$a" "$umask_a" "${conditions_a[@]}"
+rebuild b "$b" "$umask_b" "${conditions_b[@]}"
 kv_check "second build began later on the clock" "yes" \
     "$([ "$(cat "$work/b.start")" -gt "$(cat "$work/a.start")" ] && echo yes || echo no)"
 kv_check "umask of the second copy's files" "-rw-------" \
-    "$(stat -c %A "$work/sources-on-another-machine/packaging/README.txt")"
+    "$(stat -c %A "$b/packaging/README.txt")"
 
 same() { # what, first file, second file
     if cmp -s "$2" "$3"; then
@@ -68,14 +75,13 @@ same() { # what, first file, second file
         kv_failed=1
     fi
 }
-same "Keyvane.FMX, first and second build" "$work/a.build/bin/Keyvane.FMX" \
-    "$work/sources-on-another-machine.build/bin/Keyvane.FMX"
-same "Keyvane.FMX, this tree and the first build" "$first/bin/Keyvane.FMX" "$work/a.build/bin/Keyvane.FMX"
+same "Keyvane.FMX, first and second build" "$a.build/bin/Keyvane.FMX" "$b.build/bin/Keyvane.FMX"
+same "Keyvane.FMX, this tree and the first build" "$first/bin/Keyvane.FMX" "$a.build/bin/Keyvane.FMX"
 
 # This tree's package too, as it is made here.
-"$src/scripts/package.sh" --in "$first" --out "$work/this.package" >"$work/this.log" 2>&1 ||
-    { cat "$work/this.log"; echo "FAIL package of $first"; exit 1; }
-name=$(basename "$(ls "$work/a.package"/*.zip)")
-same "$name, first and second build" "$work/a.package/$name" "$work/sources-on-another-machine.package/$name"
-same "$name, this tree and the first build" "$work/this.package/$name" "$work/a.package/$name"
+kv_step "${KV_SECONDS[rebuild.package]}" "package of $first" "$work/this.log" \
+    "$src/scripts/package.sh" --in "$first" --out "$work/this.package" || exit 1
+name=$(cd "$a.package" && ls -- *.zip)
+same "$name, first and second build" "$a.package/$name" "$b.package/$name"
+same "$name, this tree and the first build" "$work/this.package/$name" "$a.package/$name"
 exit $kv_failed

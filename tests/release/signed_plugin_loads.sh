@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Signs the plug-in with a throwaway certificate through the packaging
-# script, verifies the signature, and loads the signed copy through the
-# demo host: it must answer Kvan_Version and open a keypad that takes a key
-# and closes. The key is kept encrypted: its password, given in
+# script, which verifies the signature (a tampered copy must fail that
+# verification), and loads the signed copy through the demo host: it must
+# answer Kvan_Version and open a keypad that takes a key and closes. The key is kept encrypted: its password, given in
 # KEYVANE_SIGN_PASSWORD, must open it (a wrong one fails the signing) and
 # be on no process's command line while the package is made.
 #   signed_plugin_loads.sh BUILD_DIR VERSION_TEXT
@@ -22,9 +22,10 @@ kv_on_exit 'for p in $control $scanner; do kill "$p" 2>/dev/null || true; done; 
 KEYVANE_SIGN_PASSWORD="kv-throwaway $(od -An -tx8 -N8 /dev/urandom | tr -d ' ') pass"
 export KEYVANE_SIGN_PASSWORD
 printf '%s\n' "$KEYVANE_SIGN_PASSWORD" >"$work/password"
-openssl req -x509 -newkey rsa:2048 -passout env:KEYVANE_SIGN_PASSWORD -days 2 \
+kv_step "${KV_SECONDS[signed.key]}" "throwaway key and certificate" "$work/openssl.log" \
+    openssl req -x509 -newkey rsa:2048 -passout env:KEYVANE_SIGN_PASSWORD -days 2 \
     -subj "/CN=Keyvane throwaway test signer" -addext "extendedKeyUsage=codeSigning" \
-    -keyout "$work/key.pem" -out "$work/cert.pem" 2>/dev/null
+    -keyout "$work/key.pem" -out "$work/cert.pem"
 kv_check "throwaway key is kept encrypted" "yes" \
     "$(grep -q 'BEGIN ENCRYPTED PRIVATE KEY' "$work/key.pem" && echo yes || echo no)"
 
@@ -39,10 +40,8 @@ on_a_command_line() {
 mkfifo "$work/hold"
 bash -c 'read -r -t 60 _ <>"$1"' kv-control "$work/hold" "$KEYVANE_SIGN_PASSWORD" &
 control=$!
-for _ in 1 2 3 4 5 6 7 8 9 10; do
-    [ "$(on_a_command_line)" = "$control " ] && break
-    sleep 0.1
-done
+control_seen() { [ "$(on_a_command_line)" = "$control " ]; }
+kv_wait_until "${KV_SECONDS[signed.scan]}" control_seen || true
 kv_check "scan of command lines finds a password that is on one" "$control " "$(on_a_command_line)"
 kill "$control" 2>/dev/null || true
 wait "$control" 2>/dev/null || true
@@ -72,11 +71,8 @@ chmod +x "$work/bin/osslsigncode"
     done
 ) &
 scanner=$!
-# A packaging run's limit is above the sum of package.sh's own bounded
-# steps (signing 300 s, verifying 60 s, removing the signature 60 s, and
-# their ends).
-package_limit=450
-PATH="$work/bin:$PATH" kv_run_bounded $package_limit "$work/package.log" "$KV_ROOT/scripts/package.sh" \
+PATH="$work/bin:$PATH" kv_run_bounded "${KV_SECONDS[signed.package]}" "$work/package.log" \
+    "$KV_ROOT/scripts/package.sh" \
     --in "$build" --out "$work/package" --sign "$work/cert.pem" "$work/key.pem"
 touch "$work/packaged"
 wait "$scanner" || true
@@ -93,40 +89,40 @@ kv_check "command lines holding the password as each osslsigncode started" \
     "$(printf '0 %.0s' $(seq "$starts"))" "$(tr '\n' ' ' <"$work/seen-as-it-started")"
 kv_check "pids with the password on their command line, $(wc -l <"$work/scans") scans while packaging" \
     "" "$(tr -d '\n' <"$work/seen-while-packaging")"
-KEYVANE_SIGN_PASSWORD="not $KEYVANE_SIGN_PASSWORD" kv_run_bounded $package_limit "$work/wrong.log" \
+KEYVANE_SIGN_PASSWORD="not $KEYVANE_SIGN_PASSWORD" kv_run_bounded "${KV_SECONDS[signed.wrong]}" \
+    "$work/wrong.log" \
     "$KV_ROOT/scripts/package.sh" --in "$build" --out "$work/wrong" --sign "$work/cert.pem" "$work/key.pem"
-kv_check "signing with a wrong password (124: still running after $package_limit s)" "fails" \
+kv_check "signing with a wrong password (124: still running after $KV_RAN_FOR s)" "fails" \
     "$(case $KV_RC in 0) echo signs ;; 124) echo 124 ;; *) echo fails ;; esac)"
 
-(cd "$work" && cmake -E tar xf package/*.zip Keyvane.FMX)
-signed=$work/Keyvane.FMX
-
-# verified NAME FILE: "yes" when FILE's signature holds (its output in
-# NAME.log), "no" when not, 124 when osslsigncode was still running after 60 s.
-verified() {
-    kv_run_bounded 60 "$work/$1.log" osslsigncode verify -CAfile "$work/cert.pem" -in "$2"
-    case $KV_RC in 0) echo yes ;; 124) echo 124 ;; *) echo no ;; esac
-}
-kv_check "signed file carries a signature" "yes" "$(verified verify "$signed")"
+# package.sh verified the signature of what it packed, and named its signer.
+kv_check "package.sh verified the signature" "yes" \
+    "$(grep -qxF "ok   signature of Keyvane.FMX verifies against $work/cert.pem: yes" "$work/package.log" &&
+        echo yes || echo no)"
 kv_check "signature is by the throwaway signer" "yes" \
-    "$(grep -q 'Keyvane throwaway test signer' "$work/verify.log" && echo yes || echo no)"
+    "$(grep -qE '^     its signer: .*CN ?= ?Keyvane throwaway test signer' "$work/package.log" && echo yes || echo no)"
+(cd "$work" && unzip -q package/*.zip Keyvane.FMX)
+signed=$work/Keyvane.FMX
 kv_check "signed file differs from the unsigned one" "yes" \
     "$(cmp -s "$signed" "$build/bin/Keyvane.FMX" && echo no || echo yes)"
 # A tampered copy must fail the same verification, or the check proves nothing.
 cp "$signed" "$work/tampered.FMX"
 printf 'X' | dd of="$work/tampered.FMX" bs=1 seek=1100 conv=notrunc 2>/dev/null
-kv_check "tampered copy fails verification" "no" "$(verified tampered "$work/tampered.FMX")"
+tampered=$(kv_signature_verifies "$work/cert.pem" "$work/tampered.FMX" "$work/tampered.log")
+case $tampered in "no: osslsigncode verify still running"*) ;; no:*) tampered=no ;; esac
+kv_check "tampered copy fails verification" "no" "$tampered"
 
 demo=("$KV_WINE" "$build/bin/keyvane-demo.exe" --plugin "$(kv_winpath "$signed")" --keys "7 ESC")
 # Under CTest the run already has a display; on its own it makes one. The
 # demo takes about a second; one that faults ends at once (exit code 3).
 if [ -n "${DISPLAY:-}" ]; then
-    WINEPREFIX=$KV_WINEPREFIX kv_run_bounded 30 "$work/demo.log" "${demo[@]}"
+    WINEPREFIX=$KV_WINEPREFIX kv_run_bounded "${KV_SECONDS[signed.demo]}" "$work/demo.log" "${demo[@]}"
 else
-    kv_run_bounded 30 "$work/demo.log" kv_headless "${demo[@]}"
+    WINEPREFIX=$KV_WINEPREFIX kv_run_bounded "${KV_SECONDS[signed.demo]}" "$work/demo.log" \
+        "$KV_HEADLESS" "${demo[@]}"
 fi
 log=$(tr -d '\r' <"$work/demo.log")
-kv_check "demo exit code (124: still running after 30 s)" 0 "$KV_RC"
+kv_check "demo exit code (124: still running after $KV_RAN_FOR s)" 0 "$KV_RC"
 kv_check "signed plug-in answers Kvan_Version" "\"$version\"" \
     "$(sed -nE 's/^Kvan_Version +-> ("[^"]*").*/\1/p' <<<"$log")"
 kv_check "keypad of the signed plug-in took key 7" "\"7\"" \

@@ -16,10 +16,11 @@
 # other heads than its layout's (its configuration at fault) or one that
 # could not start where Xorg starts with a plain one-screen configuration.
 # Exits 77 (skipped), with the reason in one line, only where Xorg cannot
-# start here at all: no Xorg, no dummy driver, no permission. Every wine
-# run is bounded: monitor_tests by KV_PROGRAM_TIMEOUT (the limit CTest sets
-# a test program, above the program's own), the person's session by 150 s
-# (above the 135 s its own waits add up to).
+# start here at all: no Xorg, no dummy driver, no permission. Every step
+# and every call of an X tool is bounded (tests/limits.txt): monitor_tests
+# by the limit CTest sets a test program, the person's session by
+# person.band, the X server's start and heads by their own, all of it by
+# two_monitors, each step cut to what is left.
 set -euo pipefail
 usage="usage: two_monitors.sh monitor_tests.exe keyvane-demo.exe keyvane-keyrects.exe"
 tests=${1:?$usage}
@@ -29,6 +30,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 wine=$root/scripts/wine-run.sh
 source "$root/scripts/lib.sh"
+kv_deadline "${KV_SECONDS[two_monitors]}"
 : "${WINEPREFIX:?set WINEPREFIX to a wine prefix for the two-monitor runs}"
 export WINEPREFIX WINEDEBUG=${WINEDEBUG:--all}
 # The taskbar of the second pass, in pixels along the primary's bottom.
@@ -153,7 +155,7 @@ CONF
 
 # heads: the Xinerama heads as "WIDTH HEIGHT X Y" lines.
 heads() {
-    xdpyinfo -display "$DISPLAY" -ext XINERAMA 2>/dev/null |
+    kv_x xdpyinfo -display "$DISPLAY" -ext XINERAMA 2>/dev/null |
         sed -nE 's/^ *head #[0-9]+: ([0-9]+)x([0-9]+) @ (-?[0-9]+),(-?[0-9]+).*/\1 \2 \3 \4/p'
 }
 
@@ -177,34 +179,36 @@ xorgerror() {
 # its number. It takes no virtual terminal of its own (-sharevts) and
 # switches none (-novtswitch): run as root on a desktop, it leaves the
 # console where it was. Fails with 2 when the server ended before it took
-# connections, 1 when it was still not taking them after 30 s; the reason
-# is in why.
+# connections, 1 when it was still not taking them after xorg.start
+# seconds; the reason is in why.
 why=
 display=
 startxorg() {
-    local name=$1 fd=$work/display-$1
-    : >"$fd"
+    local name=$1
+    xorg_fd=$work/display-$1
+    : >"$xorg_fd"
     display=
     "$xorg" -displayfd 3 -config "$work/xorg-$name.conf" -configdir "$work/xorg.conf.d" \
         -noreset -novtswitch -sharevts -nolisten tcp -logfile "$work/xorg-$name.log" \
-        3>"$fd" >"$work/xorg-$name.out" 2>&1 &
+        3>"$xorg_fd" >"$work/xorg-$name.out" 2>&1 &
     xorgpid=$!
-    local end=$(($(kv_now) + 30000))
-    # The server writes its display's number once it takes connections.
-    until display=$(sed -n '1{/^[0-9][0-9]*$/p}' "$fd") && [ -n "$display" ]; do
-        if ! kill -0 "$xorgpid" 2>/dev/null; then
-            wait "$xorgpid" 2>/dev/null || true
-            xorgpid=
-            why="Xorg could not start: $(xorgerror "$name")"
-            return 2
-        fi
-        if [ "$(kv_now)" -gt "$end" ]; then
-            why="Xorg took no connections within 30 s: $(xorgerror "$name")"
-            stopserver
-            return 1
-        fi
-        sleep 0.1
-    done
+    if ! kv_wait_until "${KV_SECONDS[xorg.start]}" xorg_answers; then
+        why="Xorg took no connections within $KV_WAITED s: $(xorgerror "$name")"
+        stopserver
+        return 1
+    fi
+    if [ -z "$display" ]; then
+        wait "$xorgpid" 2>/dev/null || true
+        xorgpid=
+        why="Xorg could not start: $(xorgerror "$name")"
+        return 2
+    fi
+}
+# xorg_answers: whether the server has written its display's number, which
+# it does once it takes connections, or has ended (display then empty).
+xorg_answers() {
+    display=$(sed -n '1{/^[0-9][0-9]*$/p}' "$xorg_fd")
+    [ -n "$display" ] || ! kill -0 "$xorgpid" 2>/dev/null
 }
 
 # server SIDE: an Xorg with that layout and its two heads up as the layout
@@ -217,11 +221,9 @@ server() {
     startxorg "$side" || return $?
     # Xinerama's heads are there as soon as the server takes connections;
     # a few polls allow for a slow first answer.
-    local end=$(($(kv_now) + 5000))
-    until seen=$(heads_of ":$display") && [ "$seen" = "$(expected "$side")" ]; do
-        [ "$(kv_now)" -le "$end" ] || { rc=1; break; }
-        sleep 0.1
-    done
+    heads_side=$side
+    kv_wait_until "${KV_SECONDS[xorg.heads]}" heads_as_laid_out || rc=1
+    seen=$heads_seen
     if [ $rc -ne 0 ]; then
         why="Xorg on :$display shows $(shown "$seen"), not the layout asked for,"
         why+=" $(shown "$(expected "$side")")"
@@ -231,6 +233,11 @@ server() {
     export DISPLAY=":$display"
 }
 heads_of() { DISPLAY=$1 heads; }
+# heads_as_laid_out: whether the new server shows the heads of the layout
+# heads_side; what it shows in heads_seen.
+heads_as_laid_out() {
+    heads_seen=$(heads_of ":$display") && [ "$heads_seen" = "$(expected "$heads_side")" ]
+}
 
 # expected SIDE: the heads that layout must show, as heads prints them:
 # the primary first, the smaller monitor on SIDE of it, their tops level.
@@ -277,9 +284,7 @@ CONF
 
 plugin=()
 [ -z "${KEYVANE_PLUGIN:-}" ] || plugin=(KEYVANE_PLUGIN="$KEYVANE_PLUGIN")
-# Each wine run takes seconds; the prefix is ready (scripts.wine_prefix_monitors).
-limit=${KV_PROGRAM_TIMEOUT:-300}
-person_limit=150
+# Each wine run takes seconds; the prefix is ready (wine_prefix_monitors).
 status=0
 ran=0
 unstarted=()
@@ -306,27 +311,28 @@ for side in RightOf LeftOf; do
     read -r sw sh sx sy < <(heads | tail -n 1)
     echo "== the smaller monitor $side the primary, on $DISPLAY: X heads ${pw}x$ph at $px,$py" \
         "and ${sw}x$sh at $sx,$sy"
-    KEYVANE_TASKBAR=0 kv_limit $limit "monitor_tests, $side" "$wine" "$tests" || status=1
+    KEYVANE_TASKBAR=0 kv_step "${KV_SECONDS[monitor.tests]}" "monitor_tests, $side" - "$wine" "$tests" ||
+        status=1
     # Wine puts the primary monitor's corner at 0,0: X's coordinates are
     # wine's moved by the primary head's corner. The position is 200 pixels
     # into the smaller monitor and 100 below it, in the band.
     bandx=$((sx - px + 200))
     bandy=$((sy - py + sh + 100))
-    kv_limit $person_limit "the person's session, $side" \
+    kv_step "${KV_SECONDS[person.band]}" "the person's session, $side" - \
         cmake -E env "${plugin[@]}" PERSON_ORIGIN="$px $py" PERSON_HEADS="$(heads | tr '\n' ';')" -- \
         "$root/tests/person/person_session.sh" "$demo" "$keyrects" --band "$bandx|$bandy" || status=1
     # The taskbar: the desktop's work area, as a window manager would
     # publish it, ends $taskbar pixels above the primary's bottom; wine
     # gives each monitor its part of that rectangle.
     kv_wine_end
-    read -r rootw < <(xdpyinfo -display "$DISPLAY" |
+    read -r rootw < <(kv_x xdpyinfo -display "$DISPLAY" |
         sed -nE 's/^ *dimensions: +([0-9]+)x[0-9]+ pixels.*/\1/p')
     workarea="0,0,$rootw,$((py + ph - taskbar))"
-    xprop -root -f _NET_WORKAREA 32c -set _NET_WORKAREA "$workarea"
+    kv_x xprop -root -f _NET_WORKAREA 32c -set _NET_WORKAREA "$workarea"
     echo "== $side with a taskbar: _NET_WORKAREA $workarea," \
         "the primary's last $taskbar rows under it"
-    KEYVANE_TASKBAR=$taskbar kv_limit $limit "monitor_tests with a taskbar, $side" "$wine" "$tests" ||
-        status=1
+    KEYVANE_TASKBAR=$taskbar kv_step "${KV_SECONDS[monitor.tests]}" "monitor_tests with a taskbar, $side" - \
+        "$wine" "$tests" || status=1
     stopserver
     echo "== $side: $(($(kv_now) - began)) ms"
 done
