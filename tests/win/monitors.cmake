@@ -3,7 +3,8 @@
 # side the smaller monitor can stand on, and runs monitor_tests and a
 # person's session on it, then monitor_tests with a taskbar, in a wine
 # prefix of its own (a wine server keeps the monitors and work areas of the
-# display it started with), which scripts.wine_prefix_monitors makes ready. Skipped, with the reason, only where Xorg
+# display it started with), which wine_prefix_monitors makes ready.
+# Skipped, with the reason, only where Xorg
 # cannot start here at all; a server that starts with other heads than its
 # layout's fails it. Any user who can start Xorg runs it.
 keyvane_wintest(monitor_tests NO_TEST monitor_tests.cpp keypadseen.cpp)
