@@ -33,7 +33,7 @@ static int ParseKeys(const char *text)
     char copy[1024];
     snprintf(copy, sizeof copy, "%s", text);
     for (char *word = strtok(copy, " ,"); word; word = strtok(NULL, " ,")) {
-        int id = KeypadKeyNamed(word);
+        int id = KeypadKeyIdByLabel(word);
         if (id == 0) {
             fprintf(stderr, "unknown key \"%s\"\n", word);
             return 0;
@@ -106,9 +106,9 @@ static int PressKey(HWND keypad, int step, void *)
         return 0;
     char display[300];
     if (KeypadDisplay(keypad, display, sizeof display) >= 0)
-        printf("  key %-3s -> display \"%s\"\n", KeypadKeyName(id), display);
+        printf("  key %-3s -> display \"%s\"\n", KeypadKeyLabel(id), display);
     else
-        printf("  key %-3s -> display %s\n", KeypadKeyName(id), kKeypadNotRead);
+        printf("  key %-3s -> display %s\n", KeypadKeyLabel(id), kKeypadNotRead);
     return 1;
 }
 
@@ -151,7 +151,7 @@ static int Outcome(const KeypadRun &run, const HostAnswer &answer, int scripted,
     }
     snprintf(detail, sizeof detail, " (%s)", KeypadEndingText(run.ending));
     if (missing_key)
-        return Failed("the keypad has no key ", KeypadKeyName(missing_key));
+        return Failed("the keypad has no key ", KeypadKeyLabel(missing_key));
     if (!scripted)
         return run.ending == kKeypadEndedMidway
                    ? 0

@@ -2,6 +2,10 @@
 
 #include "plugin.h"
 
+// The initialise request's answer: the host reads it as the version of the
+// call interface the plug-in is written for, and enables the plug-in by it.
+static const int32_t kInterfaceVersion = 4;
+
 // Inlined into the entry point: on a call as short as Kvan_Version's, a
 // call level of its own is measurable.
 static inline void callfunction(uint32_t functionId, FMHandle parameter, FMHandle result)
@@ -48,5 +52,5 @@ int32_t initplugin(int16_t hostVersion)
     memset(myminus, 0, sizeof myminus);
     myplus[0] = '+';
     myminus[0] = '-';
-    return 4;
+    return kInterfaceVersion;
 }

@@ -19,7 +19,7 @@ int KeypadKeyId(char key)
     return 0;
 }
 
-static int SameName(const char *a, const char *b)
+static int SameLabel(const char *a, const char *b)
 {
     for (; *a && *b; a++, b++) {
         if (tolower((unsigned char)*a) != tolower((unsigned char)*b))
@@ -28,22 +28,22 @@ static int SameName(const char *a, const char *b)
     return *a == *b;
 }
 
-int KeypadKeyNamed(const char *name)
+int KeypadKeyIdByLabel(const char *label)
 {
-    if (SameName(name, "BS"))
+    if (SameLabel(label, "BS"))
         return kKeyBack;
     for (const KeypadKey &k : kKeypadKeys) {
-        if (SameName(k.name, name))
+        if (SameLabel(k.label, label))
             return k.id;
     }
     return 0;
 }
 
-const char *KeypadKeyName(int id)
+const char *KeypadKeyLabel(int id)
 {
     for (const KeypadKey &k : kKeypadKeys) {
         if (k.id == id)
-            return k.name;
+            return k.label;
     }
     return "?";
 }

@@ -1,6 +1,6 @@
 // The keypad's controls by the ids its dialog template in the plug-in's
 // resources gives them, as the host and a person see them: the keys by the
-// character the tests script them with, the name the demo and the person
+// character the tests script them with, the label the demo and the person
 // test use, and the control id. Written here as the host's own, so that a
 // wrong id in the plug-in shows as a key that is not there.
 // And the keypad's editing, the one model of it that the fuzz target's
@@ -37,8 +37,8 @@ enum KeypadControl {
 };
 
 struct KeypadKey {
-    char key;         // '0'..'9', '.', '<' backspace, '+', '-', 'K' OK, 'E' ESC
-    const char *name; // as the key is labelled; backspace is "<-"
+    char key;          // '0'..'9', '.', '<' backspace, '+', '-', 'K' OK, 'E' ESC
+    const char *label; // as the key is labelled; backspace is "<-"
     int id;
 };
 enum { kKeypadKeyCount = 16 };
@@ -46,11 +46,11 @@ extern const KeypadKey kKeypadKeys[kKeypadKeyCount];
 
 // The id of the key for a character; 0 for any other character.
 int KeypadKeyId(char key);
-// The id of the key with this name, in any case; "BS" names backspace too.
-// 0 for any other name.
-int KeypadKeyNamed(const char *name);
-// The name of the key with this id; "?" for an id no key carries.
-const char *KeypadKeyName(int id);
+// The id of the key with this label, in any case; "BS" stands for
+// backspace's "<-" too. 0 for any other text.
+int KeypadKeyIdByLabel(const char *label);
+// The label of the key with this id; "?" for an id no key carries.
+const char *KeypadKeyLabel(int id);
 
 // The keypad's editing: digits append, "." only where the entry has none,
 // "<-" takes the last character away, "+" and "-" put one sign in front and

@@ -61,5 +61,8 @@ void paintkeypad(HWND hDlg)
     }
     EndPaint(hDlg, &ps);
     ReleaseDC(hDlg, hdc);
+    // The title is set from the stored caption on every paint, not once at
+    // the opening: so the design has it, and it is kept on purpose (a
+    // caption set while the keypad is open shows at its next paint).
     SetWindowTextA(hDlg, thecaption);
 }

@@ -5,17 +5,13 @@
 // what each key must show and answer; the entry's invariants and the
 // plug-in's own buffers are checked after every key.
 #include "fuzzcheck.h"
+#include "keyids.h"
 #include "keypad.h"
 #include "keys.h"
 #include "plugin.h"
 #include "resource.h"
 
 #include <vector>
-
-static const unsigned short kKeys[16] = {IDC_KEY0,    IDC_KEY1,     IDC_KEY2,     IDC_KEY3,
-                                         IDC_KEY4,    IDC_KEY5,     IDC_KEY6,     IDC_KEY7,
-                                         IDC_KEY8,    IDC_KEY9,     IDC_KEYPOINT, IDC_KEYBACK,
-                                         IDC_KEYPLUS, IDC_KEYMINUS, IDC_KEYOK,    IDC_KEYESC};
 
 // thevalue after a key, which the display need not show: a sign put in
 // front of a working text that has none stands in the display only, and a
@@ -95,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         uint8_t b = in.Byte();
         unsigned short id;
         if (b < 0xE0 || in.Left() < 2) {
-            id = kKeys[b & 15];
+            id = kv::kKeyIds[b % kv::kKeyIdCount];
         } else {
             id = (unsigned short)(in.Byte() | in.Byte() << 8);
         }

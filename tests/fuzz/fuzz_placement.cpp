@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                    (int)y, (int)px, (int)py);
         return 0;
     }
-    const kv::Reached &want = model.reached;
+    const kv::Reached &want = model.corner;
     if (want.kept) {
         FUZZ_CHECK(px == x && py == y,
                    "every key in the area at %d|%d: expected it kept, got %d|%d", (int)x, (int)y,

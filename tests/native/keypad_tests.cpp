@@ -7,26 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include "keyids.h"
 #include "keypad.h"
 #include "plugin.h"
 #include "pluginstate.h"
 #include "resource.h"
 
 namespace {
-
-const unsigned short kKeys[] = {IDC_KEY0,    IDC_KEY1,     IDC_KEY2,     IDC_KEY3,
-                                IDC_KEY4,    IDC_KEY5,     IDC_KEY6,     IDC_KEY7,
-                                IDC_KEY8,    IDC_KEY9,     IDC_KEYPOINT, IDC_KEYBACK,
-                                IDC_KEYPLUS, IDC_KEYMINUS, IDC_KEYOK,    IDC_KEYESC};
-
-bool IsKey(unsigned id)
-{
-    for (unsigned short k : kKeys) {
-        if (k == id)
-            return true;
-    }
-    return false;
-}
 
 // mystore before each case, so that a key which must leave it alone is seen
 // to do so.
@@ -233,7 +220,7 @@ TEST_F(KeypadTest, IdsThatNoKeyCarriesChangeNothing)
     const kv::PluginState before = kv::ReadPluginState();
     int faults = 0;
     for (unsigned id = 0; id <= 0xFFFF && faults < 5; id++) {
-        if (IsKey(id))
+        if (kv::IsKeyId(id))
             continue;
         char shown[kKeyShownSize];
         int r = applykey((unsigned short)id, shown);
@@ -284,7 +271,7 @@ TEST_F(KeypadTest, EveryIdIsRoutedAsItsKeyRequires)
     }
     int faults = 0;
     for (unsigned id = 0; id <= 0xFFFF && faults < 5; id++) {
-        if (IsKey(id))
+        if (kv::IsKeyId(id))
             continue;
         int flags = keyroute((unsigned short)id);
         if (flags != 0) {

@@ -105,7 +105,7 @@ PadRect Shifted(const PadRect &r, int64_t left, int64_t top)
 // Where the plug-in's code puts the corner for the one-shot position x|y
 // when the platform gives area as the work area of the keypad's monitor:
 // only the first area the platform gave counts.
-kv::Corner PluginPlacesIn(const PadRect &area, int32_t x, int32_t y,
+kv::Corner PluginCornerIn(const PadRect &area, int32_t x, int32_t y,
                           const PadRect &window = kWindow, const PadRect &client = kClient,
                           const PadRect &keys = kKeys)
 {
@@ -116,7 +116,7 @@ kv::Corner PluginPlacesIn(const PadRect &area, int32_t x, int32_t y,
 }
 
 // Where the rule's model puts it, and why.
-kv::Reached ModelPlacesIn(const PadRect &area, int32_t x, int32_t y)
+kv::Reached ModelReachIn(const PadRect &area, int32_t x, int32_t y)
 {
     return kv::ModelReach(kv::Across(kWindow, kClient, kKeys, area),
                           kv::Down(kWindow, kClient, kKeys, area), x, y);
@@ -195,10 +195,10 @@ const AreaCase kAreaCases[] = {
 TEST(Reach, OneShotPositionIsKeptOrMovedTheLeastDistanceIntoTheArea)
 {
     for (const AreaCase &c : kAreaCases) {
-        kv::Corner plugin = PluginPlacesIn(c.area, c.x, c.y);
+        kv::Corner plugin = PluginCornerIn(c.area, c.x, c.y);
         EXPECT_EQ(c.place_x, plugin.x) << c.what << ": x for position " << c.x << "|" << c.y;
         EXPECT_EQ(c.place_y, plugin.y) << c.what << ": y for position " << c.x << "|" << c.y;
-        kv::Reached model = ModelPlacesIn(c.area, c.x, c.y);
+        kv::Reached model = ModelReachIn(c.area, c.x, c.y);
         EXPECT_TRUE(model.x == c.place_x && model.y == c.place_y)
             << c.what << ": the model places " << c.x << "|" << c.y << " at " << model.x << "|"
             << model.y;
@@ -221,7 +221,7 @@ TEST(Reach, WhereTheKeypadStandsBeforehandDoesNotMatter)
         PadRect client = Shifted(kClient, corner[0], corner[1]);
         PadRect keys = Shifted(kKeys, corner[0], corner[1]);
         for (const AreaCase &c : kAreaCases) {
-            kv::Corner plugin = PluginPlacesIn(c.area, c.x, c.y, window, client, keys);
+            kv::Corner plugin = PluginCornerIn(c.area, c.x, c.y, window, client, keys);
             EXPECT_EQ(c.place_x, plugin.x)
                 << c.what << ", keypad standing at " << corner[0] << ", " << corner[1];
             EXPECT_EQ(c.place_y, plugin.y)
@@ -373,7 +373,7 @@ TEST(Reach, OneShotPositionOnTheMonitorItWouldStandOn)
         EXPECT_EQ(c.place_x, plugin.x) << c.what << ": x for position " << c.x << "|" << c.y;
         EXPECT_EQ(c.place_y, plugin.y) << c.what << ": y for position " << c.x << "|" << c.y;
         kv::Reached model =
-            kv::ModelPlaces(*c.layout, c.answers, kWindow, kClient, kKeys, c.x, c.y).reached;
+            kv::ModelPlaces(*c.layout, c.answers, kWindow, kClient, kKeys, c.x, c.y).corner;
         EXPECT_TRUE(model.x == c.place_x && model.y == c.place_y)
             << c.what << ": the model places " << c.x << "|" << c.y << " at " << model.x << "|"
             << model.y;
@@ -396,7 +396,7 @@ TEST(Reach, TheMonitorModelChoosesByOverlapThenDistance)
 // the position itself when all keys are in the area; otherwise, along each
 // axis, the client area moved only as far as the nearer edge of the area,
 // or started where a shorter area does.
-TEST(Reach, EveryAnswerKeepsTheKeysReachable)
+TEST(Reach, PluginAgreesWithTheModelAtAndNearThe32BitEnds)
 {
     const int32_t positions[] = {INT32_MIN, INT32_MIN + 1, -40000,        -1,       0, 1, 1013,
                                  1014,      40000,         INT32_MAX - 1, INT32_MAX};
@@ -410,12 +410,12 @@ TEST(Reach, EveryAnswerKeepsTheKeysReachable)
         {0, 0, 263, 324},
     };
     for (const PadRect &area : areas) {
-        for (int32_t px : positions) {
-            for (int32_t py : positions) {
-                kv::Corner plugin = PluginPlacesIn(area, px, py);
-                kv::Reached model = ModelPlacesIn(area, px, py);
+        for (int32_t x : positions) {
+            for (int32_t y : positions) {
+                kv::Corner plugin = PluginCornerIn(area, x, y);
+                kv::Reached model = ModelReachIn(area, x, y);
                 EXPECT_TRUE(plugin.x == model.x && plugin.y == model.y)
-                    << "position " << px << "|" << py << " in the area " << area.left << ", "
+                    << "position " << x << "|" << y << " in the area " << area.left << ", "
                     << area.top << " to " << area.right << ", " << area.bottom << ": expected "
                     << model.x << "|" << model.y << " ("
                     << (model.kept ? "every key was in the area"

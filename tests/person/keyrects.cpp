@@ -95,10 +95,10 @@ int main(int argc, char **argv)
         const KeypadKey &k = kKeypadKeys[i];
         HWND key = GetDlgItem(keypad, k.id);
         if (key == NULL || !GetWindowRect(key, &keys[i])) {
-            fprintf(stderr, "the keypad has no key %s (%d)\n", k.name, k.id);
+            fprintf(stderr, "the keypad has no key %s (%d)\n", k.label, k.id);
             return 1;
         }
-        PrintRect(k.name, keys[i]);
+        PrintRect(k.label, keys[i]);
     }
     char text[300] = "";
     GetDlgItemTextA(keypad, kDisplay, text, sizeof text);
@@ -106,7 +106,7 @@ int main(int argc, char **argv)
     for (int i = 0; i < kKeypadKeyCount; i++) {
         if (!kv::KeyReachable(keys[i]) || (!within.empty() && !InOne(keys[i], within))) {
             printf("unreachable ");
-            PrintRect(kKeypadKeys[i].name, keys[i]);
+            PrintRect(kKeypadKeys[i].label, keys[i]);
         }
     }
     return 0;

@@ -124,7 +124,7 @@ struct ModelPlacement {
     PadRect at;
     bool has_area;
     Axis across, down;
-    Reached reached;
+    Reached corner;
 };
 
 // The model among areas already given for the window at the position
@@ -139,12 +139,12 @@ inline ModelPlacement ModelPlacesAmong(const PadRect areas[kAreaCount], const Pa
     const PadRect *area = AreaUsed(areas, kAreaCount);
     model.has_area = area != nullptr;
     if (!model.has_area) {
-        model.reached = {true, kStays, kStays, x, y};
+        model.corner = {true, kStays, kStays, x, y};
         return model;
     }
     model.across = Across(window, client, keys, *area);
     model.down = Down(window, client, keys, *area);
-    model.reached = ModelReach(model.across, model.down, x, y);
+    model.corner = ModelReach(model.across, model.down, x, y);
     return model;
 }
 

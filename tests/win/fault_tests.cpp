@@ -2,6 +2,8 @@
 // function with parameters of awkward sizes and sizes that are no size at
 // all, result handles the host cannot resize, every request kind and a wide
 // range of function indexes, and requests made while the keypad is open.
+// The parameter sizes and the failed resizes of every function are checked
+// here alone, with the callbacks each request makes, in order.
 //
 // Parameter data ends against an inaccessible page and every call record
 // ends against one too, so reading a byte too many ends the run with a
@@ -75,6 +77,61 @@ GuardedBlock blocks[4];
 FMExternCallStruct *records[4];
 int request_depth;
 
+// The callbacks of each request, in order, as the host saw them: the
+// record's callbacks are wrappers that log each call and forward it to the
+// host's own, as "get(P) set(R,3) err=-108" (P the request's parameter
+// handle, R its result handle, err= what lastMemoryError answered). One
+// log per nesting depth: a callback belongs to the innermost request that
+// is running.
+struct CallLog {
+    FMHandle parameter, result;
+    std::string calls;
+};
+CallLog call_logs[4];
+
+CallLog &RunningLog()
+{
+    return call_logs[request_depth > 0 ? request_depth - 1 : 0];
+}
+
+std::string HandleName(const CallLog &log, FMHandle h)
+{
+    if (h != NULL && h == log.result)
+        return "R";
+    if (h != NULL && h == log.parameter)
+        return "P";
+    char text[32];
+    snprintf(text, sizeof text, "%p", (void *)h);
+    return text;
+}
+
+void LogCall(const std::string &entry)
+{
+    CallLog &log = RunningLog();
+    if (!log.calls.empty())
+        log.calls += ' ';
+    log.calls += entry;
+}
+
+void FMX_STDCALL LogSetHandleSize(FMHandle handle, int32_t size)
+{
+    LogCall("set(" + HandleName(RunningLog(), handle) + "," + std::to_string(size) + ")");
+    HostSetHandleSize(handle, size);
+}
+
+int32_t FMX_STDCALL LogGetHandleSize(FMHandle handle)
+{
+    LogCall("get(" + HandleName(RunningLog(), handle) + ")");
+    return HostGetHandleSize(handle);
+}
+
+int16_t FMX_STDCALL LogLastMemoryError(void)
+{
+    int16_t error = HostLastMemoryError();
+    LogCall("err=" + std::to_string(error));
+    return error;
+}
+
 // ---------------------------------------------------------------------------
 // Requests as the host makes them, and what it can see afterwards.
 
@@ -86,22 +143,36 @@ struct RecordEdit {
     void *instance = NULL;
     bool version_set = false;
     int16_t version = 0;
+    bool no_parameter = false; // no parameter handle at all
 };
 
+// Every request's record gets the logging callbacks, and the edit, if any.
 void EditRecord(FMExternCallStruct *record, const void *context)
 {
     const RecordEdit *e = (const RecordEdit *)context;
-    record->callKind = (unsigned char)e->kind;
-    if (e->index >= 0)
-        record->functionId = (uint32_t)e->index;
-    if (e->instance_set)
-        record->instanceHandle = e->instance;
-    if (e->version_set)
-        record->hostVersion = e->version;
+    if (e) {
+        record->callKind = (unsigned char)e->kind;
+        if (e->index >= 0)
+            record->functionId = (uint32_t)e->index;
+        if (e->instance_set)
+            record->instanceHandle = e->instance;
+        if (e->version_set)
+            record->hostVersion = e->version;
+        if (e->no_parameter)
+            record->parameterHandle = NULL;
+    }
+    CallLog &log = RunningLog();
+    log.parameter = record->parameterHandle;
+    log.result = (FMHandle)record->result;
+    log.calls.clear();
+    record->setHandleSize = LogSetHandleSize;
+    record->getHandleSize = LogGetHandleSize;
+    record->lastMemoryError = LogLastMemoryError;
 }
 
 struct Seen {
     std::string answer;                // the result handle's bytes
+    std::string calls;                 // the request's own callbacks, in order (CallLog)
     HostCounts counts;                 // callbacks made during the call, nested ones included
     std::string record_change;         // "none" when the record and its band kept every byte
     int32_t first_change, last_change; // kRecordKept, or record bytes the call changed
@@ -116,10 +187,8 @@ Seen Request(const char *function, const std::string &parameter, Opening *openin
              SizeReport reported = kRealSize, const RecordEdit *edit = NULL)
 {
     HostRequest request = {function, parameter.data(), (int32_t)parameter.size(), reported, 0};
-    if (edit) {
-        request.edit = EditRecord;
-        request.edit_context = edit;
-    }
+    request.edit = EditRecord;
+    request.edit_context = edit;
     kv::Script steps = [opening](HWND w, int) { return Inside(opening, w); };
     KeypadScript script = kv::Scripted(opening ? &steps : NULL);
     KeypadRun run;
@@ -140,6 +209,7 @@ Seen Request(const char *function, const std::string &parameter, Opening *openin
     EXPECT_NE(kKeypadEndedByForce, run.ending) << KeypadEndingText(run.ending);
 
     Seen seen;
+    seen.calls = call_logs[request_depth].calls;
     seen.counts = answer.counts;
     seen.dialogs = run.dialogs;
     seen.first_change = answer.record_changed_at;
@@ -214,11 +284,24 @@ protected:
 
 // ---------------------------------------------------------------------------
 
-// Every function with parameters of every awkward size. Sizes up to the
-// limit are read, so their data sits against the inaccessible page; the
-// negative sizes come with no data at all, so that reading any byte
-// faults, and with four bytes, as a host that reports a size its data does
-// not have.
+// The callbacks of a request that asks the parameter's size when queried
+// and then hands back answer, as the log has them: setHandleSize to the
+// answer's length, then lastMemoryError, which a working host answers 0.
+std::string CallsAnswering(bool queried, const std::string &answer)
+{
+    std::string calls = queried ? "get(P)" : "";
+    if (!calls.empty())
+        calls += ' ';
+    return calls + "set(R," + std::to_string(answer.size()) + ") err=0";
+}
+
+// Every function with parameters of every awkward size: what it answers,
+// through which callbacks in which order, whether the keypad opens, and
+// what it leaves for the next call. Sizes up to the limit are read, so
+// their data sits against the inaccessible page. The sizes that are no
+// size, and those beyond the limit that the data does not have, come with
+// no data at all, so that reading any byte faults, and with a few bytes,
+// as a host that reports a size its data does not have.
 TEST_F(Fault, ParameterSizesOfEveryFunction)
 {
     struct Size {
@@ -230,10 +313,15 @@ TEST_F(Fault, ParameterSizesOfEveryFunction)
                           {255, kRealSize},
                           {256, kRealSize},
                           {257, kRealSize},
+                          {300, kRealSize},
+                          {1000, kRealSize},
                           {1024, kRealSize},
                           {65536, kRealSize},
                           {0, ForcedSize(-1)},
                           {0, ForcedSize(INT32_MIN)},
+                          {0, ForcedSize(257)},
+                          {0, ForcedSize(INT32_MAX)},
+                          {1, ForcedSize(-1)},
                           {4, ForcedSize(-1)},
                           {4, ForcedSize(INT32_MIN)}};
     enum Function { kVersion, kNumpad, kPosition, kSetCaption };
@@ -244,6 +332,9 @@ TEST_F(Fault, ParameterSizesOfEveryFunction)
                      {kNumpad, "Kvan_Numpad"},
                      {kPosition, "Kvan_Position"},
                      {kSetCaption, "Kvan_SetCaption"}};
+    // The caption stored before each Kvan_SetCaption, which a refused one
+    // must leave as the next keypad's title.
+    const std::string caption_before = "Before the size";
 
     for (const auto &f : functions) {
         for (const Size &size : sizes) {
@@ -253,16 +344,14 @@ TEST_F(Fault, ParameterSizesOfEveryFunction)
                          " bytes, reported size " + std::to_string(n));
             ASSERT_EQ(4, (int)HostInit());
 
-            // What each function answers, whether the keypad opens, and how
-            // many results it writes.
+            // What each function answers, whether the keypad opens, and
+            // whether it asks the parameter's size and writes a result.
             std::string expected;
-            bool opens = false;
-            int writes = 1;
-            int size_queries = 1;
+            bool opens = false, queried = true, writes = true;
             switch (f.fn) {
             case kVersion:
                 expected = "1.03";
-                size_queries = 0;
+                queried = false;
                 break;
             case kNumpad:
                 opens = n >= 0 && n <= 256;
@@ -270,38 +359,59 @@ TEST_F(Fault, ParameterSizesOfEveryFunction)
                 break;
             case kPosition:
                 expected = n >= 0 && n <= 255 ? "HOST" : "$$001$$";
-                writes = expected == "HOST" ? 0 : 1;
+                writes = expected != "HOST";
                 break;
             case kSetCaption:
                 expected = n >= 0 && n <= 256 ? parameter : "$$002$$";
+                ASSERT_EQ(caption_before, Request(f.name, caption_before).answer);
                 break;
             }
+            std::string calls = writes ? CallsAnswering(queried, expected) : "get(P)";
 
-            // No keys: the driver ends it with ESC once it stands painted.
-            Opening keypad(opens ? kKeypadEndedByEsc : kKeypadNeverPainted);
-            Seen seen = Request(f.name, parameter, &keypad, size.reported);
-            EXPECT_EQ(expected, seen.answer) << "answer";
-            EXPECT_EQ(opens ? 1 : 0, seen.dialogs) << "dialogs created";
-            EXPECT_EQ(opens, keypad.painted) << "keypad painted";
-            if (opens) {
-                EXPECT_EQ("", keypad.first_display)
-                    << "the keypad should open empty whatever the parameter, got \""
-                    << keypad.first_display << "\"";
+            // An open keypad is ended by the driver's ESC, and, for
+            // Kvan_Numpad, once more by OK, which answers what the display
+            // held: nothing.
+            std::vector<std::vector<int>> endings = {{}};
+            if (opens && f.fn == kNumpad)
+                endings.push_back({kKeyOk});
+            for (const std::vector<int> &keys : endings) {
+                SCOPED_TRACE(!opens ? "no keypad" : keys.empty() ? "ended by ESC" : "ended by OK");
+                Opening keypad(!opens         ? kKeypadNeverPainted
+                               : keys.empty() ? kKeypadEndedByEsc
+                                              : kKeypadEndedByScript);
+                keypad.keys = keys;
+                Seen seen = Request(f.name, parameter, &keypad, size.reported);
+                EXPECT_EQ(expected, seen.answer) << "answer";
+                EXPECT_EQ(calls, seen.calls) << "callbacks, in order";
+                EXPECT_EQ(opens ? 1 : 0, seen.dialogs) << "dialogs created";
+                EXPECT_EQ(opens, keypad.painted) << "keypad painted";
+                if (opens) {
+                    EXPECT_EQ("", keypad.first_display)
+                        << "the keypad should open empty whatever the parameter, got \""
+                        << keypad.first_display << "\"";
+                }
+                EXPECT_EQ("none", seen.record_change) << "the record must not be written";
+                EXPECT_TRUE(seen.parameter_kept) << "the parameter handle must not be written";
             }
-            EXPECT_TRUE(seen.counts.setHandleSize == writes &&
-                        seen.counts.lastMemoryError == writes &&
-                        seen.counts.getHandleSize == size_queries)
-                << "callbacks: expected setHandleSize " << writes << ", getHandleSize "
-                << size_queries << ", lastMemoryError " << writes << "; got "
-                << CountsText(seen.counts);
-            EXPECT_EQ("none", seen.record_change) << "the record must not be written";
-            EXPECT_TRUE(seen.parameter_kept) << "the parameter handle must not be written";
+
+            // The caption an accepted parameter stored, up to its first NUL
+            // (the digits have none), is the next keypad's title; a refused
+            // one left the caption before.
+            if (f.fn == kSetCaption) {
+                Opening next(kKeypadEndedByEsc);
+                Request("Kvan_Numpad", "", &next);
+                std::string title = expected == "$$002$$" ? caption_before : parameter;
+                EXPECT_EQ(title, next.title)
+                    << "the next keypad's title: got " << kv::Quoted(next.title);
+            }
         }
     }
 }
 
 // With a host that cannot resize the result, every function leaves the
-// host's text in place and the call goes on as after a success.
+// host's text in place and the call goes on as after a success: the
+// resize is asked for, lastMemoryError tells of the failure, and nothing
+// more is written.
 TEST_F(Fault, FailedResizeLeavesTheHostText)
 {
     const KeypadEnding no_keypad = kKeypadNeverPainted, by_keys = kKeypadEndedByScript;
@@ -309,31 +419,84 @@ TEST_F(Fault, FailedResizeLeavesTheHostText)
         const char *name;
         const char *fn;
         std::string parameter;
+        bool no_parameter; // the record carries no parameter handle
         std::vector<int> keys;
         KeypadEnding ending;
-        int writes;
+        const char *calls;
     } cases[] = {
-        {"Kvan_Version", "Kvan_Version", "", {}, no_keypad, 1},
-        {"Kvan_SetCaption accepted", "Kvan_SetCaption", "Failed title", {}, no_keypad, 1},
-        {"Kvan_SetCaption refused", "Kvan_SetCaption", Digits(257), {}, no_keypad, 1},
-        {"Kvan_Position accepted", "Kvan_Position", "300|200", {}, no_keypad, 0},
-        {"Kvan_Position refused", "Kvan_Position", Digits(256), {}, no_keypad, 1},
-        {"Kvan_Numpad after OK", "Kvan_Numpad", "", {kKey1, kKey2, kKey3, kKeyOk}, by_keys, 1},
-        {"Kvan_Numpad after ESC", "Kvan_Numpad", "", {kKey4, kKeyEsc}, by_keys, 1},
-        {"Kvan_Numpad refused", "Kvan_Numpad", Digits(257), {}, no_keypad, 1},
+        {"Kvan_Version", "Kvan_Version", "", false, {}, no_keypad, "set(R,4) err=-108"},
+        {"Kvan_Version with no parameter handle",
+         "Kvan_Version",
+         "",
+         true,
+         {},
+         no_keypad,
+         "set(R,4) err=-108"},
+        {"Kvan_SetCaption accepted",
+         "Kvan_SetCaption",
+         "Failed title",
+         false,
+         {},
+         no_keypad,
+         "get(P) set(R,12) err=-108"},
+        {"Kvan_SetCaption accepted, empty",
+         "Kvan_SetCaption",
+         "",
+         false,
+         {},
+         no_keypad,
+         "get(P) set(R,0) err=-108"},
+        {"Kvan_SetCaption refused",
+         "Kvan_SetCaption",
+         Digits(257),
+         false,
+         {},
+         no_keypad,
+         "get(P) set(R,7) err=-108"},
+        {"Kvan_Position accepted", "Kvan_Position", "300|200", false, {}, no_keypad, "get(P)"},
+        {"Kvan_Position refused",
+         "Kvan_Position",
+         Digits(256),
+         false,
+         {},
+         no_keypad,
+         "get(P) set(R,7) err=-108"},
+        {"Kvan_Numpad after OK",
+         "Kvan_Numpad",
+         "",
+         false,
+         {kKey1, kKey2, kKey3, kKeyOk},
+         by_keys,
+         "get(P) set(R,3) err=-108"},
+        {"Kvan_Numpad after ESC",
+         "Kvan_Numpad",
+         "",
+         false,
+         {kKey4, kKeyEsc},
+         by_keys,
+         "get(P) set(R,0) err=-108"},
+        {"Kvan_Numpad refused",
+         "Kvan_Numpad",
+         Digits(257),
+         false,
+         {},
+         no_keypad,
+         "get(P) set(R,7) err=-108"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         Opening keypad(c.ending);
         keypad.keys = c.keys;
+        RecordEdit edit;
+        edit.no_parameter = c.no_parameter;
         host_fail_resize = 1;
-        Seen seen = Request(c.fn, c.parameter, &keypad);
+        Seen seen = Request(c.fn, c.parameter, &keypad, kRealSize, &edit);
         host_fail_resize = 0;
         EXPECT_EQ("HOST", seen.answer) << "answer";
-        EXPECT_EQ(c.writes, seen.counts.setHandleSize) << "setHandleSize calls";
-        EXPECT_EQ(c.writes, seen.counts.lastMemoryError) << "lastMemoryError calls";
+        EXPECT_EQ(c.calls, seen.calls) << "callbacks, in order";
         EXPECT_EQ(c.ending != no_keypad, keypad.painted) << "keypad painted";
         EXPECT_EQ("none", seen.record_change) << "the record must not be written";
+        EXPECT_TRUE(seen.parameter_kept) << "the parameter handle must not be written";
     }
 }
 
@@ -385,22 +548,35 @@ TEST_F(Fault, FailedResizeStillCancelsThePosition)
 }
 
 // An entry that could not be handed back is lost: nothing of it is left
-// for the next keypad or its answer.
+// for the next keypad or its answer, whether OK or ESC ended its keypad.
 TEST_F(Fault, FailedResizeLosesTheEntry)
 {
-    Opening lost(kKeypadEndedByScript);
-    lost.keys = {kKey1, kKey2, kKeyMinus, kKeyOk};
-    host_fail_resize = 1;
-    EXPECT_EQ("HOST", Request("Kvan_Numpad", "", &lost).answer);
-    host_fail_resize = 0;
-    EXPECT_TRUE(lost.painted) << "the keypad was never painted";
+    const struct {
+        const char *what;
+        std::vector<int> keys;
+    } cases[] = {
+        {"12, minus, OK", {kKey1, kKey2, kKeyMinus, kKeyOk}},
+        {"7, OK", {kKey7, kKeyOk}},
+        {"9, ESC", {kKey9, kKeyEsc}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Opening lost(kKeypadEndedByScript);
+        lost.keys = c.keys;
+        host_fail_resize = 1;
+        EXPECT_EQ("HOST", Request("Kvan_Numpad", "", &lost).answer);
+        host_fail_resize = 0;
+        EXPECT_TRUE(lost.painted) << "the keypad was never painted";
 
-    Opening next(kKeypadEndedByScript);
-    next.keys = {kKeyOk};
-    Seen seen = Request("Kvan_Numpad", "", &next);
-    EXPECT_EQ("", next.first_display)
-        << "the next keypad should open empty, its display read \"" << next.first_display << "\"";
-    EXPECT_EQ("", seen.answer) << "OK on the next, empty keypad";
+        Opening next(kKeypadEndedByScript);
+        next.keys = {kKeyOk};
+        Seen seen = Request("Kvan_Numpad", "", &next);
+        EXPECT_EQ("", next.first_display)
+            << "the next keypad should open empty, its display read \"" << next.first_display
+            << "\"";
+        EXPECT_EQ("", seen.answer)
+            << "OK on the next, empty keypad: got " << kv::Quoted(seen.answer);
+    }
 }
 
 // A keypad that cannot open (the record names a module without the

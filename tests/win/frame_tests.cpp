@@ -1,9 +1,10 @@
 // The entry point, the dispatcher, Kvan_Version and Kvan_SetCaption, driven
-// through the DLL's real export with the host's guarded handles (the
-// sweeps of every request kind and of function indexes are fault_tests'). Every
-// record sits against an inaccessible page behind a band of the fill byte,
-// and its unused bytes hold that byte too, so a read or write outside the
-// fields the plug-in owns shows as a fault or as a changed byte.
+// through the DLL's real export with the host's guarded handles (parameter
+// sizes, a host that cannot resize the result, and the sweeps of every
+// request kind and of function indexes are fault_tests'). Every record sits
+// against an inaccessible page behind a band of the fill byte, and its
+// unused bytes hold that byte too, so a read or write outside the fields
+// the plug-in owns shows as a fault or as a changed byte.
 #include <stdio.h>
 #include <string.h>
 #include <windows.h>
@@ -97,7 +98,6 @@ class FrameTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        host_fail_resize = 0;
         HostResetCounts();
         call_log.clear();
         named_parameter = NULL;
@@ -108,7 +108,6 @@ protected:
 
     void TearDown() override
     {
-        host_fail_resize = 0;
         for (FMHandle h : handles)
             HostFreeHandle(h);
         handles.clear();
@@ -285,6 +284,8 @@ TEST_F(FrameTest, FieldsAreReadAtTheHostsOffsets)
 
 // ---- Kvan_Version ----
 
+// Whatever the parameter handle and whatever the result handle held (the
+// parameter's sizes are fault_tests').
 TEST_F(FrameTest, VersionAnswersItsTextWhateverTheParameter)
 {
     enum ParameterKind { kNoParameter, kUntouchable, kBytes };
@@ -292,28 +293,22 @@ TEST_F(FrameTest, VersionAnswersItsTextWhateverTheParameter)
         const char *name;
         ParameterKind parameter;
         std::string bytes; // for kBytes
-        SizeReport reported;
         std::string result_before;
     };
     const Case cases[] = {
-        {"no parameter handle", kNoParameter, "", kRealSize, "HOST"},
-        {"parameter handle that faults when read", kUntouchable, "", kRealSize, "HOST"},
-        {"empty parameter", kBytes, "", kRealSize, "HOST"},
-        {"text parameter", kBytes, "2.00", kRealSize, "HOST"},
-        {"over-long parameter", kBytes, std::string(300, 'v'), kRealSize, "HOST"},
-        {"parameter reporting a negative size", kBytes, "x", ForcedSize(-1), "HOST"},
-        {"empty result handle before", kBytes, "x", kRealSize, ""},
-        {"longer result handle before", kBytes, "x", kRealSize, "HOSTHOSTHOST"},
+        {"no parameter handle", kNoParameter, "", "HOST"},
+        {"parameter handle that faults when read", kUntouchable, "", "HOST"},
+        {"text parameter", kBytes, "2.00", "HOST"},
+        {"empty result handle before", kBytes, "x", ""},
+        {"longer result handle before", kBytes, "x", "HOSTHOSTHOST"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         FMHandle parameter = NULL;
         if (c.parameter == kUntouchable)
             parameter = UntouchableHandle();
-        if (c.parameter == kBytes) {
+        if (c.parameter == kBytes)
             parameter = NewHandle(c.bytes);
-            HostReportSize(parameter, c.reported);
-        }
         FMHandle result = NewHandle(c.result_before);
         Call(Record(kFMCallExternal, kv::IndexOf("Kvan_Version"), parameter, (intptr_t)result));
         EXPECT_EQ(4, HostSize(result)) << "result size";
@@ -325,28 +320,16 @@ TEST_F(FrameTest, VersionAnswersItsTextWhateverTheParameter)
     }
 }
 
-TEST_F(FrameTest, VersionAfterAFailedResizeLeavesTheResult)
-{
-    FMHandle result = NewHandle("HOST");
-    host_fail_resize = 1;
-    Call(Record(kFMCallExternal, kv::IndexOf("Kvan_Version"), NULL, (intptr_t)result));
-    host_fail_resize = 0;
-    EXPECT_EQ("HOST", kv::Content(result)) << "result after the failed resize";
-    EXPECT_EQ(1, host_counts.setHandleSize) << "setHandleSize calls";
-    EXPECT_EQ(1, host_counts.lastMemoryError) << "lastMemoryError calls";
-    EXPECT_EQ(0, host_counts.getHandleSize) << "getHandleSize calls";
-    EXPECT_EQ("set(R,4) err=-108", call_log) << "callbacks, in order";
-}
-
 // ---- Kvan_SetCaption ----
 
+// The parameter's bytes, of every value and with a NUL anywhere: the echo
+// stops at the first NUL, as the title bar will (the parameter's sizes and
+// a host that cannot resize the result are fault_tests').
 TEST_F(FrameTest, SetCaptionStoresAndEchoes)
 {
     struct Case {
         const char *name;
         std::string parameter;
-        SizeReport reported;
-        int fail_resize;
         std::string answer;
         std::string calls;
     };
@@ -354,43 +337,22 @@ TEST_F(FrameTest, SetCaptionStoresAndEchoes)
     const std::string high = RepeatBytes(0x80, 0xFF, 256);
     const std::string nonzero = RepeatBytes(0x01, 0xFF, 255);
     const Case cases[] = {
-        {"empty", "", kRealSize, 0, "", "get(P) set(R,0) err=0"},
-        {"one byte", "x", kRealSize, 0, "x", "get(P) set(R,1) err=0"},
-        {"abc", "abc", kRealSize, 0, "abc", "get(P) set(R,3) err=0"},
-        {"255 bytes", full.substr(0, 255), kRealSize, 0, full.substr(0, 255),
+        {"abc", "abc", "abc", "get(P) set(R,3) err=0"},
+        {"embedded NUL", std::string("ab\0cd", 5), "ab", "get(P) set(R,2) err=0"},
+        {"leading NUL", std::string("\0abc", 4), "", "get(P) set(R,0) err=0"},
+        {"NUL as the 256th byte", full.substr(0, 255) + std::string(1, '\0'), full.substr(0, 255),
          "get(P) set(R,255) err=0"},
-        {"256 bytes, echoed whole", full, kRealSize, 0, full, "get(P) set(R,256) err=0"},
-        {"257 bytes", full + "!", kRealSize, 0, "$$002$$", "get(P) set(R,7) err=0"},
-        {"1000 bytes", std::string(1000, 'c'), kRealSize, 0, "$$002$$", "get(P) set(R,7) err=0"},
-        {"embedded NUL", std::string("ab\0cd", 5), kRealSize, 0, "ab", "get(P) set(R,2) err=0"},
-        {"leading NUL", std::string("\0abc", 4), kRealSize, 0, "", "get(P) set(R,0) err=0"},
-        {"NUL as the 256th byte", full.substr(0, 255) + std::string(1, '\0'), kRealSize, 0,
-         full.substr(0, 255), "get(P) set(R,255) err=0"},
-        {"bytes 0x80..0xFF, 256 of them", high, kRealSize, 0, high, "get(P) set(R,256) err=0"},
-        {"every non-zero byte value", nonzero, kRealSize, 0, nonzero, "get(P) set(R,255) err=0"},
-        // Empty handles whose data pointer is the inaccessible page itself:
-        // a refused parameter must not be read at all.
-        {"reported size -1", "", ForcedSize(-1), 0, "$$002$$", "get(P) set(R,7) err=0"},
-        {"reported size INT32_MIN", "", ForcedSize(INT32_MIN), 0, "$$002$$",
-         "get(P) set(R,7) err=0"},
-        {"reported size 257", "", ForcedSize(257), 0, "$$002$$", "get(P) set(R,7) err=0"},
-        {"reported size INT32_MAX", "", ForcedSize(INT32_MAX), 0, "$$002$$",
-         "get(P) set(R,7) err=0"},
-        {"failed resize", "abc", kRealSize, 1, "HOST", "get(P) set(R,3) err=-108"},
-        {"failed resize, empty", "", kRealSize, 1, "HOST", "get(P) set(R,0) err=-108"},
-        {"failed resize, refused", full + "!", kRealSize, 1, "HOST", "get(P) set(R,7) err=-108"},
+        {"bytes 0x80..0xFF, 256 of them", high, high, "get(P) set(R,256) err=0"},
+        {"every non-zero byte value", nonzero, nonzero, "get(P) set(R,255) err=0"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         FMHandle parameter = NewHandle(c.parameter);
-        HostReportSize(parameter, c.reported);
         FMHandle result = NewHandle("HOST");
         FMExternCallStruct *r =
             Record(kFMCallExternal, kv::IndexOf("Kvan_SetCaption"), parameter, (intptr_t)result);
         std::vector<unsigned char> before = BytesOf(r, kRecordSize);
-        host_fail_resize = c.fail_resize;
         Call(r);
-        host_fail_resize = 0;
         EXPECT_EQ(c.answer, kv::Content(result)) << "answer";
         EXPECT_EQ((int32_t)c.answer.size(), HostSize(result)) << "result size";
         EXPECT_EQ(c.calls, call_log) << "callbacks, in order";

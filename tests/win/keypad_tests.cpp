@@ -2,7 +2,6 @@
 // export, and the modal keypad it opens is driven from inside its own loop
 // by the host's keypad driver, which runs each test's script of key presses
 // and readings once the keypad stands painted and makes sure it ends.
-#include <limits.h>
 #include <stdio.h>
 #include <string.h>
 #include <windows.h>
@@ -31,15 +30,13 @@ struct Answer {
     std::string bytes; // its bytes
 };
 
-// Calls Kvan_Numpad with the parameter's bytes and runs the script inside
-// the keypad, which must end as `expected` says: by the script's own keys,
-// or by the driver's ESC after a script that left it open. (The parameter
-// sizes that refuse the keypad are fault_tests'.)
-Answer Numpad(KeypadEnding expected, const kv::Script &script,
-              const std::string &parameter = std::string())
+// Calls Kvan_Numpad with an empty parameter and runs the script inside the
+// keypad, which must end as `expected` says: by the script's own keys, or
+// by the driver's ESC after a script that left it open. (Its parameter, of
+// every size, and a host that cannot take its answer are fault_tests'.)
+Answer Numpad(KeypadEnding expected, const kv::Script &script)
 {
-    HostRequest request = {"Kvan_Numpad", parameter.data(), (int32_t)parameter.size(), kRealSize,
-                           0};
+    HostRequest request = {"Kvan_Numpad", "", 0, kRealSize, 0};
     KeypadScript driven = kv::Scripted(&script);
     HostAnswer seen;
     Answer answer = {-1, ""};
@@ -66,12 +63,6 @@ std::string Setcaption(const std::string &caption)
     char echo[kAnswerSize];
     HostCallByName("Kvan_SetCaption", caption.data(), (int32_t)caption.size(), echo, sizeof echo);
     return echo;
-}
-
-void SetPosition(const char *text)
-{
-    char answer[64];
-    HostCallByName("Kvan_Position", text, (int32_t)strlen(text), answer, sizeof answer);
 }
 
 // Presses a key as a user's click would: '<' is backspace, 'K' OK, 'E' ESC.
@@ -104,26 +95,6 @@ void WatchDisplay(HWND keypad)
     display_sets = 0;
     display_proc = (WNDPROC)SetWindowLongPtrA(GetDlgItem(keypad, kDisplay), GWLP_WNDPROC,
                                               (LONG_PTR)CountDisplaySets);
-}
-
-struct Point {
-    LONG x, y;
-};
-
-Point TopLeft(HWND window)
-{
-    RECT r;
-    GetWindowRect(window, &r);
-    return {r.left, r.top};
-}
-
-// Where a window of the keypad's size stands when centred on the desktop.
-Point Centred(HWND keypad)
-{
-    RECT pad;
-    GetWindowRect(keypad, &pad);
-    POINT p = kv::CentredOnDesktop(pad);
-    return {p.x, p.y};
 }
 
 class Keypad : public kv::PluginTest {};
@@ -195,28 +166,25 @@ TEST_F(Keypad, TitleIsEmptyWhileNoCaptionWasEverSet)
     EXPECT_EQ("", seen) << "title after a paint with no caption ever set: got " << kv::Quoted(seen);
 }
 
+// (That it opens empty whatever its parameter is fault_tests', with the
+// parameter's sizes.)
 TEST_F(Keypad, OpensEmptyWithTheHiddenFocusHolderFocusedAndOwnedByTheActiveWindow)
 {
-    // The parameter's text is shown nowhere, whatever it holds.
-    std::string parameter(256, '9');
-    Answer answer = Numpad(
-        kKeypadEndedByScript,
-        [&](HWND keypad, int) {
-            HWND holder = GetDlgItem(keypad, kFocusHolder);
-            EXPECT_TRUE(holder != NULL) << "no focus holder (1000)";
-            EXPECT_EQ("", kv::DisplayText(keypad))
-                << "display at opening: got " << kv::Quoted(kv::DisplayText(keypad));
-            EXPECT_EQ(0, GetWindowLongA(holder, GWL_STYLE) & WS_VISIBLE)
-                << "the focus holder is still visible after opening";
-            EXPECT_EQ(holder, GetFocus()) << "focus after opening";
-            EXPECT_EQ(OwnerWindow(), GetWindow(keypad, GW_OWNER)) << "owner";
-            EXPECT_TRUE(GetParent(keypad) == NULL)
-                << "an overlapped keypad has an owner but no parent, got parent "
-                << (void *)GetParent(keypad);
-            Press(keypad, 'K');
-            return 0;
-        },
-        parameter);
+    Answer answer = Numpad(kKeypadEndedByScript, [&](HWND keypad, int) {
+        HWND holder = GetDlgItem(keypad, kFocusHolder);
+        EXPECT_TRUE(holder != NULL) << "no focus holder (1000)";
+        EXPECT_EQ("", kv::DisplayText(keypad))
+            << "display at opening: got " << kv::Quoted(kv::DisplayText(keypad));
+        EXPECT_EQ(0, GetWindowLongA(holder, GWL_STYLE) & WS_VISIBLE)
+            << "the focus holder is still visible after opening";
+        EXPECT_EQ(holder, GetFocus()) << "focus after opening";
+        EXPECT_EQ(OwnerWindow(), GetWindow(keypad, GW_OWNER)) << "owner";
+        EXPECT_TRUE(GetParent(keypad) == NULL)
+            << "an overlapped keypad has an owner but no parent, got parent "
+            << (void *)GetParent(keypad);
+        Press(keypad, 'K');
+        return 0;
+    });
     EXPECT_EQ(1, run.dialogs) << "dialogs created by one call";
     EXPECT_EQ(0, answer.size) << "OK on the empty display: answer " << kv::Quoted(answer.bytes);
 }
@@ -396,18 +364,18 @@ TEST_F(Keypad, TheKeyboardNeitherEndsTheKeypadNorChangesTheEntry)
     EXPECT_EQ("12", answer.bytes) << "answer: got " << kv::Quoted(answer.bytes);
 }
 
-// The dialog procedure's own answers, from calling it directly, with the
+// What the dialog procedure returns, from calling it directly, with the
 // display set to "12" before each command. Only the low 16 bits of wParam
 // name the key; its high word and lParam are not looked at.
-TEST_F(Keypad, CommandsAreRoutedByTheirLowWordAndAnswered)
+TEST_F(Keypad, TheProcedureRoutesEachCommandByItsLowWord)
 {
     struct {
         WPARAM wParam;
         LPARAM lParam;
-        INT_PTR answer;
+        INT_PTR returns; // what the dialog procedure returns
         const char *shown;
         bool ends;
-        const char *result;
+        const char *result; // what Kvan_Numpad answers
     } cases[] = {
         {kKey7, 0, FALSE, "127", false, ""},
         {MAKEWPARAM(kKey0, 0xFFFF), 0x12345678, FALSE, "120", false, ""},
@@ -435,7 +403,7 @@ TEST_F(Keypad, CommandsAreRoutedByTheirLowWordAndAnswered)
                  (unsigned long)c.lParam);
         SCOPED_TRACE(name);
         // What the script saw, from values no command can give.
-        INT_PTR got = -1;
+        INT_PTR returned = -1;
         std::string shown = kKeypadNotRead;
         int ended = -1;
         KeypadEnding ending = c.ends ? kKeypadEndedByScript : kKeypadEndedByEsc;
@@ -448,12 +416,12 @@ TEST_F(Keypad, CommandsAreRoutedByTheirLowWordAndAnswered)
             if ((void *)HostModule() != where.AllocationBase)
                 return 0;
             SetDlgItemTextA(keypad, kDisplay, "12");
-            got = proc(keypad, WM_COMMAND, c.wParam, c.lParam);
+            returned = proc(keypad, WM_COMMAND, c.wParam, c.lParam);
             shown = kv::DisplayText(keypad);
             ended = !IsWindowVisible(keypad);
             return 0;
         });
-        EXPECT_EQ(c.answer, got) << "answer of the dialog procedure";
+        EXPECT_EQ(c.returns, returned) << "what the dialog procedure returned";
         EXPECT_EQ(c.shown, shown) << "display: got " << kv::Quoted(shown);
         EXPECT_EQ(c.ends ? 1 : 0, ended) << "whether the keypad ended";
         EXPECT_EQ(c.result, answer.bytes)
@@ -483,30 +451,24 @@ TEST_F(Keypad, CommandsNoKeyCarriesChangeNothing)
     EXPECT_EQ("12", answer.bytes) << "answer: got " << kv::Quoted(answer.bytes);
 }
 
+// (After an entry the host could not take, it is fault_tests'.)
 TEST_F(Keypad, TheNextKeypadStartsEmptyAfterEveryEnding)
 {
     struct {
         const char *keys; // ending in OK or ESC
-        int fail_resize;
         const char *answer;
     } cases[] = {
-        {"12.5K", 0, "12.5"},
-        {"-7E", 0, ""},
-        {"", 0, ""},
-        // The host refuses to size the result: the handle keeps its bytes.
-        {"7K", 1, "HOST"},
-        {"9E", 1, "HOST"},
+        {"12.5K", "12.5"},
+        {"-7E", ""},
+        {"", ""},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(std::string("keys \"") + c.keys + "\", failed resize " +
-                     std::to_string(c.fail_resize));
-        host_fail_resize = c.fail_resize;
+        SCOPED_TRACE(std::string("keys \"") + c.keys + "\"");
         Answer first = Numpad(kKeypadEndedByScript, [&](HWND keypad, int) {
             std::string keys = std::string(c.keys).empty() ? "K" : c.keys;
             PressKeys(keypad, keys);
             return 0;
         });
-        host_fail_resize = 0;
         EXPECT_EQ(c.answer, first.bytes) << "first answer: got " << kv::Quoted(first.bytes);
         std::string opened = kKeypadNotRead;
         Answer next = Numpad(kKeypadEndedByScript, [&](HWND keypad, int) {
@@ -519,77 +481,25 @@ TEST_F(Keypad, TheNextKeypadStartsEmptyAfterEveryEnding)
     }
 }
 
-TEST_F(Keypad, OpensCentredOnTheDesktopOrAtTheOneShotPosition)
-{
-    const LONG centred = LONG_MIN;
-    // clang-format off
-    struct {
-        const char *position; // Kvan_Position's text, or none
-        bool init_after;       // an initialise request after it
-        LONG x, y;
-    } cases[] = {
-        {NULL, false, centred, centred},
-        {"120|80", false, 120, 80},
-        {"200|-1", false, centred, centred},
-        {"-1|150", false, centred, centred},
-        // No x before the bar: x is 0, and both are set.
-        {"|150", false, 0, 150},
-        {"300|200", true, centred, centred},
-    };
-    // clang-format on
-    for (const auto &c : cases) {
-        SCOPED_TRACE(std::string("position ") + (c.position ? c.position : "(none)") +
-                     (c.init_after ? ", then an initialise request" : ""));
-        if (c.position)
-            SetPosition(c.position);
-        if (c.init_after)
-            HostInit();
-        for (int opening = 0; opening < 2; opening++) {
-            // The second opening must be centred again: the position is one-shot.
-            bool at_position = opening == 0 && c.x != centred;
-            // Neither is a place a keypad stands, and they differ until
-            // the keypad is seen.
-            Point seen = {LONG_MIN, LONG_MIN};
-            Point wanted = at_position ? Point{c.x, c.y} : Point{LONG_MAX, LONG_MAX};
-            Numpad(kKeypadEndedByEsc, [&](HWND keypad, int) {
-                seen = TopLeft(keypad);
-                if (!at_position)
-                    wanted = Centred(keypad);
-                return 0;
-            });
-            EXPECT_TRUE(seen.x == wanted.x && seen.y == wanted.y)
-                << "opening " << opening + 1 << ": expected top-left (" << wanted.x << ", "
-                << wanted.y << "), got (" << seen.x << ", " << seen.y << ")";
-        }
-    }
-}
-
+// (The title after a caption of each size, a refused one among them, is
+// fault_tests', with the parameter's sizes.)
 TEST_F(Keypad, TitleIsTheStoredCaption)
 {
-    enum Then { kNothing, kInitialise, kRefused };
     struct {
         std::string caption;
-        Then then;
+        bool init_after; // an initialise request after it
         std::string title;
     } cases[] = {
-        {"Enter amount", kNothing, "Enter amount"},
-        {"", kNothing, ""},
-        {std::string(256, 'Q'), kNothing, std::string(256, 'Q')},
-        {std::string("ab\0cd", 5), kNothing, "ab"},
-        {"Kept", kInitialise, "Kept"},
-        {"Kept", kRefused, "Kept"},
+        {"Enter amount", false, "Enter amount"},
+        {std::string("ab\0cd", 5), false, "ab"},
+        {"Kept", true, "Kept"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE("caption " + kv::Quoted(c.caption) +
-                     (c.then == kInitialise ? ", then an initialise request"
-                      : c.then == kRefused  ? ", then a refused 257-byte caption"
-                                            : ""));
+                     (c.init_after ? ", then an initialise request" : ""));
         Setcaption(c.caption);
-        if (c.then == kInitialise)
+        if (c.init_after)
             HostInit();
-        if (c.then == kRefused) {
-            EXPECT_EQ("$$002$$", Setcaption(std::string(257, 'R'))) << "a 257-byte caption";
-        }
         std::string seen = kKeypadNotRead;
         Numpad(kKeypadEndedByEsc, [&](HWND keypad, int) {
             UpdateWindow(keypad);

@@ -1,8 +1,10 @@
-// Where the real keypad opens at one-shot positions near and beyond the
-// edges of a single monitor: kept where every key lies in its work area,
-// else moved just into it. Positions are computed from the keypad's real
-// geometry, measured at a centred opening, so they hold whatever the
-// font's size.
+// Where the real keypad opens on a single monitor: centred where no
+// one-shot position is pending (none was set, the text set none, or an
+// initialise request cancelled it), and at a one-shot position, used once,
+// near and beyond the edges of the monitor: kept where every key lies in
+// its work area, else moved just into it. Positions are computed from the
+// keypad's real geometry, measured at a centred opening, so they hold
+// whatever the font's size.
 #include <limits.h>
 #include <stdio.h>
 #include <string.h>
@@ -14,6 +16,7 @@
 
 #include "fmhost.h"
 #include "keypadseen.h"
+#include "keypadtext.h"
 #include "placementrule.h"
 #include "plugintest.h"
 #include "workarea.h"
@@ -58,13 +61,23 @@ long Expected(const kv::Axis &a, Expect expect, long given)
 
 class Placement : public kv::PluginTest {};
 
-TEST_F(Placement, OneShotPositionIsKeptWhereEveryKeyShowsElseMovedIntoTheWorkArea)
+void SetPosition(const char *text)
+{
+    char answer[64];
+    HostCallByName("Kvan_Position", text, (int32_t)strlen(text), answer, sizeof answer);
+}
+
+TEST_F(Placement, OneShotPositionIsUsedOnceKeptWhereEveryKeyShowsElseMovedIntoTheWorkArea)
 {
     kv::KeypadSeen centred = kv::OpenKeypadAt(NULL);
     ASSERT_TRUE(centred.painted) << "the keypad never stood painted";
     ASSERT_EQ(16, centred.key_count) << "keys found";
     RECT work = kv::PrimaryWorkArea();
     const RECT &w = centred.window;
+    POINT middle = kv::CentredOnDesktop(w);
+    ASSERT_TRUE(w.left == middle.x && w.top == middle.y)
+        << "with no position: expected centred on the desktop at (" << middle.x << ", " << middle.y
+        << "), got (" << w.left << ", " << w.top << ")";
     kv::Axis across = kv::Across(w, centred.client, centred.keys, work);
     kv::Axis down = kv::Down(w, centred.client, centred.keys, work);
     // The cases need margins round the keys, inside the client area.
@@ -72,6 +85,47 @@ TEST_F(Placement, OneShotPositionIsKeptWhereEveryKeyShowsElseMovedIntoTheWorkAre
     ASSERT_GT(across.client_end, across.keys_end);
     ASSERT_LT(down.client_start, down.keys_start);
     ASSERT_GT(down.client_end, down.keys_end);
+
+    // Opens the keypad after the position text (none: NULL) and, when
+    // init_after, an initialise request; it must stand with its corner at
+    // (want_x, want_y) with every key reachable. The position is used once:
+    // the next opening is centred again.
+    auto opens_at = [&](const char *position, bool init_after, long want_x, long want_y) {
+        if (position)
+            SetPosition(position);
+        if (init_after)
+            HostInit();
+        kv::KeypadSeen seen = kv::OpenKeypadAt(NULL);
+        ASSERT_TRUE(seen.painted) << "the keypad never stood painted";
+        EXPECT_TRUE(seen.window.left == want_x && seen.window.top == want_y)
+            << "expected the corner at (" << want_x << ", " << want_y << "), got ("
+            << seen.window.left << ", " << seen.window.top << ")";
+        EXPECT_EQ(seen.key_count, seen.keys_reachable) << seen.lost;
+        kv::KeypadSeen next = kv::OpenKeypadAt(NULL);
+        EXPECT_TRUE(next.window.left == w.left && next.window.top == w.top)
+            << "next opening: expected centred at (" << w.left << ", " << w.top << "), got ("
+            << next.window.left << ", " << next.window.top << ")";
+    };
+
+    // Texts that leave no position pending, and one that sets a position
+    // from less than two numbers.
+    const struct {
+        const char *what;
+        const char *position; // Kvan_Position's text; NULL: no call
+        bool init_after;
+        bool centred;
+        long x, y; // where it opens when not centred
+    } texts[] = {
+        {"no position", NULL, false, true, 0, 0},
+        {"a negative y", "200|-1", false, true, 0, 0},
+        {"a negative x", "-1|150", false, true, 0, 0},
+        {"no x before the bar: x is 0, and both are set", "|150", false, false, 0, 150},
+        {"cancelled by an initialise request", "300|200", true, true, 0, 0},
+    };
+    for (const auto &t : texts) {
+        SCOPED_TRACE(std::string(t.what) + ", position " + (t.position ? t.position : "(none)"));
+        opens_at(t.position, t.init_after, t.centred ? w.left : t.x, t.centred ? w.top : t.y);
+    }
 
     struct {
         const char *what;
@@ -105,17 +159,7 @@ TEST_F(Placement, OneShotPositionIsKeptWhereEveryKeyShowsElseMovedIntoTheWorkAre
         kv::Reached model = kv::ModelReach(across, down, (int32_t)x, (int32_t)y);
         EXPECT_TRUE(model.x == want_x && model.y == want_y)
             << "the model places it at (" << model.x << ", " << model.y << ")";
-        kv::KeypadSeen seen = kv::OpenKeypadAt(position);
-        ASSERT_TRUE(seen.painted) << "the keypad never stood painted";
-        EXPECT_TRUE(seen.window.left == want_x && seen.window.top == want_y)
-            << "expected the corner at (" << want_x << ", " << want_y << "), got ("
-            << seen.window.left << ", " << seen.window.top << ")";
-        EXPECT_EQ(seen.key_count, seen.keys_reachable) << seen.lost;
-        // The position is used once: the next opening is centred again.
-        kv::KeypadSeen next = kv::OpenKeypadAt(NULL);
-        EXPECT_TRUE(next.window.left == w.left && next.window.top == w.top)
-            << "next opening: expected centred at (" << w.left << ", " << w.top << "), got ("
-            << next.window.left << ", " << next.window.top << ")";
+        opens_at(position, false, want_x, want_y);
     }
 }
 

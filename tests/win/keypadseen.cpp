@@ -35,7 +35,7 @@ int Look(HWND keypad, KeypadSeen *seen)
             RECT work = kv::WorkAreaShowing(r);
             char where[160];
             snprintf(where, sizeof where,
-                     "key %s at %ld, %ld to %ld, %ld, work area %ld, %ld to %ld, %ld", k.name,
+                     "key %s at %ld, %ld to %ld, %ld, work area %ld, %ld to %ld, %ld", k.label,
                      r.left, r.top, r.right, r.bottom, work.left, work.top, work.right,
                      work.bottom);
             seen->lost = where;
