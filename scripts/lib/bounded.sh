@@ -119,8 +119,13 @@ kv_run_bounded() {
 
 # kv_bounded_signal SIGNAL: a bounded run's shell got SIGNAL. One that came
 # while the command was being started (its trap runs once the start is
-# done, before its pid is noted) finds the new job in $!.
+# done, before its pid is noted) finds the new job in $!. The same signal
+# comes more than once (a run that is ended gets TERM from its group's end
+# and from the timeout above it): the signals are ignored until the group
+# is ended, or a second run of this trap inside the first would end this
+# shell before the group.
 kv_bounded_signal() {
+    trap '' TERM INT HUP
     local group=$kv_bounded_group
     [ -n "$group" ] || [ "${!:-}" = "$kv_bounded_last" ] || group=$!
     [ -z "$group" ] || kv_end_group "$group" || true
@@ -193,9 +198,13 @@ kv_alive() {
 }
 
 # kv_group_alive PGID: whether a process of that group still runs (one
-# that has ended but is not yet reaped does not count).
+# that has ended but is not yet reaped does not count); a list of the
+# processes that could not be read counts as one that still runs, so that
+# a wait for the group's end goes on rather than stopping early.
 kv_group_alive() {
-    ps -eo pgid=,stat= | awk -v g="$1" '$1 == g && $2 !~ /^Z/ { found = 1 } END { exit !found }'
+    local table
+    table=$(ps -eo pgid=,stat=) || return 0
+    awk -v g="$1" '$1 == g && $2 !~ /^Z/ { found = 1 } END { exit !found }' <<<"$table"
 }
 
 # kv_end_group PGID: ends every process left in the process group PGID (one
