@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
 # Checks that tests/release/signed_plugin_loads.sh, ended in the middle of
-# signing, leaves no process behind: ended by TERM, INT or HUP it ends its command-line
-# scanner and the packaging run and fails; ended by KILL, which nothing can
-# trap, its scanner stops by itself. The build is a stand-in with small
-# files, openssl a stand-in that writes a key and a certificate in name
-# only, and osslsigncode a stand-in that notes its process group and
-# waits, so that each run is stopped while it signs.
+# signing, leaves no process behind: ended by TERM, INT or HUP it ends its
+# command-line scanner and the packaging run and fails; ended by KILL,
+# which nothing can trap, its scanner stops by itself. The build is a
+# stand-in with small files, openssl a stand-in that writes a key and a
+# certificate in name only, and osslsigncode a stand-in that notes its
+# process group and waits, so that each run is stopped while it signs. Each
+# wait ends at its limit (signed_ended.signing, signed_ended.gone), and the
+# whole run at signed_ended.
 #   signed_ended.sh
 set -euo pipefail
 source "$(dirname "$0")/../../scripts/lib.sh"
+kv_deadline "${KV_SECONDS[signed_ended]}"
+gone=${KV_SECONDS[signed_ended.gone]}
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -40,17 +44,25 @@ done
 SH
 chmod +x "$work/bin/osslsigncode" "$work/bin/openssl"
 
+# ended PID: whether process PID has ended; group_ended PGID: whether no
+# process of that group runs.
+ended() { ! kv_alive "$1"; }
+group_ended() { ! kv_group_alive "$1"; }
 # alive_in GROUP: the processes of GROUP still running, or "none" once none
-# is, within 30 s.
+# is, within signed_ended.gone seconds.
 alive_in() {
-    kv_clock
-    local end=$((KV_NOW + 30000))
-    while [ "$KV_NOW" -le "$end" ]; do
-        kv_group_alive "$1" || { echo none; return; }
-        sleep 0.05
-        kv_clock
-    done
-    ps -eo pid=,pgid=,stat=,args= | awk -v g="$1" '$2 == g && $3 !~ /^Z/' | tr '\n' ';'
+    if kv_wait_until "$gone" group_ended "$1"; then
+        echo none
+    else
+        ps -eo pid=,pgid=,stat=,args= | awk -v g="$1" '$2 == g && $3 !~ /^Z/' | tr '\n' ';'
+    fi
+}
+# end_script: the script, signalled, has ended (within signed_ended.gone
+# seconds, else it is killed with its group): rc is its exit code.
+end_script() {
+    kv_wait_until "$gone" ended "$script" || kill -KILL -- "-$script" 2>/dev/null || true
+    rc=0
+    wait "$script" 2>/dev/null || rc=$?
 }
 
 for signal in TERM INT HUP KILL; do
@@ -63,24 +75,25 @@ for signal in TERM INT HUP KILL; do
         >"$work/out.$signal" 2>&1 &
     script=$!
     set +m
-    # It signs within seconds; a minute at most.
-    kv_clock
-    end=$((KV_NOW + 60000))
-    while [ ! -s "$work/signing.$signal" ] && [ "$KV_NOW" -le "$end" ]; do
-        sleep 0.05
-        kv_clock
-    done
+    # It signs within seconds.
+    kv_wait_until "${KV_SECONDS[signed_ended.signing]}" test -s "$work/signing.$signal" || true
     signing=$(head -n 1 "$work/signing.$signal")
     kv_check "$signal: the script was signing" yes "$([ -n "$signing" ] && echo yes || echo no)"
-    [ -n "$signing" ] || { cat "$work/out.$signal"; kill -KILL -- "-$script"; continue; }
+    if [ -z "$signing" ]; then
+        # TERM, so that its bounded packaging run is ended too.
+        kill -TERM "$script" 2>/dev/null || true
+        end_script
+        cat "$work/out.$signal"
+        continue
+    fi
     kill -s "$signal" "$script"
-    rc=0
-    wait "$script" 2>/dev/null || rc=$?
+    end_script
     kv_check "$signal: exit code of the script" $((128 + $(kill -l "$signal"))) "$rc"
     kv_check "$signal: left of the script and its scanner" none "$(alive_in "$script")"
     if [ "$signal" = KILL ]; then
         # What no trap ran for: the packaging run, ended here by its group.
         kill -KILL -- "-$signing" 2>/dev/null || true
+        kv_wait_until "$gone" group_ended "$signing" || true
     else
         kv_check "$signal: left of the packaging run" none "$(alive_in "$signing")"
     fi
