@@ -65,6 +65,10 @@ chmod +x "$work/expire" "$work/tree" "$work/stubborn"
 has_lines() {
     [ "$(wc -l <"$1")" -ge "$2" ]
 }
+# ended PID: whether process PID has ended.
+ended() {
+    ! kv_alive "$1"
+}
 # noted FILE COUNT: waits until FILE has COUNT lines (limit at most, a net
 # for a process that never starts).
 noted() {
@@ -236,7 +240,7 @@ for signal in TERM INT HUP; do
         noted "$case.pids" 4
         kill -s "$signal" "$subject" 2>/dev/null || true
         # The subject's own bounded run is its net; this wait has one too.
-        kv_wait_until "$limit" eval '! kv_alive "$subject"' 2>/dev/null || kill -KILL "$subject" 2>/dev/null || true
+        kv_wait_until "$limit" ended "$subject" 2>/dev/null || kill -KILL "$subject" 2>/dev/null || true
         rc=0
         wait "$subject" 2>/dev/null || rc=$?
         what="$signal during a bounded run, the shell's trap for it: $trapped"

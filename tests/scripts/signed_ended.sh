@@ -49,12 +49,13 @@ chmod +x "$work/bin/osslsigncode" "$work/bin/openssl"
 ended() { ! kv_alive "$1"; }
 group_ended() { ! kv_group_alive "$1"; }
 # alive_in GROUP: the processes of GROUP still running, or "none" once none
-# is, within signed_ended.gone seconds.
+# is, within signed_ended.gone seconds; what runs then is killed.
 alive_in() {
     if kv_wait_until "$gone" group_ended "$1"; then
         echo none
     else
         ps -eo pid=,pgid=,stat=,args= | awk -v g="$1" '$2 == g && $3 !~ /^Z/' | tr '\n' ';'
+        kill -KILL -- "-$1" 2>/dev/null || true
     fi
 }
 # end_script: the script, signalled, has ended (within signed_ended.gone
