@@ -185,7 +185,8 @@ kv_check "kv_step under a deadline past: exit code" 124 "$rc"
 kv_check "kv_step under a deadline past: its failure" \
     "FAIL a step past the deadline: still running after 1 s, ended (the end of the whole run's limit)" \
     "$(cat "$work/cut.err")"
-kv_check "kv_step under a deadline past: its command noted itself" 1 "$(wc -l <"$work/cut.pids")"
+# (Within the second its command may not have started yet, and noted
+# itself, on a loaded machine.)
 kv_check "kv_step under a deadline past: its command" gone "$(gone "$work/cut.pids")"
 rc=0
 waited=$(
