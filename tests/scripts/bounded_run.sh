@@ -17,8 +17,9 @@
 # however slowly a loaded machine starts it; the real limit of each case
 # (bounded_run.case) is only a net for a command that never gets ready. A
 # shell signalled during a bounded run is signalled once the run's
-# processes are all there. Only the deadline's cases take real time: the
-# second that a cut leaves at least.
+# processes are all there. Real time is taken only where it is the point:
+# the grace that what ignores TERM has before KILL, and the one second that
+# a cut past the deadline, or a wait of one second, leaves.
 #   bounded_run.sh
 set -euo pipefail
 source "$(dirname "$0")/../../scripts/lib.sh"
