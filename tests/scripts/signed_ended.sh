@@ -61,7 +61,8 @@ alive_in() {
 # end_script: the script, signalled, has ended (within signed_ended.gone
 # seconds, else it is killed with its group): rc is its exit code.
 end_script() {
-    kv_wait_until "$gone" ended "$script" || kill -KILL -- "-$script" 2>/dev/null || true
+    # (With the wait's own stderr bash's word of the job's end goes.)
+    kv_wait_until "$gone" ended "$script" 2>/dev/null || kill -KILL -- "-$script" 2>/dev/null || true
     rc=0
     wait "$script" 2>/dev/null || rc=$?
 }
