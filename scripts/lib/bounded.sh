@@ -191,10 +191,14 @@ kv_long_run_limit() {
 }
 
 # kv_alive PID: whether process PID runs (one that has ended but is not
-# yet reaped does not count).
+# yet reaped does not count). ps answers 1 for no such process; any other
+# failure (a signal that ended ps, which catches even those this shell
+# ignores) counts as still running.
 kv_alive() {
-    local state
-    state=$(ps -o stat= -p "$1" 2>/dev/null) && [ -n "$state" ] && [[ $state != Z* ]]
+    local state rc=0
+    state=$(ps -o stat= -p "$1" 2>/dev/null) || rc=$?
+    [ $rc -le 1 ] || return 0
+    [ $rc -eq 0 ] && [ -n "$state" ] && [[ $state != Z* ]]
 }
 
 # kv_group_alive PGID: whether a process of that group still runs (one

@@ -66,7 +66,7 @@ kv_limit_work() {
     local table=$1 name=$2 path=$3 expr own=0 ref child total=0
     [ -z "${KV_SECONDS[$name]:-}" ] || return 0
     if [[ " $path " == *" $name "* ]]; then
-        echo "limits: $table: $name is worked out from itself ($path $name)" >&2
+        echo "limits: $table: $name is worked out from itself (${path# } $name)" >&2
         return 1
     fi
     expr=${kv_limit_expr[$name]}
@@ -105,7 +105,7 @@ kv_limit_work() {
 # the table has not.
 kv_seconds() {
     if [ -z "${KV_SECONDS[$1]:-}" ]; then
-        echo "limits: no limit named \"$1\" in tests/limits.txt" >&2
+        echo "limits: no limit named \"$1\" in ${KV_LIMITS_TABLE:-tests/limits.txt}" >&2
         return 1
     fi
     echo "${KV_SECONDS[$1]}"

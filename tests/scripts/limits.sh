@@ -13,17 +13,16 @@ source "$(dirname "$0")/../../scripts/lib.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 reader=$KV_ROOT/scripts/lib/limits.sh
-# The whole run ends before CTest's limit of it, with the time left that
-# ending a run's process group takes; each read is cut to what is left.
-limit=$((KV_SECONDS[ctest.limits] - KV_SECONDS[bounded.end]))
-kv_deadline "$limit"
+# The whole run ends before CTest's limit of it; each read is cut to what
+# is left.
+kv_deadline "${KV_SECONDS[limits]}"
 
 # read_table TABLE: the reader run on TABLE, bounded: KV_RC its exit code,
 # $work/out what it printed, $work/err its errors.
 read_table() {
     : >"$work/out"
     : >"$work/err"
-    kv_run_bounded "$limit" "$work/out" sh -c 'exec bash "$1" "$2" 2>"$3"' read "$reader" "$1" "$work/err"
+    kv_run_bounded "${KV_SECONDS[limits.read]}" "$work/out" sh -c 'exec bash "$1" "$2" 2>"$3"' read "$reader" "$1" "$work/err"
 }
 
 # one_line WHAT ERRORS TABLE FRAGMENT...: the reader's ERRORS, on TABLE,
@@ -79,7 +78,7 @@ done <<<"$cases"
 # The reader sourced: KV_SECONDS and kv_seconds, which names a limit that
 # the table has not; a table that cannot be read fails the sourcing.
 : >"$work/sourced.err"
-kv_run_bounded "$limit" "$work/sourced.out" env KV_LIMITS_TABLE="$work/good.txt" bash -c '
+kv_run_bounded "${KV_SECONDS[limits.read]}" "$work/sourced.out" env KV_LIMITS_TABLE="$work/good.txt" bash -c '
     source "$1" || exit 1
     echo "${KV_SECONDS[run.part]} $(kv_seconds whole)"
     kv_seconds no.such.limit 2>"$2" || echo "kv_seconds failed: $?"' sourced "$reader" "$work/sourced.err"
@@ -89,7 +88,7 @@ kv_seconds failed: 1" "$(cat "$work/sourced.out")"
 one_line "kv_seconds of a name that is no line" "$work/sourced.err" "$work/good.txt" '"no.such.limit"'
 printf 'held 9 holder what it bounds\nholder 9 - what it bounds\n' >"$work/bad.txt"
 : >"$work/sourced-bad.err"
-kv_run_bounded "$limit" "$work/sourced-bad.out" env KV_LIMITS_TABLE="$work/bad.txt" bash -c '
+kv_run_bounded "${KV_SECONDS[limits.read]}" "$work/sourced-bad.out" env KV_LIMITS_TABLE="$work/bad.txt" bash -c '
     source "$1" 2>"$2" || echo "the sourcing failed: $?"' sourced "$reader" "$work/sourced-bad.err"
 kv_check "the reader sourced on a table with a fault: it says so" "the sourcing failed: 1" \
     "$(cat "$work/sourced-bad.out")"
@@ -166,7 +165,7 @@ wrong "a name that is no limit's name" \
 # Through CMake: the real table read alike, and a copy of it with
 # watchdog.test raised above watchdog.program, which holds it, failing
 # with the reader's one line.
-kv_run_bounded "$limit" "$work/cmake.log" cmake -P "$KV_ROOT/cmake/limits.cmake"
+kv_run_bounded "${KV_SECONDS[limits.read]}" "$work/cmake.log" cmake -P "$KV_ROOT/cmake/limits.cmake"
 kv_check "cmake/limits.cmake on the real table: exit code" 0 "$KV_RC"
 kv_check "cmake/limits.cmake on the real table: watchdog.test" \
     "-- KV_SECONDS_watchdog_test ${KV_SECONDS[watchdog.test]}" "$(grep -- '^-- KV_SECONDS_watchdog_test ' "$work/cmake.log")"
@@ -188,14 +187,14 @@ kv_check "the reader on the raised copy: exit code" 1 "$KV_RC"
 one_line "the reader on the raised copy" "$work/err" "$work/raised.txt" "watchdog.test ($raised s)" \
     "watchdog.program (${KV_SECONDS[watchdog.program]} s)" "@:$(grep -n '^watchdog\.test ' "$work/raised.txt" | cut -d: -f1)"
 own_line=$(cat "$work/err")
-kv_run_bounded "$limit" "$work/cmake-raised.log" cmake -DKV_LIMITS_TABLE="$work/raised.txt" -P "$KV_ROOT/cmake/limits.cmake"
+kv_run_bounded "${KV_SECONDS[limits.read]}" "$work/cmake-raised.log" cmake -DKV_LIMITS_TABLE="$work/raised.txt" -P "$KV_ROOT/cmake/limits.cmake"
 kv_check "cmake/limits.cmake on the raised copy fails" yes "$([ "$KV_RC" -ne 0 ] && [ "$KV_RC" -ne 124 ] && echo yes || echo "no: $(kv_outcome)")"
 kv_check "cmake/limits.cmake on the raised copy: the reader's one line" "$own_line" \
     "$(sed -n 's/^ *\(limits: \)/\1/p' "$work/cmake-raised.log")"
 kv_check "cmake/limits.cmake on the raised copy: no limit set" "" "$(grep -- '^-- KV_SECONDS_' "$work/cmake-raised.log" || true)"
 
 # The real table reads: one line printed for each of its lines.
-kv_run_bounded "$limit" "$work/real.out" bash "$reader"
+kv_run_bounded "${KV_SECONDS[limits.read]}" "$work/real.out" bash "$reader"
 kv_check "the real table: exit code" 0 "$KV_RC"
 kv_check "the real table: lines printed" "$lines" \
     "$(grep -cE '^[a-z0-9_.]+ [0-9]+$' "$work/real.out" || true)"
