@@ -35,10 +35,11 @@ on_a_command_line() {
     { grep -lsaFf "$work/password" /proc/[0-9]*/cmdline || true; } | cut -d/ -f3 | tr '\n' ' '
 }
 # The scan must find a password where there is one: a process that has it
-# among its arguments (it waits on a FIFO that nobody writes to, 60 s at
-# most, so that it ends however this script ends).
+# among its arguments (it waits on a FIFO that nobody writes to, signed.hold
+# seconds at most, so that it ends however this script ends).
 mkfifo "$work/hold"
-bash -c 'read -r -t 60 _ <>"$1"' kv-control "$work/hold" "$KEYVANE_SIGN_PASSWORD" &
+bash -c 'read -r -t "$2" _ <>"$1"' kv-control "$work/hold" "${KV_SECONDS[signed.hold]}" \
+    "$KEYVANE_SIGN_PASSWORD" &
 control=$!
 control_seen() { [ "$(on_a_command_line)" = "$control " ]; }
 kv_wait_until "${KV_SECONDS[signed.scan]}" control_seen || true
