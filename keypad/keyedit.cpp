@@ -140,7 +140,7 @@ int keyroute(unsigned short id)
     case IDC_KEYPLUS:
     case IDC_KEYMINUS:
     case IDC_KEYOK:
-        // TRUE as the design answers these three, though no one reads it.
+        // The procedure answers TRUE for these three keys (kRouteAnswers).
         return kRouteKey | kRouteReads | kRouteAnswers;
     case IDC_KEYESC:
         return kRouteKey;

@@ -13,9 +13,9 @@ enum {
 
 // How the dialog procedure handles a command id; 0 for ids no key carries.
 // Nothing reads the procedure's answer to WM_COMMAND (the dialog manager
-// ignores it), so kRouteAnswers changes nothing a user sees: it is kept
-// because the procedure answers as the original design has it, and
-// dropping it would change the built file.
+// ignores it), so kRouteAnswers changes nothing a user sees; the procedure
+// still answers TRUE for the keys that read the display, and dropping the
+// flag would change the built file.
 enum {
     kRouteKey = 1,     // a key of the keypad
     kRouteReads = 2,   // the display is read into thevalue first

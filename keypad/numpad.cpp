@@ -74,9 +74,8 @@ static void keepreachable(HWND hDlg, const PadRect *window, int32_t *x, int32_t 
 
 static void openkeypad(HWND hDlg)
 {
-    // Display emptied mystore just before the dialog opened, so this sets
-    // the display to the empty text: the design sets it from mystore, and
-    // the call is kept on purpose.
+    // The display shows mystore, which Display emptied just before the
+    // dialog opened: so every keypad opens with an empty display.
     SetDlgItemTextA(hDlg, IDC_DISPLAY, mystore);
     HWND holder = GetDlgItem(hDlg, IDC_FOCUSHOLDER);
     ShowWindow(holder, SW_HIDE);
@@ -119,7 +118,7 @@ static INT_PTR presskey(HWND hDlg, unsigned short id)
         SetFocus(GetDlgItem(hDlg, IDC_FOCUSHOLDER));
     if (outcome & kKeyEnds)
         EndDialog(hDlg, 1);
-    // No one reads this answer (see kRouteAnswers); it is the design's.
+    // The dialog manager ignores this answer to WM_COMMAND (kRouteAnswers).
     return (route & kRouteAnswers) ? TRUE : FALSE;
 }
 

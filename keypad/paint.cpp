@@ -62,7 +62,7 @@ void paintkeypad(HWND hDlg)
     EndPaint(hDlg, &ps);
     ReleaseDC(hDlg, hdc);
     // The title is set from the stored caption on every paint, not once at
-    // the opening: so the design has it, and it is kept on purpose (a
-    // caption set while the keypad is open shows at its next paint).
+    // the opening, so that a caption set while the keypad is open (by a
+    // calculation the host runs meanwhile) shows at its next paint.
     SetWindowTextA(hDlg, thecaption);
 }
