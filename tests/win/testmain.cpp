@@ -35,6 +35,11 @@
 #ifndef KV_WATCHDOG_PROGRAM_S
 #error "KV_WATCHDOG_PROGRAM_S: the time limit of the whole program, in seconds"
 #endif
+// KV_WATCHDOG_START_S: how long the watchdog's thread may take to start
+// (watchdog.start).
+#ifndef KV_WATCHDOG_START_S
+#error "KV_WATCHDOG_START_S: the time limit of the watchdog thread's start, in seconds"
+#endif
 
 namespace {
 
@@ -153,8 +158,8 @@ bool StartWatchdog(const Limits &limits)
         return false;
     }
     CloseHandle(thread);
-    if (WaitForSingleObject(start.running, 60000) != WAIT_OBJECT_0) {
-        fprintf(stderr, "the watchdog thread did not start within 60 s\n");
+    if (WaitForSingleObject(start.running, KV_WATCHDOG_START_S * 1000u) != WAIT_OBJECT_0) {
+        fprintf(stderr, "the watchdog thread did not start within %u s\n", KV_WATCHDOG_START_S);
         return false;
     }
     return true;
