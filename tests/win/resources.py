@@ -155,21 +155,30 @@ class Decoder:
                     if len(languages) > 1:
                         where += " language 0x%04x" % language
                     resources.append((type_id, where, language, entry_at))
-        for type_id, where, language, entry_at in resources:
-            self.resource(type_id, where, language, entry_at)
+        # The data follow the directories and the data entries, each at the
+        # end of the part before it rounded up to 8, as both linkers lay
+        # them out: a block that grows moves the later ones, which is no
+        # change of theirs.
+        entries = [self.unpack("IIII", entry_at, "data entry") for _, _, _, entry_at in resources]
+        previous_end = max(i for i, used in enumerate(self.used) if used) + 1
+        for (type_id, where, language, entry_at), entry in zip(resources, entries):
+            previous_end = self.resource(type_id, where, language, entry_at, entry, previous_end)
 
     def subdirectory(self, target, path, seen):
         if not target & 0x80000000:
             raise Fault("%s: data where a directory belongs" % path)
         return self.directory(target & 0x7FFFFFFF, path, seen)
 
-    def resource(self, type_id, where, language, entry_at):
-        data_rva, size, codepage, reserved = self.unpack("IIII", entry_at, "data entry")
+    def resource(self, type_id, where, language, entry_at, entry, previous_end):
+        data_rva, size, codepage, reserved = entry
         at = data_rva - self.rva
+        packed = (previous_end + 7) & ~7
         self.line(where, "language", "0x%04x" % language)
-        shown = VERSION if type_id == 16 else "%d bytes" % size
-        self.line(where, "data", "entry at 0x%04x, bytes at 0x%04x, %s, code page %d, reserved %d"
-                  % (entry_at, at, shown, codepage, reserved))
+        self.line(where, "data entry", "at 0x%04x, code page %d, reserved %d"
+                  % (entry_at, codepage, reserved))
+        self.line(where, "data size", VERSION if type_id == 16 else "%d bytes" % size)
+        self.line(where, "data at", "after the part before, at a multiple of 8" if at == packed else
+                  "0x%04x, the part before ending at 0x%04x" % (at, previous_end))
         if at < 0 or at + size > len(self.data):
             raise Fault("%s: %d bytes at 0x%04x run past the section" % (where, size, at))
         decode = {5: self.dialog, 6: self.strings, 16: self.version}.get(type_id, self.raw)
@@ -181,6 +190,7 @@ class Decoder:
             self.raw(where, at, at + size)
         if end != at + size:
             self.line(where, "left over", "%d bytes after the decoded fields" % (at + size - end))
+        return at + size
 
     def raw(self, where, at, end):
         for o in range(at, end, 16):
