@@ -42,7 +42,7 @@ inline ProjectVersion ReadProjectVersion()
 }
 
 // The version as the plug-in answers it and its version texts begin:
-// MAJOR.MINOR followed by PATCH, "1.03" for 1.0.3.
+// MAJOR.MINOR followed by PATCH, "2.41" for 2.4.1.
 inline std::string VersionText()
 {
     ProjectVersion v = ReadProjectVersion();
