@@ -60,8 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         expected.myminus[0] = '-';
         FUZZ_CHECK(callbacks == 0, "initialise: %d callbacks", callbacks);
     } else if (kind == kFMCallExternal && id == kFnVersion) {
-        static const std::string version = kv::VersionText();
-        const std::string want = fail ? "HOST" : version;
+        static const std::string kVersion = kv::VersionText();
+        const std::string want = fail ? "HOST" : kVersion;
         FUZZ_CHECK(answer == want, "Version: expected \"%s\", got \"%s\"", want.c_str(),
                    kv::Printable(answer).c_str());
         FUZZ_CHECK(host_counts.getHandleSize == 0, "Version read its parameter's size");
