@@ -2,7 +2,8 @@
 # Reads a built plug-in's headers and tables and checks each field it
 # states below: a 32-bit DLL with the plug-in's one export, only the
 # imports its code calls, a hardened header written alike by every build,
-# and resources exactly those recorded.
+# and resources exactly those recorded (decoded one field a line by
+# resources.py, which names each field that differs).
 #   pe_headers.sh FILE [--version A.B.C.D] [--max-size BYTES] [--resources EXPECTED]
 #                    [--runtime OBJECT]
 #   pe_headers.sh FILE --record-resources EXPECTED   (write the expectation)
@@ -133,14 +134,14 @@ fi
 # difference names the resource and the field, recorded and built.
 decoder=$(dirname "$0")/resources.py
 if [ -n "$record" ]; then
+    decoded=$(python3 "$decoder" decode "$file") || { echo "pe_headers.sh: $file: nothing recorded" >&2; exit 1; }
     {
         echo "# The resource section of Keyvane.FMX, decoded by tests/win/resources.py:"
         echo "# one field a line; @VERSION@ is what the version decides, which"
         echo "# frame_tests_version checks. Record it again from the checkout's root:"
         echo "#   tests/win/pe_headers.sh build/windows/bin/Keyvane.FMX --record-resources tests/win/resources.expected"
-        python3 "$decoder" decode "$file"
-    } >"$record.new"
-    mv "$record.new" "$record"
+        echo "$decoded"
+    } >"$record"
     echo "recorded the resource section in $record ($(grep -vc '^#' "$record") fields)"
 elif [ -n "$resources" ]; then
     python3 "$decoder" compare "$resources" "$file" || kv_failed=1
