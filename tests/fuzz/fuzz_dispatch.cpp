@@ -3,6 +3,7 @@
 // input to the next, as it does while the host keeps the library loaded.
 #include "fuzzcheck.h"
 #include "plugin.h"
+#include "projectversion.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -59,8 +60,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         expected.myminus[0] = '-';
         FUZZ_CHECK(callbacks == 0, "initialise: %d callbacks", callbacks);
     } else if (kind == kFMCallExternal && id == kFnVersion) {
-        const char *want = fail ? "HOST" : "1.03";
-        FUZZ_CHECK(answer == want, "Version: expected \"%s\", got \"%s\"", want,
+        static const std::string kVersion = kv::VersionText();
+        const std::string want = fail ? "HOST" : kVersion;
+        FUZZ_CHECK(answer == want, "Version: expected \"%s\", got \"%s\"", want.c_str(),
                    kv::Printable(answer).c_str());
         FUZZ_CHECK(host_counts.getHandleSize == 0, "Version read its parameter's size");
     } else if (kind == kFMCallExternal && id == kFnNumpad) {

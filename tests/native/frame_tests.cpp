@@ -10,6 +10,7 @@
 #include "plugin.h"
 #include "pluginstate.h"
 #include "position.h"
+#include "projectversion.h"
 
 namespace {
 
@@ -287,9 +288,10 @@ TEST_F(FrameTest, VersionAnswersItsTextWithoutReadingTheParameter)
     FMExternCallStruct record;
     HostRecord(&record, kFMCallExternal, kFnVersion, p, (intptr_t)r);
     FMExternCallProc(&record);
-    EXPECT_EQ("1.03", kv::Content(r)) << "Version's answer";
+    const std::string version = kv::VersionText();
+    EXPECT_EQ(version, kv::Content(r)) << "Version's answer";
     EXPECT_EQ(0, host_counts.getHandleSize) << "getHandleSize calls: Version has no parameter";
-    EXPECT_EQ(4, host_counts.last_set_size) << "size asked for the answer";
+    EXPECT_EQ((int32_t)version.size(), host_counts.last_set_size) << "size asked for the answer";
 }
 
 // ---- initialise and dispatch ---------------------------------------------

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "pluginstate.h"
+#include "projectversion.h"
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -299,7 +300,8 @@ TEST_F(HostDeathTest, ARecordEndsWithItsRequest)
     HostRequest request = {"Kvan_Version", "", 0, kRealSize, 0};
     HostAnswer answer;
     ASSERT_EQ(1, HostSend(request, &answer, record));
-    ASSERT_EQ("1.03", std::string(answer.text, (size_t)answer.size)) << "the request itself";
+    ASSERT_EQ(kv::VersionText(), std::string(answer.text, (size_t)answer.size))
+        << "the request itself";
     FMHandle h = kv::NewText("HOST");
     EXPECT_DEATH(record->setHandleSize(h, 1), "setHandleSize through the record of a request");
     EXPECT_DEATH(record->getHandleSize(h), "getHandleSize through the record of a request");
@@ -362,6 +364,7 @@ TEST_F(HostTest, RecordsCarryTheRequestAndFillTheRest)
 TEST_F(HostTest, RequestsTellTheAnswerTheCallbacksAndTheParameter)
 {
     const std::string full(256, 'c');
+    const std::string version = kv::VersionText();
     struct Case {
         const char *name;
         const char *function;
@@ -375,7 +378,7 @@ TEST_F(HostTest, RequestsTellTheAnswerTheCallbacksAndTheParameter)
         {"caption, 256 bytes", "Kvan_SetCaption", full, kRealSize, 0, full, {1, 1, 1, 256}},
         {"caption, size -1", "Kvan_SetCaption", "x", ForcedSize(-1), 0, "$$002$$", {1, 1, 1, 7}},
         {"caption, failed resize", "Kvan_SetCaption", "x", kRealSize, 1, "HOST", {1, 1, 1, 1}},
-        {"version", "Kvan_Version", "", kRealSize, 0, "1.03", {1, 0, 1, 4}},
+        {"version", "Kvan_Version", "", kRealSize, 0, version, {1, 0, 1, (int32_t)version.size()}},
         {"position", "Kvan_Position", "1|2", kRealSize, 0, "HOST", {0, 1, 0, -1}},
     };
     for (const Case &c : cases) {

@@ -26,6 +26,7 @@
 #include "keys.h"
 #include "owner.h"
 #include "plugintest.h"
+#include "projectversion.h"
 #include "script.h"
 
 namespace {
@@ -350,7 +351,7 @@ TEST_F(Fault, ParameterSizesOfEveryFunction)
             bool opens = false, queried = true, writes = true;
             switch (f.fn) {
             case kVersion:
-                expected = "1.03";
+                expected = kv::VersionText();
                 queried = false;
                 break;
             case kNumpad:
@@ -415,6 +416,8 @@ TEST_F(Fault, ParameterSizesOfEveryFunction)
 TEST_F(Fault, FailedResizeLeavesTheHostText)
 {
     const KeypadEnding no_keypad = kKeypadNeverPainted, by_keys = kKeypadEndedByScript;
+    const std::string version_calls =
+        "set(R," + std::to_string(kv::VersionText().size()) + ") err=-108";
     const struct {
         const char *name;
         const char *fn;
@@ -422,16 +425,16 @@ TEST_F(Fault, FailedResizeLeavesTheHostText)
         bool no_parameter; // the record carries no parameter handle
         std::vector<int> keys;
         KeypadEnding ending;
-        const char *calls;
+        std::string calls;
     } cases[] = {
-        {"Kvan_Version", "Kvan_Version", "", false, {}, no_keypad, "set(R,4) err=-108"},
+        {"Kvan_Version", "Kvan_Version", "", false, {}, no_keypad, version_calls},
         {"Kvan_Version with no parameter handle",
          "Kvan_Version",
          "",
          true,
          {},
          no_keypad,
-         "set(R,4) err=-108"},
+         version_calls},
         {"Kvan_SetCaption accepted",
          "Kvan_SetCaption",
          "Failed title",
@@ -673,9 +676,9 @@ TEST_F(Fault, EveryRequestKind)
 {
     const struct {
         const char *name;
-        const char *answer; // to an external call
+        std::string answer; // to an external call
         int size_queries;   // getHandleSize calls of an external call
-    } functions[] = {{"Kvan_Version", "1.03", 0}, {"Kvan_SetCaption", "Kinds", 1}};
+    } functions[] = {{"Kvan_Version", kv::VersionText(), 0}, {"Kvan_SetCaption", "Kinds", 1}};
     for (const auto &f : functions) {
         for (int kind = 0; kind < 256; kind++) {
             SCOPED_TRACE(std::string(f.name) + "'s index, request kind " + std::to_string(kind));
@@ -733,7 +736,7 @@ TEST_F(Fault, EveryFunctionIndex)
         std::string expected = "HOST";
         HostCounts calls = {0, 0, 0, -1};
         if (fn == version) {
-            expected = "1.03";
+            expected = kv::VersionText();
             calls = {1, 0, 1, -1};
         } else if (fn == position) {
             calls = {0, 1, 0, -1};
@@ -782,11 +785,11 @@ TEST_F(Fault, NestedRequestsWhileTheKeypadIsOpen)
         const char *what;
         const char *fn;
         const char *parameter;
-        const char *expected;
+        std::string expected;
     };
     const Nested nested[] = {
         {"Kvan_SetCaption", "Kvan_SetCaption", "Nested", "Nested"},
-        {"Kvan_Version", "Kvan_Version", "", "1.03"},
+        {"Kvan_Version", "Kvan_Version", "", kv::VersionText()},
         {"Kvan_SetCaption refused", "Kvan_SetCaption", nullptr, "$$002$$"},
         {"Kvan_Numpad refused", "Kvan_Numpad", nullptr, "$$002$$"},
         {"Kvan_Position", "Kvan_Position", "50|60", "HOST"},

@@ -17,6 +17,7 @@
 #include "fmhost.h"
 #include "handletext.h"
 #include "plugintest.h"
+#include "projectversion.h"
 
 namespace {
 
@@ -27,6 +28,13 @@ const size_t kRecordSize = sizeof(FMExternCallStruct);
 FMHandle named_parameter;
 FMHandle named_result;
 std::string call_log;
+
+// The callback of Kvan_Version's answer: its result set to the version's
+// length.
+std::string VersionCalls()
+{
+    return "set(R," + std::to_string(kv::VersionText().size()) + ") err=0";
+}
 
 std::string HandleName(FMHandle h)
 {
@@ -216,8 +224,8 @@ TEST_F(FrameTest, EachRequestUsesItsOwnRecord)
 
     FMHandle result = NewHandle("HOST");
     Call(Record(kFMCallExternal, kv::IndexOf("Kvan_Version"), NULL, (intptr_t)result));
-    EXPECT_EQ("1.03", kv::Content(result)) << "version through the second record";
-    EXPECT_EQ("set(R,4) err=0", call_log) << "callbacks through the second record";
+    EXPECT_EQ(kv::VersionText(), kv::Content(result)) << "version through the second record";
+    EXPECT_EQ(VersionCalls(), call_log) << "callbacks through the second record";
 }
 
 // The record as raw bytes, without the host's struct: the plug-in must find
@@ -265,8 +273,8 @@ TEST_F(FrameTest, FieldsAreReadAtTheHostsOffsets)
         fill(kFMCallExternal, kv::IndexOf("Kvan_Version"), UntouchableHandle(), result);
         call_log.clear();
         entry((FMExternCallStruct *)raw);
-        EXPECT_EQ("1.03", kv::Content(result)) << "answer in the handle at offset 24";
-        EXPECT_EQ("set(R,4) err=0", call_log) << "callbacks at offsets 36 and 68";
+        EXPECT_EQ(kv::VersionText(), kv::Content(result)) << "answer in the handle at offset 24";
+        EXPECT_EQ(VersionCalls(), call_log) << "callbacks at offsets 36 and 68";
     }
     {
         SCOPED_TRACE("caption: index 4 at offset 12, parameter handle at 16");
@@ -311,9 +319,9 @@ TEST_F(FrameTest, VersionAnswersItsTextWhateverTheParameter)
             parameter = NewHandle(c.bytes);
         FMHandle result = NewHandle(c.result_before);
         Call(Record(kFMCallExternal, kv::IndexOf("Kvan_Version"), parameter, (intptr_t)result));
-        EXPECT_EQ(4, HostSize(result)) << "result size";
-        EXPECT_EQ("1.03", kv::Content(result)) << "answer";
-        EXPECT_EQ("set(R,4) err=0", call_log) << "callbacks, in order";
+        EXPECT_EQ((int32_t)kv::VersionText().size(), HostSize(result)) << "result size";
+        EXPECT_EQ(kv::VersionText(), kv::Content(result)) << "answer";
+        EXPECT_EQ(VersionCalls(), call_log) << "callbacks, in order";
         if (c.parameter == kBytes) {
             EXPECT_EQ(c.bytes, kv::Content(parameter)) << "parameter handle";
         }

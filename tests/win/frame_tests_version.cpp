@@ -1,11 +1,11 @@
 // The version block of the loaded plug-in, as the version API reads it
 // (the program links the API's import library): its fixed part, its texts
 // and its translation. The version is held in one place, the CMake project
-// version, and handed to this program as KV_PROJECT_VERSION
-// ("major.minor.patch.tweak"). The code's answer, the version block's fixed
-// part and its version texts must all say the same, so a new version can
-// never go out half changed.
-#include <stdio.h>
+// version, and handed to this program with the build date beside it
+// (projectversion.h); the texts expected here are worked out from them. The
+// code's answer, the version block's fixed part and its version texts must
+// all say the same, so a new version can never go out half changed. These
+// are the fields that tests/win/resources.expected leaves to this test.
 #include <string.h>
 #include <windows.h>
 
@@ -15,33 +15,25 @@
 #include <gtest/gtest.h>
 
 #include "fmhost.h"
-
-#ifndef KV_PROJECT_VERSION
-#error "KV_PROJECT_VERSION must be the CMake project version"
-#endif
+#include "projectversion.h"
 
 namespace {
 
-// The version as the code answers it and the texts begin, written out for
-// the project version below: a new version changes both here.
-const char kProjectVersion[] = "1.0.3.0";
-const std::string kVersionText = "1.03";
-
 struct ProjectVersion {
-    unsigned part[4];
-    std::string text;
-    DWORD high, low; // as the fixed part holds it: major << 16 | minor, patch << 16 | tweak
+    std::string text;       // as the code answers it and the texts begin
+    std::string build_text; // the version texts: the text and the build date
+    DWORD high, low;        // as the fixed part holds it: major << 16 | minor, patch << 16 | tweak
 };
 
 ProjectVersion ParseProjectVersion()
 {
-    ProjectVersion v = {{0, 0, 0, 0}, kVersionText, 0, 0};
-    int n =
-        sscanf(KV_PROJECT_VERSION, "%u.%u.%u.%u", &v.part[0], &v.part[1], &v.part[2], &v.part[3]);
-    EXPECT_EQ(4, n) << "project version \"" << KV_PROJECT_VERSION << "\": expected four numbers";
-    EXPECT_STREQ(kProjectVersion, KV_PROJECT_VERSION) << "a new version: update this test's texts";
-    v.high = (v.part[0] << 16) | v.part[1];
-    v.low = (v.part[2] << 16) | v.part[3];
+    kv::ProjectVersion parts = kv::ReadProjectVersion();
+    EXPECT_TRUE(parts.whole && (parts.parts == 3 || parts.parts == 4))
+        << "project version \"" << KV_TEST_PROJECT_VERSION
+        << "\": expected three or four numbers joined by dots";
+    const unsigned *n = parts.part;
+    ProjectVersion v = {kv::VersionText(), kv::VersionText() + " " + kv::BuildDate(),
+                        (n[0] << 16) | n[1], (n[2] << 16) | n[3]};
     return v;
 }
 
@@ -116,26 +108,28 @@ TEST_F(Version, FixedPart)
 
 TEST_F(Version, StringValues)
 {
+    ProjectVersion project = ParseProjectVersion();
     struct Row {
         const char *key;
-        const char *expected; // null: any non-empty text
+        bool any; // any non-empty text
+        std::string expected;
     };
     // clang-format off
     const Row rows[] = {
-        {"CompanyName", nullptr},
-        {"FileDescription", "Keyvane v1.03"},
-        {"FileVersion", "1.03 03/10/09"},
-        {"InternalName", "Keyvane"},
-        {"LegalCopyright", nullptr},
-        {"OriginalFilename", "Keyvane.FMX"},
-        {"ProductName", "Keyvane"},
-        {"ProductVersion", "1.03 03/10/09"},
-        {"SpecialBuild", "FVFINAL"},
+        {"CompanyName", true, ""},
+        {"FileDescription", false, "Keyvane v" + project.text},
+        {"FileVersion", false, project.build_text},
+        {"InternalName", false, "Keyvane"},
+        {"LegalCopyright", true, ""},
+        {"OriginalFilename", false, "Keyvane.FMX"},
+        {"ProductName", false, "Keyvane"},
+        {"ProductVersion", false, project.build_text},
+        {"SpecialBuild", false, "FVFINAL"},
     };
     // clang-format on
     for (const Row &row : rows) {
         std::string seen = Text(row.key);
-        if (row.expected) {
+        if (!row.any) {
             EXPECT_EQ(row.expected, seen) << "value of " << row.key;
         } else {
             EXPECT_TRUE(!seen.empty() && seen != "(missing)")

@@ -2,7 +2,8 @@
 # Reads a built plug-in's headers and tables and checks each field it
 # states below: a 32-bit DLL with the plug-in's one export, only the
 # imports its code calls, a hardened header written alike by every build,
-# and resources exactly those recorded.
+# and resources exactly those recorded (decoded one field a line by
+# resources.py, which names each field that differs).
 #   pe_headers.sh FILE [--version A.B.C.D] [--max-size BYTES] [--resources EXPECTED]
 #                    [--runtime OBJECT]
 #   pe_headers.sh FILE --record-resources EXPECTED   (write the expectation)
@@ -125,45 +126,24 @@ if [ -n "$maxsize" ]; then
     kv_check "file size at most $maxsize bytes" "yes" "$([ "$size" -le "$maxsize" ] && echo yes || echo "no ($size)")"
 fi
 
-# The resource section, exact: its bytes with each data entry's address
-# taken relative to the section, so that a section that moved still
-# compares equal and any change of content does not.
-resource_words() {
-    local rva size offset
-    read -r rva size <<<"$(directory 2)"
-    rva=$((16#$rva)) size=$((16#$size))
-    offset=$("${tools}objdump" -h "$file" | awk '$2 == ".rsrc" {print $6}')
-    [ -n "$offset" ] || { echo "no .rsrc section" >&2; return 1; }
-    local -a w
-    read -r -a w <<<"$(od -An -tu4 -v -j "$((16#$offset))" -N "$size" "$file" | tr '\n' ' ')"
-    local -a pending=(0)
-    while [ ${#pending[@]} -gt 0 ]; do
-        local dir=${pending[0]}
-        pending=("${pending[@]:1}")
-        local counts=${w[dir / 4 + 3]}
-        local n=$(((counts & 0xffff) + (counts >> 16))) e
-        for ((e = 0; e < n; e++)); do
-            local target=${w[(dir + 16 + 8 * e) / 4 + 1]}
-            if ((target & 0x80000000)); then
-                pending+=($((target & 0x7fffffff)))
-            else
-                w[target / 4]=$((w[target / 4] - rva))
-            fi
-        done
-    done
-    printf '%08x\n' "${w[@]}" | paste -d' ' - - - -
-}
+# The resource section, exact, decoded one field a line by resources.py:
+# every resource's fields (the strings, the keypad's template and each of
+# its controls, the version block), the directories and the data entries,
+# and any byte it does not understand or that is left over. What the
+# version decides is @VERSION@ there (frame_tests_version checks it). A
+# difference names the resource and the field, recorded and built.
+decoder=$(dirname "$0")/resources.py
 if [ -n "$record" ]; then
-    resource_words >"$record"
-    echo "recorded the resource section in $record"
+    decoded=$(python3 "$decoder" decode "$file") || { echo "pe_headers.sh: $file: nothing recorded" >&2; exit 1; }
+    {
+        echo "# The resource section of Keyvane.FMX, decoded by tests/win/resources.py:"
+        echo "# one field a line; @VERSION@ is what the version decides, which"
+        echo "# frame_tests_version checks. Record it again from the checkout's root:"
+        echo "#   tests/win/pe_headers.sh build/windows/bin/Keyvane.FMX --record-resources tests/win/resources.expected"
+        echo "$decoded"
+    } >"$record"
+    echo "recorded the resource section in $record ($(grep -vc '^#' "$record") fields)"
 elif [ -n "$resources" ]; then
-    seen=$(resource_words)
-    if [ "$seen" = "$(cat "$resources")" ]; then
-        echo "ok   resource section: $(wc -l <"$resources") rows of 16 bytes as recorded"
-    else
-        echo "FAIL resource section differs from $resources (row: expected / seen):"
-        diff <(cat "$resources") <(echo "$seen") | head -n 12
-        kv_failed=1
-    fi
+    python3 "$decoder" compare "$resources" "$file" || kv_failed=1
 fi
 exit $kv_failed
