@@ -59,6 +59,14 @@ if [ -z "$KV_PACKAGE_NAME" ] || [ -z "$KV_PACKAGE_SIGNED_NAME" ] || [ -z "$KV_PA
     echo "$env: no package name, signed package name, folder or files in it (configure this build again)"
     exit 1
 fi
+# DOS time in a zip counts even seconds only, from 1980 on: a copy of the
+# sources without its history has no commit to date the entries by.
+epoch=$(kv_source_epoch "$KV_ROOT")
+epoch=$((epoch - epoch % 2))
+if [ "$epoch" -lt 315532800 ]; then
+    echo "package.sh: no commit's date for the entries (a copy without its history?): set SOURCE_DATE_EPOCH to the commit's time, git log -1 --format=%ct" >&2
+    exit 1
+fi
 name=$KV_PACKAGE_NAME
 [ -z "$cert" ] || name=$KV_PACKAGE_SIGNED_NAME
 if [ -n "$cert" ] && [ -z "$tsa" ]; then
@@ -69,10 +77,6 @@ mkdir -p "$out"
 out=$(cd "$out" && pwd)
 zip="$out/$name.zip"
 rm -f "$zip" "$zip.sha256"
-
-# DOS time in a zip counts even seconds only.
-epoch=$(kv_source_epoch "$KV_ROOT")
-epoch=$((epoch - epoch % 2))
 
 stage=$(mktemp -d)
 unpacked=$(mktemp -d)

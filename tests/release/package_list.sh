@@ -3,7 +3,8 @@
 # stand-in build whose folder holds what a shell would run or split (a
 # "$(...)", a "`...`", quotes, ";", "\", "*") is packaged from the paths
 # as written, running none of them; a release.env of another form, or one
-# that lacks a name, the folder or the files, is refused in one line.
+# that lacks a name, the folder or the files, is refused in one line, and
+# so is a commit date that a zip cannot hold.
 #   package_list.sh PLUGIN
 set -euo pipefail
 plugin=${1:?usage: package_list.sh PLUGIN}
@@ -38,6 +39,14 @@ kv_check "package made in the folder release.env names" "yes" \
     "$([ -f "$build/package/Keyvane-test-win32.zip" ] && echo yes || echo no)"
 kv_check "files checked against the package" 3 "$(grep -c '^ok   .* in the package is ' <<<"$out" || true)"
 kv_check "commands in the paths that ran" "" "$(cd "$work/cwd" && ls)"
+
+# A date a zip cannot hold (what a copy without its history would give) is
+# refused, and no package is made.
+rm -rf "$build/package"
+out=$(cd "$work/cwd" && SOURCE_DATE_EPOCH=0 "$KV_ROOT/scripts/package.sh" --in "$build" 2>&1) && rc=0 || rc=$?
+kv_check "SOURCE_DATE_EPOCH=0: exit code, package made, refusal" \
+    "1 no package.sh: no commit's date for the entries (a copy without its history?): set SOURCE_DATE_EPOCH to the commit's time, git log -1 --format=%ct" \
+    "$rc $([ -e "$build/package" ] && echo made || echo no) $out"
 
 # Lists that are not of this form: each refused, naming the file, in one line.
 while IFS='~' read -r what refusal; do
