@@ -78,7 +78,7 @@ kv_step "${KV_SECONDS[checkout.signed]}" "signed_plugin_loads.sh in the copy" "$
     exit 1
 echo "ok   signed_plugin_loads.sh in the copy"
 kv_step "${KV_SECONDS[checkout.ended]}" "signed_ended.sh in the copy" "$work/ended.log" \
-    "$copy/tests/scripts/signed_ended.sh" || exit 1
+    "$copy/tests/scripts/signed_ended.sh" "$version" || exit 1
 echo "ok   signed_ended.sh in the copy"
 # A test program there, loading the plug-in from beside it: on this run's
 # display, or a virtual one; started in the C locale, whose ASCII character

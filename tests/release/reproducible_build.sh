@@ -65,7 +65,7 @@ rebuild b "$b" "$umask_b" "${conditions_b[@]}"
 kv_check "second build began later on the clock" "yes" \
     "$([ "$(cat "$work/b.start")" -gt "$(cat "$work/a.start")" ] && echo yes || echo no)"
 kv_check "umask of the second copy's files" "-rw-------" \
-    "$(stat -c %A "$b/packaging/README.txt")"
+    "$(stat -c %A "$b/packaging/README.txt.in")"
 
 same() { # what, first file, second file
     if cmp -s "$2" "$3"; then

@@ -2,9 +2,14 @@
 # Signs the plug-in with a throwaway certificate through the packaging
 # script, which verifies the signature (a tampered copy must fail that
 # verification), and loads the signed copy through the demo host: it must
-# answer Kvan_Version and open a keypad that takes a key and closes. The key is kept encrypted: its password, given in
-# KEYVANE_SIGN_PASSWORD, must open it (a wrong one fails the signing) and
-# be on no process's command line while the package is made.
+# answer Kvan_Version and open a keypad that takes a key and closes. The
+# key is kept encrypted: its password, given in KEYVANE_SIGN_PASSWORD,
+# must open it (a wrong one fails the signing) and be on no process's
+# command line while the package is made. The signed package goes beside
+# an unsigned one, under a name and with a checksum file of its own,
+# leaving the unsigned one as it was; signing with no time stamp warns;
+# and the SHA-256 that each packaging prints are those of its zip and of
+# the Keyvane.FMX in it.
 #   signed_plugin_loads.sh BUILD_DIR VERSION_TEXT
 set -euo pipefail
 build=${1:?usage: signed_plugin_loads.sh BUILD_DIR VERSION_TEXT}
@@ -47,6 +52,13 @@ kv_check "scan of command lines finds a password that is on one" "$control " "$(
 kill "$control" 2>/dev/null || true
 wait "$control" 2>/dev/null || true
 control=''
+
+# The unsigned package first, in the folder that the signed one goes to.
+unsigned_zip=$work/package/Keyvane-$version-win32.zip
+signed_zip=$work/package/Keyvane-$version-win32-signed.zip
+kv_step "${KV_SECONDS[signed.unsigned]}" "unsigned package" "$work/unsigned.log" \
+    "$KV_ROOT/scripts/package.sh" --in "$build" --out "$work/package" || exit 1
+unsigned_sum=$(sha256sum <"$unsigned_zip" | cut -d' ' -f1)
 
 # osslsigncode, first on PATH, counts the command lines that hold the
 # password as it starts (its own arguments among them), then runs the real
@@ -102,8 +114,39 @@ kv_check "package.sh verified the signature" "yes" \
         echo yes || echo no)"
 kv_check "signature is by the throwaway signer" "yes" \
     "$(grep -qE '^     its signer: .*CN ?= ?Keyvane throwaway test signer' "$work/package.log" && echo yes || echo no)"
-(cd "$work" && unzip -q package/*.zip Keyvane.FMX)
+# Each package under its own name, with its own checksum file; the
+# unsigned one as it was before the signed one was made beside it.
+kv_check "packages in the folder" "Keyvane-$version-win32-signed.zip Keyvane-$version-win32.zip" \
+    "$(cd "$work/package" && ls -- *.zip | LC_ALL=C sort | tr '\n' ' ' | sed 's/ $//')"
+for zip in "$unsigned_zip" "$signed_zip"; do
+    kv_check "$(basename "$zip").sha256 is the checksum of $(basename "$zip")" \
+        "$(cd "$work/package" && sha256sum "$(basename "$zip")" 2>&1)" "$(cat "$zip.sha256" 2>&1)"
+done
+kv_check "the unsigned package after signing" "$unsigned_sum" "$(sha256sum <"$unsigned_zip" | cut -d' ' -f1)"
+# warnings LOG: the lines in LOG that warn of a signature with no time stamp.
+warnings() {
+    grep -cxF 'package.sh: warning: no --timestamp: the signature stops verifying when the certificate expires' \
+        "$1" || true
+}
+kv_check "warnings of no time stamp: unsigned, signed without --timestamp" "0 1" \
+    "$(warnings "$work/unsigned.log") $(warnings "$work/package.log")"
+(cd "$work" && unzip -q "$signed_zip" Keyvane.FMX)
 signed=$work/Keyvane.FMX
+# printed LOG WHAT: the SHA-256 that the packaging in LOG printed for WHAT.
+printed() { sed -nE "s/^SHA-256 of $2: ([0-9a-f]{64})\$/\1/p" "$1"; }
+kv_check "printed SHA-256 of the unsigned zip" "$unsigned_sum" \
+    "$(printed "$work/unsigned.log" "Keyvane-$version-win32\\.zip")"
+kv_check "printed SHA-256 of its Keyvane.FMX, the one built" "$(sha256sum <"$build/bin/Keyvane.FMX" | cut -d' ' -f1)" \
+    "$(printed "$work/unsigned.log" "Keyvane\\.FMX in it")"
+kv_check "printed SHA-256 of the signed zip" "$(sha256sum <"$signed_zip" | cut -d' ' -f1)" \
+    "$(printed "$work/package.log" "Keyvane-$version-win32-signed\\.zip")"
+kv_check "printed SHA-256 of the signed Keyvane.FMX" "$(sha256sum <"$signed" | cut -d' ' -f1)" \
+    "$(printed "$work/package.log" "Keyvane\\.FMX in it, signed")"
+# The file under the signature is the one built, as a deployer finds with
+# osslsigncode remove-signature and cmp.
+kv_check "package.sh compared the file under the signature with the one built" "yes" \
+    "$(grep -qE '^ok   Keyvane\.FMX, its signature removed, against the one built \(cmp\): identical' \
+        "$work/package.log" && echo yes || echo no)"
 kv_check "signed file differs from the unsigned one" "yes" \
     "$(cmp -s "$signed" "$build/bin/Keyvane.FMX" && echo no || echo yes)"
 # A tampered copy must fail the same verification, or the check proves nothing.

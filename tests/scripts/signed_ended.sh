@@ -7,9 +7,11 @@
 # certificate in name only, and osslsigncode a stand-in that notes its
 # process group and waits, so that each run is stopped while it signs. Each
 # wait ends at its limit (signed_ended.signing, signed_ended.gone), and the
-# whole run at signed_ended.
-#   signed_ended.sh
+# whole run at signed_ended. VERSION_TEXT is the build's version, which
+# the signing script is given as a build's test would give it.
+#   signed_ended.sh VERSION_TEXT
 set -euo pipefail
+version=${1:?usage: signed_ended.sh VERSION_TEXT}
 source "$(dirname "$0")/../../scripts/lib.sh"
 kv_deadline "${KV_SECONDS[signed_ended]}"
 gone=${KV_SECONDS[signed_ended.gone]}
@@ -19,11 +21,12 @@ trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/build/bin" "$work/bin" "$work/tmp"
 head -c 4096 /dev/zero >"$work/build/bin/Keyvane.FMX"
 cat >"$work/build/release.env" <<EOF
-KV_PACKAGE_NAME=Keyvane-test-win32
+KV_PACKAGE_NAME=Keyvane-$version-win32
+KV_PACKAGE_SIGNED_NAME=Keyvane-$version-win32-signed
 KV_PACKAGE_DIR=$work/build/package
 KV_PACKAGE_FILE=Keyvane.FMX=$work/build/bin/Keyvane.FMX
 KV_PACKAGE_FILE=LICENSE=$KV_ROOT/LICENSE
-KV_PACKAGE_FILE=README.txt=$KV_ROOT/packaging/README.txt
+KV_PACKAGE_FILE=README.txt=$KV_ROOT/packaging/README.txt.in
 EOF
 cat >"$work/bin/osslsigncode" <<'SH'
 #!/usr/bin/env bash
@@ -73,7 +76,7 @@ for signal in TERM INT HUP KILL; do
     # INT is not ignored as it is in a background job without job control.
     set -m
     TMPDIR=$work/tmp PATH="$work/bin:$PATH" KV_TEST_SIGNING="$work/signing.$signal" \
-        "$KV_ROOT/tests/release/signed_plugin_loads.sh" "$work/build" 1.03 \
+        "$KV_ROOT/tests/release/signed_plugin_loads.sh" "$work/build" "$version" \
         >"$work/out.$signal" 2>&1 &
     script=$!
     set +m

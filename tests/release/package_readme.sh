@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# Checks the README.txt of the release package as a Windows deployer opens
+# it: every line ends in CR LF (the Notepad of a Windows older than 10
+# 1809 shows bare LFs as one line), the lines are the template's with no
+# placeholder left, the only version in it is the build's, and it says
+# what a deployer needs to know: which edition of the host loads the
+# plug-in and where that host lives, the keypad's size (in dialog units as
+# the dialog template has them, in pixels as measured), a position that
+# keeps it on a till's screen, the empty title, the caption's bytes, the
+# decimal point, and how to verify a signature of a private certificate
+# authority.
+#   package_readme.sh BUILD_DIR VERSION_TEXT
+set -euo pipefail
+build=${1:?usage: package_readme.sh BUILD_DIR VERSION_TEXT}
+version=${2:?usage: package_readme.sh BUILD_DIR VERSION_TEXT}
+source "$(dirname "$0")/../../scripts/lib.sh"
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+kv_step "${KV_SECONDS[readme.package]}" "package of $build" "$work/package.log" \
+    "$KV_ROOT/scripts/package.sh" --in "$build" --out "$work/package" || exit 1
+zip=$work/package/Keyvane-$version-win32.zip
+kv_check "package named by the build's version" "Keyvane-$version-win32.zip" "$(cd "$work/package" && ls -- *.zip)"
+[ -f "$zip" ] || exit 1
+unzip -q "$zip" README.txt -d "$work"
+readme=$work/README.txt
+template=$KV_ROOT/packaging/README.txt.in
+
+# endings FILE: its lines, those of them that end in CR LF, its CRs in all
+# and whether its last line ends in CR LF: "N N N yes" for a file that is
+# all CR LF.
+endings() {
+    local lines crlf crs last=no
+    lines=$(wc -l <"$1")
+    crlf=$({ grep -c $'\r$' "$1" || true; })
+    crs=$(tr -cd '\r' <"$1" | wc -c)
+    [ "$(tail -c 2 "$1" | od -An -tx1 | tr -d ' ')" = 0d0a ] && last=yes
+    echo "$lines $crlf $crs $last"
+}
+# The measure must see bare LFs where they are: the template's.
+template_lines=$(wc -l <"$template")
+kv_check "the template's endings (lines, CR LF, CRs, last CR LF): it keeps LF" "$template_lines 0 0 no" \
+    "$(endings "$template")"
+kv_check "README.txt's endings (lines, CR LF, CRs, last CR LF): the template's lines, all CR LF" \
+    "$template_lines $template_lines $template_lines yes" "$(endings "$readme")"
+kv_check "placeholders left in README.txt" "" "$(grep -oE '@[A-Za-z_]+@' "$readme" | sort -u | tr '\n' ' ')"
+# A version reads N.NN (the code's answer): any other in the text is one
+# written by hand.
+kv_check "versions in README.txt" "$version" \
+    "$(grep -oE '(^|[^0-9.])[0-9]+\.[0-9]{2}([^0-9]|$)' "$readme" | grep -oE '[0-9]+\.[0-9]{2}' | sort -u |
+        tr '\n' ' ' | sed 's/ $//')"
+
+# What it says, as one line of text, whatever its wrapping.
+text=$(tr -d '\r' <"$readme" | tr '\n' ' ' | tr -s ' ')
+# The dialog template's size, from the resource script.
+size=$(sed -nE 's/^IDD_NUMPAD +DIALOG +[0-9]+, *[0-9]+, *([0-9]+), *([0-9]+).*/\1 by \2/p' "$KV_ROOT/resources/Res.rc")
+kv_check "the keypad's dialog template in resources/Res.rc has a size" yes "$([ -n "$size" ] && echo yes || echo no)"
+while IFS='~' read -r what says; do
+    says=${says//"{version}"/$version}
+    says=${says//"{size}"/$size}
+    kv_check "README.txt names $what" yes "$([[ $text == *"$says"* ]] && echo yes || echo "no: \"$says\"")"
+done <<'SAYS'
+its version in its title~Keyvane {version} - an on-screen numeric keypad
+the version Kvan_Version answers~Answers the plug-in's version, "{version}".
+the edition of the host that loads it~only a 32-bit edition of FileMaker Pro can load it
+that the 64-bit host cannot~A 64-bit edition of FileMaker Pro cannot load it
+the host's folder on 32-bit Windows~C:\Program Files\FileMaker\FileMaker Pro\Extensions
+the host's folder on 64-bit Windows~C:\Program Files (x86)\FileMaker\FileMaker Pro\Extensions
+the keypad's size in dialog units~dialog template is {size} dialog units
+that the pixels follow the font~Dialog units follow the system's dialog font
+the keypad's window in pixels~window is 270 by 350 pixels
+its client area in pixels~client area, the display and the keys, 264 by 325 pixels
+the title before a caption~Until a calculation sets a caption the keypad's title bar is empty
+the caption's bytes~The 256 are bytes in the Windows ANSI code page
+the Western code page~Windows-1252
+the entry's decimal point~The decimal point in the entry is always "."
+its conversion~GetAsNumber ( Substitute ( v ; "." ; "," ) )
+the zip's checksum file~sha256sum -c Keyvane-{version}-win32.zip.sha256
+the signed zip~Keyvane-{version}-win32-signed.zip
+the signed zip's checksum file~Keyvane-{version}-win32-signed.zip.sha256
+the verification for a public authority~osslsigncode verify -in Keyvane.FMX
+the verification for a private authority~osslsigncode verify -CAfile company-ca.pem -in Keyvane.FMX
+SAYS
+# Its position for a 1024 by 768 till with a 40-pixel taskbar keeps the
+# keypad's window, at the size measured, inside the screen above the bar.
+position=$(sed -nE 's/.*1024x768[^"]*Kvan_Position \( "([0-9]+)\|([0-9]+)" \).*/\1 \2/p' <<<"$text")
+read -r x y <<<"${position:-none none}"
+kv_check "its Kvan_Position for 1024x768 keeps 270 by 350 pixels within 1024 by 728" yes \
+    "$([[ $x$y =~ ^[0-9]+$ ]] && [ $((x + 270)) -le 1024 ] && [ $((y + 350)) -le 728 ] && echo yes ||
+        echo "no: \"$position\"")"
+exit $kv_failed
