@@ -274,8 +274,8 @@ static void PrintAnswer(const char *call, const char *answer, int32_t n, const c
     char shown[kUtf8Room];
     Utf8FromAnsi(answer, n > 0 ? (int)strnlen(answer, (size_t)n) : 0, shown, sizeof shown);
     int pad = 34 - Characters(call);
-    printf("%s%*s -> \"%s\" (%d bytes)%s%s\n", call, pad > 0 ? pad : 0, "", shown, (int)n,
-           what[0] ? ": " : "", what);
+    printf("%s%*s -> \"%s\" (%d byte%s)%s%s\n", call, pad > 0 ? pad : 0, "", shown, (int)n,
+           n == 1 ? "" : "s", what[0] ? ": " : "", what);
 }
 
 static int Answered(const char *answer, int32_t n, const char *text, int32_t size)
@@ -395,6 +395,18 @@ struct Option {
 };
 enum { kPlugin, kCaption, kPosition, kKeys, kShot, kOptionCount };
 
+// Whether an argument is one of the options' names, alone.
+static int IsOption(const Option *options, const wchar_t *arg)
+{
+    char text[64];
+    Utf8FromWide(arg, text, sizeof text);
+    for (int o = 0; o < kOptionCount; o++) {
+        if (strcmp(text, options[o].name) == 0)
+            return 1;
+    }
+    return 0;
+}
+
 // Reads the command line into options; gives 0, or exit code 2 after
 // naming the argument at fault, or -1 after printing the usage for --help.
 static int ReadOptions(Option *options)
@@ -423,8 +435,9 @@ static int ReadOptions(Option *options)
                                  : UsageError("unexpected argument '%s'", arg);
         }
         if (value == NULL) {
+            // The next argument, unless it is another option.
             value = HostArgument(i + 1);
-            if (value == NULL)
+            if (value == NULL || IsOption(options, value))
                 return UsageError("option '%s' needs a value (%s)", option->name, option->value);
             i++;
         }
@@ -552,7 +565,13 @@ int main(void)
         OwnerClose();
         return Failed("no handles for the request", "");
     }
-    PrintAnswer("Kvan_Numpad", seen.text, seen.size, "");
+    // With keys, the answer is named by the key that ended the keypad,
+    // when it is the one they key.
+    const char *what = "";
+    if (options[kKeys].given && model.ended && strcmp(seen.text, model.answer) == 0)
+        what = model.answer[0] ? "the entry, as OK hands it"
+                               : "empty text, as ESC or OK on no entry answer";
+    PrintAnswer("Kvan_Numpad", seen.text, seen.size, what);
     OwnerClose();
     rc = Outcome(run, seen, options[kKeys].given != NULL, model);
     if (rc == 0 && trouble[0])

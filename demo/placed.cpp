@@ -120,9 +120,13 @@ void SayWhere(HWND keypad, const AskedPosition &asked)
     HWND owner = GetWindow(keypad, GW_OWNER);
     const int on_owner =
         owner != NULL && GetWindowRect(owner, &owner_rect) && CentredOn(window, owner_rect);
-    printf("The keypad stands at %ld|%ld, %ld by %ld pixels (its window %ld, %ld to %ld, %ld)\n",
+    RECT client;
+    GetClientRect(keypad, &client);
+    MapWindowPoints(keypad, NULL, (POINT *)&client, 2);
+    printf("The keypad stands at %ld|%ld, %ld by %ld pixels (its window %ld, %ld to %ld, %ld; "
+           "its keys and display %ld, %ld to %ld, %ld)\n",
            window.left, window.top, Width(window), Height(window), window.left, window.top,
-           window.right, window.bottom);
+           window.right, window.bottom, client.left, client.top, client.right, client.bottom);
     // Where it is centred, if it is: on the screen, as a keypad with no
     // position opens, or on its owner.
     char centred[96] = "";

@@ -13,8 +13,10 @@
 set -euo pipefail
 usage='usage: scripts/demo.sh [--keys "1 2 . 5 - OK"] [--caption TEXT] [--position X|Y]
                        [--plugin FILE]'
-# The arguments as the demo host takes them; a --plugin file is named by
-# its full path here, since the script works from the checkout.
+# The arguments as the demo host takes them, after the script's own (so
+# that an option left without its value is still the last); a --plugin
+# file is named by its full path, since the script works from the
+# checkout.
 args=()
 plugin=''
 scripted=0
@@ -61,23 +63,24 @@ kv_setup
 kv_build windows Keyvane keyvane-demo
 out=$KV_BUILD_DIR
 
-[ -z "$plugin" ] || args+=(--plugin "$(kv_winpath "$plugin")")
+own=()
+[ -z "$plugin" ] || own+=(--plugin "$(kv_winpath "$plugin")")
 if [ -z "${DISPLAY:-}" ] && [ $scripted -eq 0 ]; then
-    args+=(--keys "1 2 . 5 - OK")
+    own+=(--keys "1 2 . 5 - OK")
     scripted=1
 fi
 # The demo writes its screenshot into the build folder, named from inside
 # it: its wide functions take any folder's name.
 if [ $scripted -eq 1 ]; then
     rm -f "$out/keypad.bmp" "$out/keypad.png"
-    args+=(--shot keypad.bmp)
+    own+=(--shot keypad.bmp)
 fi
 # On this machine's own display when there is one, else on a virtual one.
 # The demo's exit code is this script's: not 0 when the keypad did not show
 # or did not answer what its keys should (the demo says why on stderr).
 rc=0
 (cd "$out" && KV_HEADLESS_USE_DISPLAY=1 KV_XVFB_SCREEN=1024x768x24 \
-    kv_headless "$KV_WINE" "$out/bin/keyvane-demo.exe" "${args[@]}") || rc=$?
+    kv_headless "$KV_WINE" "$out/bin/keyvane-demo.exe" "${own[@]}" "${args[@]}") || rc=$?
 if [ $scripted -eq 1 ] && [ -f "$out/keypad.bmp" ]; then
     convert "$out/keypad.bmp" "$out/keypad.png"
     echo "The screenshot as PNG: ${out#"$KV_ROOT"/}/keypad.png"
