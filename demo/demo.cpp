@@ -283,65 +283,65 @@ static int Answered(const char *answer, int32_t n, const char *text, int32_t siz
     return n == size && memcmp(answer, text, (size_t)n) == 0;
 }
 
-// Sets the caption and says what became of it.
-static void SetCaption(const char *ansi, const char *utf8)
-{
-    char answer[kAnswerSize], call[kUtf8Room], what[256];
-    const int32_t size = (int32_t)strlen(ansi);
-    int32_t n = HostCallByName("Kvan_SetCaption", ansi, size, answer, sizeof answer);
-    CallText(call, sizeof call, "Kvan_SetCaption", utf8);
-    if (Answered(answer, n, ansi, size)) {
-        snprintf(what, sizeof what, "stored, the keypad's title from now on");
-    } else if (Answered(answer, n, kCaptionRefused, sizeof kCaptionRefused - 1)) {
-        snprintf(what, sizeof what,
-                 "refused, the caption is %d bytes, longer than the %d a caption may have; "
-                 "the keypad's title stays as it was",
-                 (int)size, kCaptionMost);
-        if (size <= kCaptionMost) {
-            snprintf(what, sizeof what, "refused, though the caption is %d bytes, within the %d",
-                     (int)size, kCaptionMost);
-            Trouble("Kvan_SetCaption refused a caption of %d bytes", (int)size);
-        }
-    } else {
-        snprintf(what, sizeof what, "neither the caption nor its refusal");
-        Trouble("Kvan_SetCaption answered neither the caption nor its refusal");
-    }
-    PrintAnswer(call, answer, n, what);
-}
+// A function that sets something for later keypads, and what its answers
+// mean.
+struct Setter {
+    const char *function;
+    const char *what;      // what its parameter is
+    int most;              // the bytes it takes; a longer parameter is refused
+    const char *refused;   // the refusal's marker
+    int echoes;            // it answers the parameter when it takes it, else nothing
+    const char *taken;     // what taking the parameter means
+    const char *unchanged; // what a refusal leaves
+};
+static const Setter kSetCaption = {
+    "Kvan_SetCaption",
+    "caption",
+    kCaptionMost,
+    kCaptionRefused,
+    1,
+    "stored, the keypad's title from now on",
+    "the keypad's title stays as it was",
+};
+static const Setter kSetPosition = {
+    "Kvan_Position",  "position", kPositionMost,
+    kPositionRefused, 0,          "the position is taken for the keypad's next opening",
+    "none is set",
+};
 
-// Sets the position for the keypad's opening and says what became of it.
-static void SetPosition(const char *ansi, char *utf8)
+// Calls the setter with the parameter (ANSI, and UTF-8 to be shown) and
+// says what became of it; gives 1 when it was taken. An answer that is
+// neither the one that takes it nor a refusal that its length explains is
+// trouble.
+static int Set(const Setter &setter, const char *ansi, const char *utf8)
 {
     char answer[kAnswerSize], call[kUtf8Room], what[256];
     const int32_t size = (int32_t)strlen(ansi);
-    int32_t n = HostCallByName("Kvan_Position", ansi, size, answer, sizeof answer);
-    CallText(call, sizeof call, "Kvan_Position", utf8);
-    // It answers nothing: the result keeps the host's own text unless the
-    // position was refused.
-    if (Answered(answer, n, "HOST", 4)) {
-        asked.set = 1;
-        asked.text = utf8;
-        ReadPosition(ansi, &asked.x, &asked.y);
-        printf("%-34s -> nothing (the result kept its text): the position is taken for the "
-               "keypad's next opening\n",
-               call);
-        return;
+    int32_t n = HostCallByName(setter.function, ansi, size, answer, sizeof answer);
+    CallText(call, sizeof call, setter.function, utf8);
+    // One that answers nothing leaves the result with the host's own text.
+    if (setter.echoes ? Answered(answer, n, ansi, size) : Answered(answer, n, "HOST", 4)) {
+        if (setter.echoes)
+            PrintAnswer(call, answer, n, setter.taken);
+        else
+            printf("%-34s -> nothing (the result kept its text): %s\n", call, setter.taken);
+        return 1;
     }
-    if (Answered(answer, n, kPositionRefused, sizeof kPositionRefused - 1)) {
+    if (!Answered(answer, n, setter.refused, (int32_t)strlen(setter.refused))) {
+        snprintf(what, sizeof what, "neither %s nor its refusal",
+                 setter.echoes ? "the parameter" : "nothing");
+        Trouble("%s answered %s", setter.function, what);
+    } else if (size > setter.most) {
         snprintf(what, sizeof what,
-                 "refused, the position is %d bytes, longer than the %d a position may have; "
-                 "none is set",
-                 (int)size, kPositionMost);
-        if (size <= kPositionMost) {
-            snprintf(what, sizeof what, "refused, though the position is %d bytes, within the %d",
-                     (int)size, kPositionMost);
-            Trouble("Kvan_Position refused a position of %d bytes", (int)size);
-        }
+                 "refused, the %s is %d bytes, longer than the %d a %s may have; %s", setter.what,
+                 (int)size, setter.most, setter.what, setter.unchanged);
     } else {
-        snprintf(what, sizeof what, "neither nothing nor a refusal");
-        Trouble("Kvan_Position answered neither nothing nor a refusal");
+        snprintf(what, sizeof what, "refused, though the %s is %d bytes, within the %d",
+                 setter.what, (int)size, setter.most);
+        Trouble("%s refused a %s of %d bytes", setter.function, setter.what, (int)size);
     }
     PrintAnswer(call, answer, n, what);
+    return 0;
 }
 
 // Says on stderr why the demo did not do what it should; gives the exit
@@ -535,9 +535,12 @@ int main(void)
     char answer[kAnswerSize];
     int32_t n = HostCallByName("Kvan_Version", "", 0, answer, sizeof answer);
     PrintAnswer("Kvan_Version", answer, n, "");
-    SetCaption(caption, caption_utf8);
-    if (options[kPosition].given)
-        SetPosition(position, position_utf8);
+    Set(kSetCaption, caption, caption_utf8);
+    if (options[kPosition].given && Set(kSetPosition, position, position_utf8)) {
+        asked.set = 1;
+        asked.text = position_utf8;
+        ReadPosition(position, &asked.x, &asked.y);
+    }
 
     // A window of the host's own, active, so that the keypad has an owner
     // as it does in the database application.

@@ -10,9 +10,9 @@
 
 // The position that Kvan_Position took for the keypad's opening.
 struct AskedPosition {
-    int set;    // Kvan_Position took one (it was given and not refused)
-    long x, y;  // its numbers as the demo reads them: X|Y, a number each
-    char *text; // as given, UTF-8
+    int set;          // Kvan_Position took one (it was given and not refused)
+    long x, y;        // its numbers as the demo reads them: X|Y, a number each
+    const char *text; // as given, UTF-8
 };
 
 // "X|Y" (or "X" alone) as two numbers; text that is no number reads as 0.
