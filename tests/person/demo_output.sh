@@ -146,7 +146,10 @@ run "a position with keys past the screen's corner is moved" 0 --position "$corn
 run "no position: centred" 0 --keys "ESC" -- \
     'out:^  no position was set: centred on the screen' \
     'no:moved|used as given'
-run "the screenshot is named by its real path" 0 --keys "5 OK" --shot "$shots/keypad.bmp" -- \
+run "key names in any case, BS for <-; the screenshot named by its real path" 0 \
+    --keys "5 6 bs ok" --shot "$shots/keypad.bmp" -- \
+    'out:^  key <- +-> display "5"$' \
+    'out:^Kvan_Numpad +-> "5" \(1 byte\): the entry, as OK hands it$' \
     'out:^Saved the open keypad, [0-9]+ by [0-9]+ pixels, to /' \
     "ends: pixels, to $work/$shots/keypad.bmp"
 name="the screenshot's file"
