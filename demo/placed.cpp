@@ -145,8 +145,7 @@ void SayWhere(HWND keypad, const AskedPosition &asked)
         return;
     }
     if (centred[0]) {
-        printf("  the position \"%s\" (%ld|%ld) was not used: the keypad is %s\n", asked.text,
-               asked.x, asked.y, centred);
+        printf("  the position \"%s\" was not used: the keypad is %s\n", asked.text, centred);
         return;
     }
     printf("  the position \"%s\" was moved: from %ld|%ld to %ld|%ld\n", asked.text, asked.x,

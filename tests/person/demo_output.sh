@@ -143,6 +143,9 @@ run "a position with keys past the screen's corner is moved" 0 --position "$corn
     "out:^  the position \"${corner/|/\\|}\" was moved: from ${corner/|/\\|} to " \
     "out:^  at ${corner/|/\\|} its window would lie on the monitor 0, 0 to $screenw, $screenh .*, [0-9]+ of its 16 keys outside the work area: past the monitor's right and bottom edge" \
     'no:used as given'
+run "a position with a -1 is not used: centred" 0 --position "200|-1" --keys "ESC" -- \
+    'out:^  the position "200\|-1" was not used: the keypad is centred on the screen' \
+    'no:moved|used as given'
 run "no position: centred" 0 --keys "ESC" -- \
     'out:^  no position was set: centred on the screen' \
     'no:moved|used as given'
