@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # What the demo host says, as a terminal shows it: one table of runs, each
 # with its command line, the exit code it must give and what its output
-# must and must not hold. Every run's output is UTF-8 with LF line ends and
-# names no file by wine's drive letter; a run with a wrong command line
+# must and must not hold, and a few of scripts/demo.sh's own errors. Every
+# run's output is UTF-8 with LF line ends and names no file by wine's
+# drive letter; a run with a wrong command line
 # exits 2 having printed nothing on stdout (no plug-in loaded, no keypad
 # opened), its first line on stderr naming the program and the argument.
 # Each run is bounded (demo_output.case), the whole too (demo_output).
@@ -34,6 +35,9 @@ shots="shot é dir"
 mkdir "$work/$shots"
 plugin=()
 [ -z "${KEYVANE_PLUGIN:-}" ] || plugin=(--plugin "$KEYVANE_PLUGIN")
+# What each run starts: the demo host under wine, or (for the errors it
+# finds before it builds anything) scripts/demo.sh.
+command=("$root/scripts/wine-run.sh" "$demo" "${plugin[@]}")
 
 # The screen's size, for a position near its bottom right-hand corner: a
 # keypad there would have keys past the monitor's right and bottom edges.
@@ -78,8 +82,8 @@ check() {
     esac
 }
 
-# run NAME RC ARG... -- CHECK...: the demo with those arguments (from the
-# test's folder); it must exit RC and pass each check, and every run the
+# run NAME RC ARG... -- CHECK...: the command with those arguments (from
+# the test's folder); it must exit RC and pass each check, and every run the
 # checks that hold for all.
 run() {
     name=$1
@@ -96,7 +100,7 @@ run() {
     : >"$err"
     kv_run_bounded "${KV_SECONDS[demo_output.case]}" - \
         sh -c 'err=$1; shift; exec "$@" >>"$0" 2>"$err"' "$out" "$err" \
-        "$root/scripts/wine-run.sh" "$demo" "${plugin[@]}" "${args[@]}"
+        "${command[@]}" "${args[@]}"
     [ "$KV_RC" = "$rc" ] || fail "expected exit $rc, got $KV_RC (124: still running after the case's limit)"
     # What every run's output must be.
     if grep -aq $'\r' "$out" "$err"; then fail "a line ends in CR"; fi
@@ -107,7 +111,7 @@ run() {
     fi
     if [ "$rc" = 2 ]; then
         [ ! -s "$out" ] || fail "a wrong command line, yet stdout has: $(head -n 1 "$out")"
-        check "err:^keyvane-demo: "
+        check "err:^(keyvane-demo|demo\.sh): "
     fi
     if [ "$rc" = 0 ] && [ -s "$err" ]; then fail "stderr has: $(head -n 1 "$err")"; fi
     for c in "$@"; do check "$c"; done
@@ -176,6 +180,14 @@ run "a caption the ANSI code page cannot hold is named" 2 --caption "Zoë 日本
     'err:^keyvane-demo: --caption "Zoë 日本": the plug-in takes text in the ANSI code page \([0-9]+\), which has no "日"$'
 run "a plug-in that is not there is named by its real path" 1 --plugin "none.FMX" --keys "OK" -- \
     "errline:keyvane-demo: cannot load the plug-in, or find FMExternCallProc in it: $work/none.FMX"
+
+# scripts/demo.sh's own errors, found before it sets up or builds.
+command=("$root/scripts/demo.sh")
+run "demo.sh names a --plugin file that is not there" 2 --plugin "none.FMX" -- \
+    "err:^demo\.sh: --plugin 'none\.FMX': no such file$"
+run "demo.sh names --plugin without its file" 2 --keys "1 OK" --plugin -- \
+    "err:^demo\.sh: option '--plugin' needs a value \(FILE\)$"
+run "demo.sh keeps --shot to itself" 2 --shot "x.bmp" -- "err:^demo\.sh: .*--shot is for keyvane-demo\.exe"
 
 [ "$runs" -gt 0 ] || fail "no run"
 if [ "$failed" -eq 0 ]; then
