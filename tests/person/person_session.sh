@@ -75,7 +75,7 @@ fail() {
         echo "--- the demo exited with code $rc (3: a fault in the plug-in)"
     fi
     echo "--- the demo printed (its last lines):"
-    tr -d '\r' <"$log" | tail -n 20 || true
+    tail -n 20 "$log" || true
     echo "--- windows on the screen:"
     local w name where
     for w in $(kv_x xdotool search --onlyvisible --name '.' 2>/dev/null); do
@@ -170,11 +170,30 @@ measure() {
     [ "${#centrex[@]}" -eq 16 ] || fail "expected 16 keys, saw ${#centrex[@]}"
 }
 
+# saysplace SAID: the demo says the keypad stands where X has it, and then
+# SAID (an ERE) of what became of its position.
+saysplace() {
+    local line said
+    line=$(grep -a -m 1 '^The keypad stands at ' "$log" || true)
+    [[ $line =~ ^The\ keypad\ stands\ at\ (-?[0-9]+)\|(-?[0-9]+),\ ([0-9]+)\ by\ ([0-9]+)\  ]] ||
+        fail "the demo did not say where the keypad stands: \"$line\""
+    local seen="$((BASH_REMATCH[1] + originx)) $((BASH_REMATCH[2] + originy)) ${BASH_REMATCH[3]} ${BASH_REMATCH[4]}"
+    [ "$seen" = "$X $Y $WIDTH $HEIGHT" ] ||
+        fail "the demo says \"$line\"; X has the window at $X, $Y, $WIDTH by $HEIGHT" \
+            "with wine's 0,0 at $originx, $originy"
+    said=$(grep -a -A 1 '^The keypad stands at ' "$log" | tail -n 1)
+    [[ $said =~ $1 ]] || fail "the demo should say /$1/ of the position, it says \"$said\""
+}
+
 # session TITLE [DEMO OPTION...]: starts the demo and waits until its
-# keypad stands painted on the screen and the demo says it is open.
+# keypad stands painted on the screen and the demo says it is open, and
+# where. Every position the sessions ask leaves some key out of reach, so
+# the demo must say it was moved; with none, that none was set.
 session() {
     title=$1
     shift
+    local said='^  no position was set: centred on the screen'
+    [[ " $* " != *" --position "* ]] || said='^  the position ".*" was moved: from -?[0-9]+\|-?[0-9]+ to '
     log=$work/session$((++sessions)).log
     "$wine" "$demo" "${plugin[@]}" --caption "$title" "$@" >"$log" 2>&1 &
     demopid=$!
@@ -189,6 +208,7 @@ session() {
             "stands at ${rect[window]} (left top right bottom)$untitled"
     fi
     geometry
+    saysplace "$said"
     [ "${#centrex[@]}" -gt 0 ] || measure
 }
 sessions=0
@@ -214,9 +234,8 @@ answers() {
 expectanswer() {
     kv_wait_until "${KV_SECONDS[person.answer]}" answers || fail "the demo's answer: not within $KV_WAITED s"
     local lines answer
-    lines=$(tr -d '\r' <"$log" | grep -ac '^Kvan_Numpad ')
-    answer=$(tr -d '\r' <"$log" | grep -a '^Kvan_Numpad ' |
-        sed -E 's/^Kvan_Numpad +-> "(.*)" \([0-9]+ bytes\)$/\1/')
+    lines=$(grep -ac '^Kvan_Numpad ' "$log")
+    answer=$(grep -a '^Kvan_Numpad ' "$log" | sed -E 's/^Kvan_Numpad +-> "(.*)" \([0-9]+ bytes?\)$/\1/')
     [ "$lines" = 1 ] || fail "expected one answer, got $lines"
     [ "$answer" = "$1" ] || fail "expected the answer \"$1\", got \"$answer\""
     kv_wait_until "${KV_SECONDS[person.answer]}" ended ||
