@@ -11,7 +11,8 @@
 # longer included; folders of the plug-in's added to host-side include
 # paths fail it, each named with the source and the tree. The
 # clang-tidy on PATH is a stand-in that notes each file and runs the real
-# one, or crashes or fails where a case says so.
+# one, or crashes or fails where a case says so (and passes every other
+# file unchecked).
 #   naming_check.sh
 set -euo pipefail
 source "$(dirname "$0")/../../scripts/lib.sh"
@@ -32,6 +33,7 @@ case \${KV_TEST_TIDY:-real}:\$file in
     crash:*/host/owner.cpp) kill -SEGV \$\$ ;;
     silent-error:*/host/owner.cpp) exit 1 ;;
     real:*) exec "$real_tidy" "\$@" ;;
+    *) exit 0 ;;
 esac
 SH
 chmod +x "$work/bin/clang-tidy"
@@ -60,37 +62,18 @@ kv_check "clean copy: the host side's include path" 1 \
 kv_check "clean copy: the host side's includes" 1 \
     "$(grep -cE "^ok   the host side \(.*\) includes none of the plug-in's own headers, but for the benchmark's 3 named$" <<<"$out")"
 
+# Names out of style in a source and in a header, and plug-in headers
+# named in host-side files, one in each (FILE HEADER COMPILE), in one run:
+# the list of included headers names each; where FILE's include path does
+# not reach HEADER the compile fails too, and clang-tidy's compiler names
+# it; it passes for the benchmark's two, which that path reaches. And
+# bench/dialogs.cpp no longer includes bevel.h, which it alone may.
 cp "$copy/host/owner.cpp" "$work/owner.cpp"
 cp "$copy/host/handles.h" "$work/handles.h"
 printf '\nint bad_name_here(void)\n{\n    return 0;\n}\n' >>"$copy/host/owner.cpp"
 sed -i '/^#endif/i inline int bad_header_name() { return 0; }' "$copy/host/handles.h"
-naming real
-kv_check "names out of style: exit code" 1 "$rc"
-kv_check "names out of style: one FAIL line with the count" 1 \
-    "$(grep -cE '^FAIL names out of the naming style of \.clang-tidy \([1-9][0-9]* files checked\):$' <<<"$out")"
-for name in bad_name_here bad_header_name; do
-    kv_check "names out of style: $name named" 1 "$(grep -c "invalid case style for function '$name'" <<<"$out")"
-done
-cp "$work/owner.cpp" "$copy/host/owner.cpp"
-cp "$work/handles.h" "$copy/host/handles.h"
-
-while read -r mode line; do
-    naming "$mode"
-    kv_check "clang-tidy $mode on host/owner.cpp: exit code" 1 "$rc"
-    kv_check "clang-tidy $mode on host/owner.cpp: reported" yes "$(has "$line")"
-done <<'CASES'
-crash FAIL clang-tidy on host/owner.cpp: ended by signal 11; its last lines:
-silent-error FAIL clang-tidy on host/owner.cpp: exit 1; its last lines:
-CASES
-
-# Plug-in headers named in host-side files, one in each (FILE HEADER
-# COMPILE): the list of included headers names each; where FILE's include
-# path does not reach HEADER the compile fails too, and clang-tidy's
-# compiler names it; it passes for the benchmark's two, which that path
-# reaches. And bench/dialogs.cpp no longer includes bevel.h, which it alone
-# may.
 planted='host/keys.cpp plugin.h fails
-host/owner.cpp resource.h fails
+host/fmhost.cpp resource.h fails
 demo/demo.cpp keypad.h fails
 tests/person/keyrects.cpp position.h fails
 bench/keyrows.cpp version.h passes
@@ -102,7 +85,12 @@ done <<<"$planted"
 cp "$copy/bench/dialogs.cpp" "$work/dialogs.cpp.kept"
 sed -i '/^#include "bevel\.h"$/d' "$copy/bench/dialogs.cpp"
 naming real
-kv_check "plug-in headers on the host side: exit code" 1 "$rc"
+kv_check "names out of style, plug-in headers on the host side: exit code" 1 "$rc"
+kv_check "names out of style: one FAIL line with the count" 1 \
+    "$(grep -cE '^FAIL names out of the naming style of \.clang-tidy \([1-9][0-9]* files checked\):$' <<<"$out")"
+for name in bad_name_here bad_header_name; do
+    kv_check "names out of style: $name named" 1 "$(grep -c "invalid case style for function '$name'" <<<"$out")"
+done
 kv_check "plug-in headers on the host side: reported" yes \
     "$(has "FAIL host-side code that includes the plug-in's own headers:")"
 while read -r file header compile; do
@@ -117,17 +105,29 @@ kv_check "bevel.h no longer in bench/dialogs.cpp: reported" yes \
     "$(has "FAIL naming.sh allows host-side files a plug-in header they no longer include:")"
 kv_check "bevel.h no longer in bench/dialogs.cpp: named" yes "$(has "    bench/dialogs.cpp bevel.h")"
 cp "$work/dialogs.cpp.kept" "$copy/bench/dialogs.cpp"
+cp "$work/owner.cpp" "$copy/host/owner.cpp"
+cp "$work/handles.h" "$copy/host/handles.h"
+
+while read -r mode line; do
+    naming "$mode"
+    kv_check "clang-tidy $mode on host/owner.cpp: exit code" 1 "$rc"
+    kv_check "clang-tidy $mode on host/owner.cpp: reported" yes "$(has "$line")"
+done <<'CASES'
+crash FAIL clang-tidy on host/owner.cpp: ended by signal 11; its last lines:
+silent-error FAIL clang-tidy on host/owner.cpp: exit 1; its last lines:
+CASES
 
 # Folders of the plug-in's on host-side include paths: frame/ and the
 # generated headers on the host library's, which every program linking it
 # takes; keypad/ on the benchmark's. The interface's folder and the native
-# tests' plug-in folders are no fault.
+# tests' plug-in folders are no fault. The include paths are read before
+# clang-tidy runs, which the stand-in here skips.
 cp "$copy/host/CMakeLists.txt" "$work/host.cmake"
 cp "$copy/bench/CMakeLists.txt" "$work/bench.cmake.kept"
 sed -i '/^target_include_directories(fmhost PUBLIC /a target_include_directories(fmhost PUBLIC ${PROJECT_SOURCE_DIR}/frame ${CMAKE_BINARY_DIR}/generated)' \
     "$copy/host/CMakeLists.txt"
 echo 'target_include_directories(keyvane-bench PRIVATE ${PROJECT_SOURCE_DIR}/keypad)' >>"$copy/bench/CMakeLists.txt"
-naming real
+naming skip
 kv_check "plug-in folders on host-side include paths: exit code" 1 "$rc"
 kv_check "plug-in folders on host-side include paths: reported" yes \
     "$(has "FAIL the host side's include path reaches the plug-in's own headers:")"
