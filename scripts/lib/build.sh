@@ -64,7 +64,7 @@ kv_jobs() {
     elif [[ $jobs =~ ^[1-9][0-9]*$ ]]; then
         echo "$jobs"
     else
-        echo "$name=\"$jobs\": not a number of jobs (a whole number from 1)" >&2
+        echo "${0##*/}: $name=\"$jobs\": not a number of jobs (a whole number from 1)" >&2
         return 1
     fi
 }

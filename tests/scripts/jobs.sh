@@ -47,7 +47,7 @@ while read -r kind value answer; do
         fails)
             kv_check "$what: exit code" 1 "$rc"
             kv_check "$what: answer" "" "$out"
-            kv_check "$what: error" "$name=\"$value\": not a number of jobs (a whole number from 1)" "$err"
+            kv_check "$what: error" "jobs.sh: $name=\"$value\": not a number of jobs (a whole number from 1)" "$err"
             ;;
         cores)
             kv_check "$what: answer" "0 $cores" "$rc $out"
@@ -147,7 +147,7 @@ while read -r build_jobs test_jobs name value; do
     native "$build_jobs" "$test_jobs"
     what="test.sh native, $name=$value"
     kv_check "$what: exit code" 1 "$KV_RC"
-    kv_check "$what: its error" "$name=\"$value\": not a number of jobs (a whole number from 1)" \
+    kv_check "$what: its error" "test.sh: $name=\"$value\": not a number of jobs (a whole number from 1)" \
         "$(cat "$work/out")"
     kv_check "$what: nothing configured, built or run" "" "$(cat "$work/calls")"
 done <<'CASES'
