@@ -10,10 +10,10 @@
 # compile). Then checks the host side's boundary (host/, demo/, bench/,
 # tests/win/, tests/person/): in both databases its include path reaches
 # no folder of the plug-in's own headers, and no file there names one,
-# but for the benchmark's two named below. A plug-in header included there
-# fails clang-tidy's compile too, naming the header.
+# but for the benchmark's includes named below. A plug-in header included
+# there fails clang-tidy's compile too, naming the header. clang-tidy runs
+# CMAKE_BUILD_PARALLEL_LEVEL files at a time, every core's worth when unset.
 #   scripts/naming.sh
-# clang-tidy runs CMAKE_BUILD_PARALLEL_LEVEL at a time, every core when unset.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 cd "$KV_ROOT"
