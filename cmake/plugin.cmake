@@ -63,14 +63,20 @@ else()
   set(KV_DLL_LIBS user32 gdi32 kernel32 gcc)
 endif()
 
-# keyvane_dll(<target> NAME <name> DEF <file.def> SOURCES <source>...)
+# keyvane_dll(<target> NAME <name> DEF <file.def> [INCLUDES <folder>...]
+#             SOURCES <source>...)
 # makes <name>.FMX the way the plug-in is made: the plug-in itself and the
-# benchmark's DLLs that are measured against it.
+# benchmark's DLLs that are measured against it. Its sources include from
+# the INCLUDES folders, or from the plug-in's own (KV_INCLUDES) when none
+# are given.
 function(keyvane_dll target)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "NAME;DEF" "SOURCES")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "NAME;DEF" "INCLUDES;SOURCES")
+  if(NOT arg_INCLUDES)
+    set(arg_INCLUDES ${KV_INCLUDES})
+  endif()
   add_library(${target} SHARED ${arg_SOURCES} ${PROJECT_SOURCE_DIR}/frame/dllentry.cpp
     ${PROJECT_SOURCE_DIR}/frame/runtime.cpp)
-  target_include_directories(${target} PRIVATE ${KV_INCLUDES})
+  target_include_directories(${target} PRIVATE ${arg_INCLUDES})
   target_compile_options(${target} PRIVATE
     $<$<COMPILE_LANGUAGE:CXX>:${KV_WARNINGS} ${KV_PLAIN_CXX} ${KV_DLL_CXX}>)
   target_link_options(${target} PRIVATE ${KV_DLL_LINK})

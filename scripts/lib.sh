@@ -14,7 +14,7 @@
 #                    kv_pe_sans_checksum
 #   lib/build.sh     set-up, builds, copies of the sources and temporary
 #                    folders: kv_setup, kv_configure, kv_build,
-#                    kv_use_build, kv_source_epoch, kv_copy_sources,
+#                    kv_use_build, kv_jobs, kv_source_epoch, kv_copy_sources,
 #                    kv_plain_tmp, kv_fuzz_targets
 #   lib/wine.sh      wine and X: kv_wine_prepare, kv_wine_end,
 #                    kv_wine_locale, kv_winpath, kv_headless, KV_WINE,

@@ -22,7 +22,9 @@
 #   scripts/test.sh windows-clang [PROGRAM [GTEST_FILTER]]
 #       the same in the tree that clang builds.
 #
-# The single-tree modes build in $KEYVANE_BUILD when it is set.
+# The single-tree modes build in $KEYVANE_BUILD when it is set. Builds take
+# CMAKE_BUILD_PARALLEL_LEVEL jobs and the native tests CTEST_PARALLEL_LEVEL,
+# each every core when unset; the Windows tests run one at a time.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 cd "$KV_ROOT"
@@ -60,6 +62,10 @@ if [ $# -ge 3 ] && [ -z "$filter" ]; then
 fi
 # The test's name as a CTest pattern that matches it alone.
 program_re="^${program//./\\.}\$"
+# The jobs of the builds and of the native tests' run, told before anything
+# is set up or built where one is no number.
+kv_jobs build >/dev/null
+test_jobs=$(kv_jobs test)
 
 # What this mode's tests need, and no more: the native tree's tests run
 # where wine, X servers and the signing tools are not installed.
@@ -114,10 +120,20 @@ treelog() {
     echo "$KV_BUILD_DIR/test-$1.log"
 }
 
+# windows_ctest DIR ARG...: CTest on the tests of the Windows tree DIR, on
+# the virtual X screen. They share one X display and one wine desktop, so
+# they run one after the other (-j 1, whatever CTEST_PARALLEL_LEVEL says):
+# focus and the active window are each test's alone.
+windows_ctest() {
+    local dir=$1
+    shift
+    kv_headless ctest --test-dir "$dir" -j 1 "$@"
+}
+
 case $mode in
 native)
     kv_build native
-    run "$(treelog native)" ctest --test-dir "$KV_BUILD_DIR" -j "$(nproc)" --output-on-failure
+    run "$(treelog native)" ctest --test-dir "$KV_BUILD_DIR" -j "$test_jobs" --output-on-failure
     summary
     ;;
 windows | windows-clang)
@@ -139,18 +155,17 @@ $(sed 's/^/  /' <<<"$programs")"
     fi
     kv_build "$mode"
     if [ -z "$program" ]; then
-        run "$(treelog "$mode")" kv_headless ctest --test-dir "$KV_BUILD_DIR" --output-on-failure
+        run "$(treelog "$mode")" windows_ctest "$KV_BUILD_DIR" --output-on-failure
         summary
     fi
     log=$(treelog "$mode-$program")
     if [ -z "$filter" ]; then
-        run "$log" kv_headless ctest --test-dir "$KV_BUILD_DIR" -R "$program_re" \
-            --output-on-failure
+        run "$log" windows_ctest "$KV_BUILD_DIR" -R "$program_re" --output-on-failure
         summary
     fi
     # One program with a filter: its own output, and the counts of its cases.
     export GTEST_FILTER=$filter
-    run "$log" kv_headless ctest --test-dir "$KV_BUILD_DIR" -R "$program_re" --verbose
+    run "$log" windows_ctest "$KV_BUILD_DIR" -R "$program_re" --verbose
     kv_gtest_counts "$log"
     passed=$KV_GTEST_PASSED
     failed=$KV_GTEST_FAILED
@@ -177,19 +192,18 @@ native=$KV_BUILD_DIR
 kv_build windows-clang
 clang=$KV_BUILD_DIR
 
-run build/native-tests.log ctest --test-dir "$native" -j "$(nproc)" --output-on-failure
-# The Windows tests share one X display and one wine desktop: they run one
-# after the other, so that focus and the active window are theirs alone.
+run build/native-tests.log ctest --test-dir "$native" -j "$test_jobs" --output-on-failure
+# The Windows tests one after the other (windows_ctest).
 kv_use_build "$windows"
-run build/windows-tests.log kv_headless ctest --test-dir "$windows" --output-on-failure
+run build/windows-tests.log windows_ctest "$windows" --output-on-failure
 kv_use_build "$clang"
-run build/windows-clang-tests.log kv_headless ctest --test-dir "$clang" --output-on-failure
+run build/windows-clang-tests.log windows_ctest "$clang" --output-on-failure
 # The MinGW-built test programs, in their own tree's prefix, loading the
 # clang-built DLL in place of the one beside them.
 kv_use_build "$windows"
 KEYVANE_PLUGIN=$(kv_winpath "$clang/bin/Keyvane.FMX")
 export KEYVANE_PLUGIN
 run build/windows-mingw-tests-clang-dll.log \
-    kv_headless ctest --test-dir "$windows" -L '^googletest$' --output-on-failure
+    windows_ctest "$windows" -L '^googletest$' --output-on-failure
 unset KEYVANE_PLUGIN
 summary

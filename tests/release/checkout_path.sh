@@ -39,7 +39,7 @@ build=$copy/build
 kv_step "${KV_SECONDS[checkout.configure]}" "configured in $copy" "$work/configure.log" \
     cmake -S "$copy" -B "$build" "${options[@]}" || exit 1
 kv_step "${KV_SECONDS[checkout.build]}" "Keyvane.FMX, the demo host and frame_tests built" \
-    "$work/build.log" cmake --build "$build" -j "$(nproc)" --target Keyvane keyvane-demo frame_tests ||
+    "$work/build.log" cmake --build "$build" -j "$(kv_jobs build)" --target Keyvane keyvane-demo frame_tests ||
     exit 1
 if cmp -s "$tree/bin/Keyvane.FMX" "$build/bin/Keyvane.FMX"; then
     echo "ok   Keyvane.FMX built there is this tree's, byte for byte"
