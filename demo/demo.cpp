@@ -324,7 +324,7 @@ static int Set(const Setter &setter, const char *ansi, const char *utf8)
         if (setter.echoes)
             PrintAnswer(call, answer, n, setter.taken);
         else
-            printf("%-34s -> nothing (the result kept its text): %s\n", call, setter.taken);
+            printf("%-34s -> nothing: %s\n", call, setter.taken);
         return 1;
     }
     if (!Answered(answer, n, setter.refused, (int32_t)strlen(setter.refused))) {
