@@ -16,10 +16,11 @@
 #                    folders: kv_setup, kv_configure, kv_build,
 #                    kv_use_build, kv_jobs, kv_source_epoch, kv_copy_sources,
 #                    kv_plain_tmp, kv_fuzz_targets
+#   lib/usage.sh     a usage error: kv_usage_error
 #   lib/wine.sh      wine and X: kv_wine_prepare, kv_wine_end,
 #                    kv_wine_locale, kv_winpath, kv_headless, KV_WINE,
 #                    KV_HEADLESS
-for kv_lib in limits bounded checks build wine; do
+for kv_lib in limits bounded checks build wine usage; do
     source "$(dirname "${BASH_SOURCE[0]}")/lib/$kv_lib.sh"
 done
 unset kv_lib
