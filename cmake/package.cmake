@@ -46,5 +46,6 @@ if(KEYVANE_TESTS)
   add_test(NAME release_package
     COMMAND ${PROJECT_SOURCE_DIR}/scripts/package.sh --in ${CMAKE_BINARY_DIR}
       --out ${CMAKE_CURRENT_BINARY_DIR}/package-test)
-  set_tests_properties(release_package PROPERTIES TIMEOUT ${KV_SECONDS_ctest_release_package})
+  # Under a second.
+  set_tests_properties(release_package PROPERTIES TIMEOUT 60)
 endif()

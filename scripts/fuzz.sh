@@ -9,10 +9,31 @@
 # written to <build>/fuzz-runs/<target>/artifacts.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
-cd "$KV_ROOT"
 
+case ${1:-} in
+    -h | --help)
+        cat <<'EOF'
+usage: scripts/fuzz.sh [SECONDS]
+
+Runs every fuzz target side by side for SECONDS (default 300) each and
+prints how many inputs each one executed. Each target keeps the inputs it
+finds in BUILD/fuzz-runs/TARGET/corpus, so later runs start where this one
+ended; a crashing input is written to BUILD/fuzz-runs/TARGET/artifacts.
+BUILD is build/native, or KEYVANE_BUILD.
+
+  -h, --help  this text
+
+Exit status: 0 when no target failed, 1 when one did, 2 for a wrong
+command line.
+EOF
+        exit 0
+        ;;
+    -*) kv_usage_error "unknown option '$1'" ;;
+esac
+[ $# -le 1 ] || kv_usage_error "too many arguments"
 seconds=${1:-300}
-[[ "$seconds" =~ ^[0-9]+$ ]] && [ "$seconds" -gt 0 ] || { echo "usage: $0 [seconds]" >&2; exit 2; }
+[[ "$seconds" =~ ^[0-9]+$ ]] && [ "$seconds" -gt 0 ] || kv_usage_error "not a number of seconds: '$seconds'"
+cd "$KV_ROOT"
 kv_fuzz_targets
 targets=("${KV_FUZZ_TARGETS[@]}")
 kv_setup native

@@ -7,6 +7,33 @@
 # default): also the demo's screenshot. Runs as root, or through sudo;
 # where it can do neither, it names what is missing and how to install it.
 set -euo pipefail
+source "$(dirname "$0")/lib/usage.sh"
+case ${1:-all} in
+    -h | --help)
+        cat <<'EOF'
+usage: scripts/setup.sh [native|windows|all]
+
+Installs the Debian packages that building and testing Keyvane needs, and
+nothing when they are all there already (then it calls neither sudo nor
+apt). Runs as root, or through sudo when you are not; where it can do
+neither, it names what is missing and how to install it.
+
+  native    the native tree's tests, fuzz targets, formatting and naming checks
+  windows   also both Windows trees' tests under wine, the package and signing
+  all       also the demo's screenshot (the default)
+
+  -h, --help  this text
+
+Exit status: 0 when all is installed, 1 when it could not install, 2 for a
+wrong command line.
+EOF
+        exit 0
+        ;;
+    native | windows | all) [ $# -le 1 ] || kv_usage_error "too many arguments" ;;
+    -*) kv_usage_error "unknown option '$1'" ;;
+    *) kv_usage_error "unknown group '$1' (native, windows or all)" ;;
+esac
+group=${1:-all}
 
 # CMake and make cannot build in a folder whose path holds one of these
 # (measured, CMake 3.25 and GNU make 4.3): CMake fails on a '"' in the
@@ -40,7 +67,6 @@ for path in "$(cd "$(dirname "$0")/.." && pwd)" ${KEYVANE_BUILD:+"$KEYVANE_BUILD
     fi
 done
 
-group=${1:-all}
 # The native tree, its fuzz targets and its checks. The naming check reads
 # a compile database of the clang cross build too, whose configuration
 # needs MinGW-w64's headers, libgcc and windres (it builds nothing).
@@ -66,7 +92,6 @@ case $group in
     native) packages=("${native[@]}") ;;
     windows) packages=("${native[@]}" "${windows[@]}") ;;
     all) packages=("${native[@]}" "${windows[@]}" "${demo[@]}") ;;
-    *) echo "usage: scripts/setup.sh [native|windows|all]" >&2; exit 2 ;;
 esac
 
 if ! command -v dpkg-query >/dev/null; then

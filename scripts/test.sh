@@ -1,71 +1,73 @@
 #!/usr/bin/env bash
 # Sets up what is missing, builds the trees and runs the tests. Every mode
-# ends with one "N passed, N failed" line and fails when a test does.
-#
-#   scripts/test.sh
-#       every test: the window-free code natively under the sanitizers, the
-#       real DLL under wine on a virtual X server, and the DLL built by clang
-#       through its own tree's tests and through the MinGW-built test
-#       programs. The trees are the presets' own folders.
-#   scripts/test.sh native
-#       the native tree alone: its GoogleTest cases (native.FILE.Suite.Case),
-#       the plug-in's runtime object, the fuzz targets' short runs, the
-#       formatting and naming checks, and the checks of the scripts
-#       themselves (scripts.NAME).
-#   scripts/test.sh windows [TEST [GTEST_FILTER]]
-#       the MinGW tree's tests on a virtual X screen in the tree's own wine
-#       prefix; with TEST only that CTest test (keypad_tests, pe_headers,
-#       person_session, ..., and the set-up it needs, wine_prefix),
-#       with GTEST_FILTER only those GoogleTest cases of a test program
-#       (given to it as GTEST_FILTER), and then the counts are of those
-#       cases. The test programs are the tests labelled googletest.
-#   scripts/test.sh windows-clang [PROGRAM [GTEST_FILTER]]
-#       the same in the tree that clang builds.
-#
-# The single-tree modes build in $KEYVANE_BUILD when it is set. Builds take
-# CMAKE_BUILD_PARALLEL_LEVEL jobs and the native tests CTEST_PARALLEL_LEVEL,
-# each every core when unset; the Windows tests run one at a time.
+# prints a heading line before each run of ctest, saying which tree and
+# which DLL it tests, ends with one "N passed, N failed" line counted from
+# the runs' JUnit reports, and fails when a test does.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
-cd "$KV_ROOT"
 
 usage() {
-    cat >&2 <<EOF
+    cat <<EOF
 usage: scripts/test.sh                                  every test of the three trees
        scripts/test.sh native                           the native tree's tests
-       scripts/test.sh windows [PROGRAM [GTEST_FILTER]] the MinGW tree's tests, one of them,
+       scripts/test.sh windows [TEST [GTEST_FILTER]]    the MinGW tree's tests, one of them,
                                                         or some cases of a test program
-       scripts/test.sh windows-clang [PROGRAM [GTEST_FILTER]]
+       scripts/test.sh windows-clang [TEST [GTEST_FILTER]]
                                                         the same in the clang tree
+
+Every test: the window-free code natively under the sanitizers, the real
+DLL under wine on a virtual X server, and the DLL built by clang through
+its own tree's tests and through the MinGW-built test programs. The trees
+are the presets' own folders, build/PRESET.
+
+  native         the native tree alone: its GoogleTest cases
+                 (native.FILE.Suite.Case), the plug-in's runtime object,
+                 the fuzz targets' short runs, the formatting and naming
+                 checks, and the tests of the build's scripts (scripts.NAME).
+  windows        the MinGW tree's tests on a virtual X screen in the tree's
+                 own wine prefix; with TEST only that CTest test (and the
+                 set-up it needs), with GTEST_FILTER only those GoogleTest
+                 cases of a test program, and then the counts are of those
+                 cases.
+  windows-clang  the same in the tree that clang builds.
+
+  -h, --help     this text
+
+Environment:
+  KEYVANE_BUILD               a single-tree mode builds there instead
+  CMAKE_BUILD_PARALLEL_LEVEL  the jobs of every build (every core when unset)
+  CTEST_PARALLEL_LEVEL        the native tests run side by side (every core
+                              when unset); the Windows tests run one at a
+                              time, sharing one X display and wine desktop
+
+Exit status: 0 when every test passed, 1 when one failed or none ran, 2 for
+a wrong command line.
 EOF
-    if [ -n "${1:-}" ]; then
-        echo >&2
-        echo "$1" >&2
-    fi
-    exit 2
 }
 
-mode=${1-every}
+case ${1-} in
+    -h | --help) usage; exit 0 ;;
+    '' | native | windows | windows-clang) ;;
+    -*) kv_usage_error "unknown option '$1'" ;;
+    *) kv_usage_error "unknown mode '$1' (native, windows or windows-clang)" ;;
+esac
+mode=${1:-every}
 case $mode in
-    every) [ $# -eq 0 ] || usage "unknown mode: $mode" ;;
-    native) [ $# -eq 1 ] || usage "native takes no program" ;;
-    windows | windows-clang) [ $# -le 3 ] || usage "too many arguments" ;;
-    *) usage "unknown mode: $mode" ;;
+    every) [ $# -eq 0 ] || kv_usage_error "unknown mode ''" ;;
+    native) [ $# -eq 1 ] || kv_usage_error "native takes no test" ;;
+    *) [ $# -le 3 ] || kv_usage_error "too many arguments" ;;
 esac
 program=${2:-}
 filter=${3:-}
 if [ $# -ge 2 ] && ! [[ "$program" =~ ^[A-Za-z0-9_.-]+$ ]]; then
-    usage "not a test name: \"$program\""
+    kv_usage_error "not a test name: '$program'"
 fi
 if [ $# -ge 3 ] && [ -z "$filter" ]; then
-    usage "empty GoogleTest filter"
+    kv_usage_error "empty GoogleTest filter"
 fi
+cd "$KV_ROOT"
 # The test's name as a CTest pattern that matches it alone.
 program_re="^${program//./\\.}\$"
-# The jobs of the builds and of the native tests' run, told before anything
-# is set up or built where one is no number.
-kv_jobs build >/dev/null
-test_jobs=$(kv_jobs test)
 
 # What this mode's tests need, and no more: the native tree's tests run
 # where wine, X servers and the signing tools are not installed.
@@ -76,37 +78,31 @@ case $mode in
 esac
 [ "$mode" = every ] && unset KEYVANE_BUILD
 
-logs=()
+reports=()
 status=0
-# run LOG COMMAND...: runs a test command, its output also kept in LOG.
+# run HEADING REPORT COMMAND...: prints HEADING, then runs a ctest COMMAND
+# writing its JUnit report to REPORT (COMMAND takes --output-junit).
 run() {
-    local log=$1
-    shift
-    mkdir -p "$(dirname "$log")"
-    logs+=("$log")
-    "$@" 2>&1 | tee "$log" || status=1
+    local heading=$1 report=$2
+    shift 2
+    echo "=== $heading"
+    mkdir -p "$(dirname "$report")"
+    rm -f "$report"
+    reports+=("$report")
+    "$@" --output-junit "$report" || status=1
 }
 
-# summary: adds up the CTest summaries of the logs; ends the script.
+# summary: adds up the JUnit reports; ends the script. A run whose report
+# is missing (ctest could not start) or that ran no test fails.
 summary() {
-    local passed=0 failed=0 skipped=0 log line f t s
-    for log in "${logs[@]}"; do
-        line=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -n 1 || true)
-        if [ -z "$line" ]; then
-            echo "no test summary in $log"
-            status=1
-            continue
-        fi
-        f=$(sed -E 's/.*passed, ([0-9]+) tests? failed out of ([0-9]+).*/\1/' <<<"$line")
-        t=$(sed -E 's/.*failed out of ([0-9]+).*/\1/' <<<"$line")
-        # CTest counts a skipped test (two_monitors where no X server of its
-        # own can start) among the passed ones; it is told apart here.
-        s=$(grep -cE '^[[:space:]]*[0-9]+ - .* \(Skipped\)$' "$log" || true)
-        passed=$((passed + t - f - s))
-        failed=$((failed + f))
-        skipped=$((skipped + s))
-    done
-    [ "$passed" -gt 0 ] || status=1
+    local counts passed failed skipped
+    counts=$("$KV_ROOT/scripts/lib/junit_counts.py" "${reports[@]}") || { echo "$counts"; status=1; counts="0 1 0"; }
+    read -r passed failed skipped <<<"$counts"
+    [ "$failed" -eq 0 ] || status=1
+    if [ "$passed" -eq 0 ]; then
+        echo "no test passed: ${reports[*]}"
+        status=1
+    fi
     if [ "$skipped" -gt 0 ]; then
         echo "$passed passed, $failed failed, $skipped skipped"
     else
@@ -115,33 +111,39 @@ summary() {
     exit $status
 }
 
-# The log of a single-tree run: in the tree, which may be anywhere.
-treelog() {
-    echo "$KV_BUILD_DIR/test-$1.log"
+# The report of a single-tree run: in the tree, which may be anywhere.
+treereport() {
+    echo "$KV_BUILD_DIR/test-$1.xml"
 }
 
 # windows_ctest DIR ARG...: CTest on the tests of the Windows tree DIR, on
 # the virtual X screen. They share one X display and one wine desktop, so
-# they run one after the other (-j 1, whatever CTEST_PARALLEL_LEVEL says):
-# focus and the active window are each test's alone.
+# they run one after the other, whatever CTEST_PARALLEL_LEVEL says: focus
+# and the active window are each test's alone.
 windows_ctest() {
     local dir=$1
     shift
-    kv_headless ctest --test-dir "$dir" -j 1 "$@"
+    CTEST_PARALLEL_LEVEL=1 kv_headless ctest --test-dir "$dir" "$@"
+}
+
+tree_name() {
+    case $1 in native) echo "the native tree" ;; windows) echo "the MinGW tree" ;; *) echo "the clang tree" ;; esac
 }
 
 case $mode in
 native)
     kv_build native
-    run "$(treelog native)" ctest --test-dir "$KV_BUILD_DIR" -j "$test_jobs" --output-on-failure
+    run "the native tree's tests ($KV_BUILD_DIR)" "$(treereport native)" \
+        ctest --test-dir "$KV_BUILD_DIR" --output-on-failure
     summary
     ;;
 windows | windows-clang)
     kv_configure "$mode"
+    dll="its own Keyvane.FMX"
     if [ -n "$program" ]; then
         names=$(ctest --test-dir "$KV_BUILD_DIR" -N | sed -nE 's/^ *Test +#[0-9]+: (.*)$/\1/p')
         if ! grep -qxF -- "$program" <<<"$names"; then
-            usage "no test $program in $KV_BUILD_DIR; its tests are:
+            kv_usage_error "no test '$program' in $KV_BUILD_DIR; its tests are:
 $(sed 's/^/  /' <<<"$names")"
         fi
         # The GoogleTest programs carry the label googletest (tests/win);
@@ -149,39 +151,43 @@ $(sed 's/^/  /' <<<"$names")"
         programs=$(ctest --test-dir "$KV_BUILD_DIR" -N -L '^googletest$' -FA '.*' |
             sed -nE 's/^ *Test +#[0-9]+: (.*)$/\1/p')
         if [ -n "$filter" ] && ! grep -qxF -- "$program" <<<"$programs"; then
-            usage "$program is no GoogleTest program; only these take a filter:
+            kv_usage_error "$program is no GoogleTest program; only these take a filter:
 $(sed 's/^/  /' <<<"$programs")"
         fi
     fi
     kv_build "$mode"
     if [ -z "$program" ]; then
-        run "$(treelog "$mode")" windows_ctest "$KV_BUILD_DIR" --output-on-failure
+        run "$(tree_name "$mode")'s tests, with $dll ($KV_BUILD_DIR)" "$(treereport "$mode")" \
+            windows_ctest "$KV_BUILD_DIR" --output-on-failure
         summary
     fi
-    log=$(treelog "$mode-$program")
     if [ -z "$filter" ]; then
-        run "$log" windows_ctest "$KV_BUILD_DIR" -R "$program_re" --output-on-failure
+        run "$(tree_name "$mode")'s test $program, with $dll ($KV_BUILD_DIR)" \
+            "$(treereport "$mode-$program")" \
+            windows_ctest "$KV_BUILD_DIR" -R "$program_re" --output-on-failure
         summary
     fi
-    # One program with a filter: its own output, and the counts of its cases.
-    export GTEST_FILTER=$filter
-    run "$log" windows_ctest "$KV_BUILD_DIR" -R "$program_re" --verbose
-    kv_gtest_counts "$log"
-    passed=$KV_GTEST_PASSED
-    failed=$KV_GTEST_FAILED
-    if [ -z "$passed" ]; then
-        # The program ended before its summary (a fault, a time-out).
-        echo "$program printed no GoogleTest summary, see $log"
-        passed=0
-        failed=$((failed > 0 ? failed : 1))
-        status=1
-    elif [ "$((passed + failed))" -eq 0 ]; then
-        echo "no case of $program matches the filter $filter"
-        status=1
+    # One program with a filter: its own output, and the counts of its
+    # cases from the report that GoogleTest writes (a Windows path, since
+    # the program runs under wine).
+    report=$(treereport "$mode-$program-cases")
+    rm -f "$report"
+    GTEST_OUTPUT="xml:$(kv_winpath "$report")"
+    export GTEST_FILTER=$filter GTEST_OUTPUT
+    echo "=== $(tree_name "$mode")'s $program, the cases $filter, with $dll ($KV_BUILD_DIR)"
+    windows_ctest "$KV_BUILD_DIR" -R "$program_re" --verbose || status=1
+    if [ ! -f "$report" ]; then
+        # The program ended before it wrote its report (a fault, a time-out).
+        echo "$program wrote no report of its cases (see its output above)"
+        echo "0 passed, 1 failed"
+        exit 1
     fi
-    [ "$failed" -eq 0 ] || status=1
-    echo "$passed passed, $failed failed"
-    exit $status
+    reports=("$report")
+    read -r passed _ _ < <("$KV_ROOT/scripts/lib/junit_counts.py" "$report")
+    if [ "$passed" -eq 0 ] && ! grep -q '<testcase' "$report"; then
+        echo "no case of $program matches the filter $filter"
+    fi
+    summary
     ;;
 esac
 
@@ -192,18 +198,22 @@ native=$KV_BUILD_DIR
 kv_build windows-clang
 clang=$KV_BUILD_DIR
 
-run build/native-tests.log ctest --test-dir "$native" -j "$test_jobs" --output-on-failure
+run "the native tree's tests ($native)" "$KV_ROOT/build/native-tests.xml" \
+    ctest --test-dir "$native" --output-on-failure
 # The Windows tests one after the other (windows_ctest).
 kv_use_build "$windows"
-run build/windows-tests.log windows_ctest "$windows" --output-on-failure
+run "the MinGW tree's tests, with the MinGW-built Keyvane.FMX ($windows)" "$KV_ROOT/build/windows-tests.xml" \
+    windows_ctest "$windows" --output-on-failure
 kv_use_build "$clang"
-run build/windows-clang-tests.log windows_ctest "$clang" --output-on-failure
+run "the clang tree's tests, with the clang-built Keyvane.FMX ($clang)" "$KV_ROOT/build/windows-clang-tests.xml" \
+    windows_ctest "$clang" --output-on-failure
 # The MinGW-built test programs, in their own tree's prefix, loading the
 # clang-built DLL in place of the one beside them.
 kv_use_build "$windows"
 KEYVANE_PLUGIN=$(kv_winpath "$clang/bin/Keyvane.FMX")
 export KEYVANE_PLUGIN
-run build/windows-mingw-tests-clang-dll.log \
+run "the MinGW tree's test programs, with the clang-built Keyvane.FMX ($clang/bin)" \
+    "$KV_ROOT/build/windows-mingw-tests-clang-dll.xml" \
     windows_ctest "$windows" -L '^googletest$' --output-on-failure
 unset KEYVANE_PLUGIN
 summary

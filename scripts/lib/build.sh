@@ -1,7 +1,6 @@
 # Set-up, builds and the sources' copies.
 #   kv_setup [native|windows|all]   installs what those tests need
 #   kv_configure PRESET, kv_build PRESET [TARGET...], kv_use_build DIR
-#   kv_jobs build|test              the jobs of a build or a test run
 #   kv_source_epoch [SOURCE_DIR]    the commit's time, for time stamps
 #   kv_copy_sources DIR [TAR_OPTION...]   the sources without build/ or .git
 #   kv_plain_tmp                    a temporary folder of plain characters
@@ -11,11 +10,15 @@
 #                       (build/<preset>); every script honours it.
 #   CMAKE_BUILD_PARALLEL_LEVEL=N, CTEST_PARALLEL_LEVEL=N
 #                       the jobs of every build and of every test run that
-#                       runs tests side by side; every core when unset.
+#                       runs tests side by side, read by cmake --build and
+#                       ctest themselves; set here to every core (nproc)
+#                       where unset.
 #
 # After kv_build, KV_BUILD_DIR is the build folder and KV_WINEPREFIX its
 # wine prefix.
 KV_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
+export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(nproc)}
 
 # kv_setup [native|windows|all]: installs what those tests need and is
 # missing (nothing when all is there); all by default.
@@ -38,35 +41,10 @@ kv_build() {
     local preset=$1
     shift
     kv_configure "$preset"
-    local targets=() jobs
+    local targets=()
     [ $# -gt 0 ] && targets=(--target "$@")
-    jobs=$(kv_jobs build) || return 1
-    cmake --build "$KV_BUILD_DIR" -j "$jobs" "${targets[@]}"
+    cmake --build "$KV_BUILD_DIR" "${targets[@]}"
     kv_use_build "$KV_BUILD_DIR"
-}
-
-# kv_jobs build|test: the number of jobs of a build (build) or of a run of
-# tests side by side (test): CMAKE_BUILD_PARALLEL_LEVEL or
-# CTEST_PARALLEL_LEVEL when set, the variables cmake --build and ctest
-# read themselves, else every core (nproc). A user who shares the machine
-# holds every script to 4 jobs with both set to 4. Fails, naming the
-# variable, where it holds no whole number from 1.
-kv_jobs() {
-    local name
-    case ${1:-} in
-        build) name=CMAKE_BUILD_PARALLEL_LEVEL ;;
-        test) name=CTEST_PARALLEL_LEVEL ;;
-        *) echo "usage: kv_jobs build|test" >&2; return 2 ;;
-    esac
-    local jobs=${!name:-}
-    if [ -z "$jobs" ]; then
-        nproc
-    elif [[ $jobs =~ ^[1-9][0-9]*$ ]]; then
-        echo "$jobs"
-    else
-        echo "${0##*/}: $name=\"$jobs\": not a number of jobs (a whole number from 1)" >&2
-        return 1
-    fi
 }
 
 # kv_use_build DIR: takes DIR, already configured, as the build folder.

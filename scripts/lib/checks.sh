@@ -1,9 +1,12 @@
-# Checks: what a check script prints and what it reads.
-#   kv_check WHAT EXPECTED SEEN     one "ok"/"FAIL" line
-#   kv_gtest_counts LOG             a GoogleTest program's own summary
-#   kv_signature_verifies CERT FILE LOG   osslsigncode verify, bounded
-#   kv_pe_sans_checksum FILE        FILE's bytes, its header checksum zeroed
-declare -F kv_run_bounded >/dev/null || source "$(dirname "${BASH_SOURCE[0]}")/bounded.sh"
+# Checks: what a check script prints, its bounded steps and waits, and
+# what it reads.
+#   kv_check WHAT EXPECTED SEEN         one "ok"/"FAIL" line
+#   kv_step SECONDS WHAT LOG COMMAND... one step under coreutils' timeout,
+#                                       named when it fails
+#   kv_wait_until SECONDS COMMAND...    polls COMMAND until it succeeds
+#   kv_on_exit HANDLER                  a clean-up run on the way out
+#   kv_signature_verifies CERT FILE LOG osslsigncode verify
+#   kv_pe_sans_checksum FILE            FILE's bytes, its header checksum zeroed
 
 # kv_check WHAT EXPECTED SEEN: one line of a check script, "ok" with what
 # was seen, or "FAIL" with both; a failure sets kv_failed, which the script
@@ -18,29 +21,73 @@ kv_check() {
     fi
 }
 
-# kv_gtest_counts LOG: KV_GTEST_PASSED and KV_GTEST_FAILED, the counts of
-# the last summary a GoogleTest program printed in LOG (as itself, or
-# through ctest --verbose, which puts "N: " before each line); PASSED is
-# empty where it printed none (it ended first: a fault, a time-out).
-kv_gtest_counts() {
-    local out
-    out=$(tr -d '\r' <"$1")
-    KV_GTEST_PASSED=$(sed -nE 's/^([0-9]+: )?\[  PASSED  \] ([0-9]+) tests?\.$/\2/p' <<<"$out" | tail -n 1)
-    KV_GTEST_FAILED=$(sed -nE 's/^([0-9]+: )?\[  FAILED  \] ([0-9]+) tests?, listed below:$/\2/p' <<<"$out" |
-        tail -n 1)
-    KV_GTEST_FAILED=${KV_GTEST_FAILED:-0}
+# kv_step SECONDS WHAT LOG COMMAND...: runs COMMAND under `timeout -k 5
+# SECONDS`, which makes it a process group of its own and ends that whole
+# group at the limit; its output is added to LOG ("-": where this shell's
+# goes). Returns its exit code, 124 when it had to be ended; one that is
+# not 0 is told on stderr: LOG's last 20 lines, then "FAIL WHAT: exit 3"
+# or "FAIL WHAT: still running after 60 s, ended". What is left of it in
+# KV_RC. Written because the scripts' every failing step names itself so,
+# which timeout alone does not.
+kv_step() {
+    local limit=$1 what=$2 log=$3
+    shift 3
+    KV_RC=0
+    if [ "$log" = - ]; then
+        timeout -k 5 "$limit" "$@" || KV_RC=$?
+    else
+        timeout -k 5 "$limit" "$@" >>"$log" 2>&1 || KV_RC=$?
+    fi
+    [ "$KV_RC" -ne 0 ] || return 0
+    # 137: the group took KILL, after the TERM at the limit.
+    [ "$KV_RC" -ne 137 ] || KV_RC=124
+    if [ "$log" != - ] && [ -s "$log" ]; then
+        echo "--- $what, the last lines of $log:"
+        tail -n 20 "$log"
+    fi >&2
+    if [ "$KV_RC" -eq 124 ]; then
+        echo "FAIL $what: still running after $limit s, ended" >&2
+    else
+        echo "FAIL $what: exit $KV_RC" >&2
+    fi
+    return "$KV_RC"
+}
+
+# kv_wait_until SECONDS COMMAND...: runs COMMAND (a program or a shell
+# function) every KV_POLL_S seconds (0.05) until it succeeds: 0 then, 124
+# when SECONDS passed first, KV_WAITED holding them for a message.
+kv_wait_until() {
+    KV_WAITED=$1
+    local end=$((SECONDS + $1))
+    shift
+    until "$@"; do
+        [ "$SECONDS" -lt "$end" ] || return 124
+        sleep "${KV_POLL_S:-0.05}"
+    done
+}
+
+# kv_on_exit HANDLER: runs HANDLER (a command text) on the way out of this
+# shell, also when it is ended by TERM, INT or HUP, whose exit codes it
+# keeps (143, 130, 129): bash runs no EXIT trap on a signal that it does
+# not trap.
+kv_on_exit() {
+    trap "$1" EXIT
+    trap 'exit 143' TERM
+    trap 'exit 130' INT
+    trap 'exit 129' HUP
 }
 
 # kv_signature_verifies CERT FILE LOG: whether FILE's Authenticode
 # signature holds against CERT: "yes", else "no: " and why (the first
 # error osslsigncode gave, or that it did not end in time); its output in
-# LOG.
+# LOG. (A verification takes well under a second.)
 kv_signature_verifies() {
-    kv_run_bounded "${KV_SECONDS[package.verify]}" "$3" osslsigncode verify -CAfile "$1" -in "$2"
-    case $KV_RC in
+    local rc=0
+    timeout -k 5 60 osslsigncode verify -CAfile "$1" -in "$2" >>"$3" 2>&1 || rc=$?
+    case $rc in
         0) echo yes ;;
-        124) echo "no: osslsigncode verify $(kv_outcome)" ;;
-        *) echo "no: $(grep -m1 -iE 'fail|error' "$3" || echo "exit $KV_RC")" ;;
+        124 | 137) echo "no: osslsigncode verify still running after 60 s, ended" ;;
+        *) echo "no: $(grep -m1 -iE 'fail|error' "$3" || echo "exit $rc")" ;;
     esac
 }
 

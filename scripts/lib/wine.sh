@@ -7,7 +7,7 @@
 #   kv_headless COMMAND...  COMMAND on a virtual X screen (scripts/headless.sh)
 #   kv_x TOOL ARG...        one call of an X tool (xdotool, xdpyinfo, xprop)
 #   KV_WINE                 scripts/wine-run.sh: a Windows program under wine
-declare -F kv_run_bounded >/dev/null || source "$(dirname "${BASH_SOURCE[0]}")/bounded.sh"
+declare -F kv_step >/dev/null || source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
 KV_XVFB_SCREEN=${KV_XVFB_SCREEN:-1280x1024x24}
 # Runs a Windows program under wine in $WINEPREFIX, preparing the prefix
 # on first use: KV_WINE PROGRAM [ARG...], e.g. under kv_headless.
@@ -19,24 +19,22 @@ KV_HEADLESS=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/headless.sh
 # unmanaged so that closing a dialog costs no 2 s wait, and with no crash
 # dialog, so that a program that faults ends instead of waiting for a
 # click. A prefix whose initialisation failed is not marked ready; the
-# reason is printed. The whole, the wait for another run's preparation
-# included, takes prepare seconds at most, each step its own limit
-# (prepare.wineboot, prepare.step); a step past it is ended and named, and
-# the prefix's wine server ended too.
+# reason is printed. Each step has its limit, a few times what it takes
+# (the initialisation about 11 s, a registry step a second); a step past
+# it is ended and named, and the prefix's wine server ended too. Another
+# run's preparation is waited for, as long as one takes at most.
 kv_wine_prepare() {
     : "${WINEPREFIX:?set WINEPREFIX to the prefix of this build}"
     export WINEPREFIX WINEDEBUG="${WINEDEBUG:--all}" WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
     mkdir -p "$(dirname "$WINEPREFIX")"
     (
-        kv_deadline "${KV_SECONDS[prepare]}"
-        kv_cut "${KV_SECONDS[prepare]}"
-        if ! flock -w "$KV_CUT" 9; then
-            echo "wine prefix $WINEPREFIX: still being made ready by another run after $KV_CUT s" >&2
+        if ! flock -w 300 9; then
+            echo "wine prefix $WINEPREFIX: still being made ready by another run after 300 s" >&2
             exit 1
         fi
         [ -f "$WINEPREFIX/.keyvane-ready-2" ] && exit 0
         local log="$WINEPREFIX.init.log" key='HKCU\Software\Wine\X11 Driver' dbg='HKCU\Software\Wine\WineDbg'
-        local boot=${KV_SECONDS[prepare.wineboot]} step=${KV_SECONDS[prepare.step]}
+        local boot=120 step=30
         : >"$log"
         kv_step "$boot" "wine prefix $WINEPREFIX: wine wineboot -i" "$log" wine wineboot -i || kv_wine_unready
         kv_step "$step" "wine prefix $WINEPREFIX: wineserver -w" "$log" wineserver -w || kv_wine_unready
@@ -76,10 +74,10 @@ kv_wine_unready() {
 }
 
 # kv_wine_end: ends the wine server of $WINEPREFIX, and only that one; a
-# server that does not answer is left after prepare.step seconds.
+# server that does not answer is left after 30 s.
 kv_wine_end() {
     [ -n "${WINEPREFIX:-}" ] || return 0
-    timeout -k "${KV_SECONDS[bounded.grace]}" "${KV_SECONDS[prepare.step]}" wineserver -k >/dev/null 2>&1 || true
+    timeout -k 5 30 wineserver -k >/dev/null 2>&1 || true
 }
 
 # kv_wine_locale: exports the locale that wine's runs need. Wine turns
@@ -103,28 +101,24 @@ kv_winpath() (
     kv_wine_locale
     export WINEPREFIX=$KV_WINEPREFIX WINEDEBUG=-all
     kv_wine_prepare
-    local out err
-    out=$(mktemp)
-    err=$(mktemp)
-    kv_run_bounded "${KV_SECONDS[winepath]}" "$out" sh -c 'exec winepath -w "$1" 2>"$2"' winepath "$1" "$err"
-    if [ "$KV_RC" -ne 0 ]; then
-        echo "FAIL winepath -w $1: $(kv_outcome)" >&2
-        tail -n 5 "$err" >&2
-        rm -f "$out" "$err"
+    local out rc=0
+    # A second or so.
+    out=$(timeout -k 5 60 winepath -w "$1") || rc=$?
+    if [ "$rc" -ne 0 ]; then
+        echo "FAIL winepath -w $1: $([ "$rc" -ne 124 ] || echo "still running after 60 s, ended; ")exit $rc" >&2
         kv_wine_end
         return 1
     fi
-    tr -d '\r' <"$out"
-    rm -f "$out" "$err"
+    tr -d '\r' <<<"$out"
     # A wine server started without a display would serve a later windowed
     # program of this prefix, on a virtual screen, with no display at all.
     [ -n "${DISPLAY:-}" ] || kv_wine_end
 )
 
-# kv_x TOOL ARG...: one call of an X tool, ended past x.call seconds (a
-# tool that waits on an X server that does not answer would wait for ever).
+# kv_x TOOL ARG...: one call of an X tool, ended past 10 s (a tool that
+# waits on an X server that does not answer would wait for ever).
 kv_x() {
-    timeout -k "${KV_SECONDS[bounded.grace]}" "${KV_SECONDS[x.call]}" "$@"
+    timeout -k 5 10 "$@"
 }
 
 # kv_headless COMMAND...: runs COMMAND on a virtual X screen in the build's

@@ -13,11 +13,11 @@ endif()
 add_test(NAME person_session
   COMMAND ${CMAKE_CURRENT_LIST_DIR}/person_session.sh $<TARGET_FILE:keyvane-demo>
     $<TARGET_FILE:keyvane-keyrects>)
-# It takes seconds.
+# It takes 5 s.
 set_tests_properties(person_session PROPERTIES
   ENVIRONMENT "WINEPREFIX=${KV_WINEPREFIX};WINEDEBUG=-all"
   FIXTURES_REQUIRED wine_prefix
-  TIMEOUT ${KV_SECONDS_ctest_person_session})
+  TIMEOUT 90)
 
 # What the demo says, as a terminal shows it: its answers, where the
 # keypad stands and its errors, one table of runs.
@@ -26,4 +26,5 @@ add_test(NAME demo_output
 set_tests_properties(demo_output PROPERTIES
   ENVIRONMENT "WINEPREFIX=${KV_WINEPREFIX};WINEDEBUG=-all"
   FIXTURES_REQUIRED wine_prefix
-  TIMEOUT ${KV_SECONDS_ctest_demo_output})
+  # 7 s.
+  TIMEOUT 90)

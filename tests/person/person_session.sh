@@ -2,11 +2,10 @@
 # A person at the keypad: starts the demo in its interactive mode and works
 # its keypad with real mouse clicks and key presses sent through the X
 # server by xdotool, at key centres taken from the keypad's real geometry.
-# Every wait is bounded (tests/limits.txt): the prefix's set-up, each poll,
-# each run of the helper that reads the keypad and each call of xdotool;
-# the demo runs only while a poll waits on it, and is ended on every way
-# out. All of it ends within person seconds (person.band with --band),
-# each wait cut to what is left. A failure says what was seen.
+# Every wait has its own limit, a few times what it takes: the prefix's
+# set-up, each poll, each run of the helper that reads the keypad and each
+# call of xdotool; the demo runs only while a poll waits on it, and is
+# ended on every way out. A failure says what was seen.
 #   person_session.sh KEYVANE-DEMO.EXE KEYVANE-KEYRECTS.EXE [--band X|Y]
 # Needs DISPLAY (the virtual screen) and WINEPREFIX (the build's prefix);
 # ends that prefix's wine server when it is done. The demo loads the
@@ -44,7 +43,6 @@ plugin=()
 # before any wait starts.
 source "$root/scripts/lib.sh"
 kv_wine_prepare
-if [ -n "$band" ]; then kv_deadline "${KV_SECONDS[person.band]}"; else kv_deadline "${KV_SECONDS[person]}"; fi
 # The polls: every 20 ms.
 KV_POLL_S=0.02
 
@@ -64,7 +62,7 @@ finish() {
 }
 kv_on_exit finish
 
-started=$(kv_now)
+started=$(date +%s%3N)
 
 fail() {
     echo "FAIL $title: $*"
@@ -123,9 +121,15 @@ look() {
     local out name a b c d e within=()
     [ -z "${1:-}" ] || within=(--within "$1")
     : >"$work/look.log"
-    kv_run_bounded "${KV_SECONDS[person.look]}" "$work/look.log" "$wine" "$keyrects" "$title" "${within[@]}"
+    # A second or so.
+    local rc=0
+    timeout -k 5 20 "$wine" "$keyrects" "$title" "${within[@]}" >>"$work/look.log" 2>&1 || rc=$?
     out=$(tr -d '\r' <"$work/look.log")
-    [ "$KV_RC" -eq 0 ] || fail "the keypad could not be read: the helper $(kv_outcome): $out"
+    case $rc in
+        0) ;;
+        124 | 137) fail "the keypad could not be read: the helper still running after 20 s, ended: $out" ;;
+        *) fail "the keypad could not be read: the helper exit $rc: $out" ;;
+    esac
     rect=()
     shown=
     untitled=
@@ -197,12 +201,12 @@ session() {
     log=$work/session$((++sessions)).log
     "$wine" "$demo" "${plugin[@]}" --caption "$title" "$@" >"$log" 2>&1 &
     demopid=$!
-    sessionstart=$(kv_now)
+    sessionstart=$(date +%s%3N)
     # The prefix is ready (see below): the demo opens its keypad in about a
     # second, and one that ends first is the answer.
-    kv_wait_until "${KV_SECONDS[person.open]}" saysopen ||
+    kv_wait_until 20 saysopen ||
         fail "the demo's line that the keypad is open: not within $KV_WAITED s"
-    if ! kv_wait_until "${KV_SECONDS[person.window]}" findkeypad; then
+    if ! kv_wait_until 5 findkeypad; then
         look
         fail "no window titled \"$title\" on the X screen within $KV_WAITED s; the keypad" \
             "stands at ${rect[window]} (left top right bottom)$untitled"
@@ -220,7 +224,7 @@ click() {
     # --sync waits until the pointer is there, which it never is where no
     # monitor shows the point.
     kv_x xdotool mousemove --sync "$x" "$y" click --repeat "${2:-1}" --delay 60 1 ||
-        fail "the pointer could not click $1 at $x, $y within ${KV_SECONDS[x.call]} s"
+        fail "the pointer could not click $1 at $x, $y within 10 s"
 }
 
 hasanswer() { grep -aq '^Kvan_Numpad ' "$log"; }
@@ -232,19 +236,19 @@ answers() {
 
 # expectanswer TEXT: the demo answers TEXT, once, and exits.
 expectanswer() {
-    kv_wait_until "${KV_SECONDS[person.answer]}" answers || fail "the demo's answer: not within $KV_WAITED s"
+    kv_wait_until 10 answers || fail "the demo's answer: not within $KV_WAITED s"
     local lines answer
     lines=$(grep -ac '^Kvan_Numpad ' "$log")
     answer=$(grep -a '^Kvan_Numpad ' "$log" | sed -E 's/^Kvan_Numpad +-> "(.*)" \([0-9]+ bytes?\)$/\1/')
     [ "$lines" = 1 ] || fail "expected one answer, got $lines"
     [ "$answer" = "$1" ] || fail "expected the answer \"$1\", got \"$answer\""
-    kv_wait_until "${KV_SECONDS[person.answer]}" ended ||
+    kv_wait_until 10 ended ||
         fail "the demo's exit after its answer: not within $KV_WAITED s"
     local rc=0
     wait "$demopid" || rc=$?
     demopid=
     [ "$rc" = 0 ] || fail "the demo exited with $rc"
-    local took=$(($(kv_now) - sessionstart))
+    local took=$(($(date +%s%3N) - sessionstart))
     echo "ok   $title: answered \"$1\", $took ms from start to exit"
 }
 
@@ -291,7 +295,7 @@ if [ -n "$band" ]; then
     click 0
     click OK
     expectanswer "70"
-    echo "person session: $sessions session in $(($(kv_now) - started)) ms"
+    echo "person session: $sessions session in $(($(date +%s%3N) - started)) ms"
     exit 0
 fi
 
@@ -309,7 +313,7 @@ kv_x xdotool key Return Escape alt+F4 7 8 9 KP_5 period
 stillopen
 # The click after the keys is seen once the keys before it have been handled.
 click .
-kv_wait_until "${KV_SECONDS[person.answer]}" shows "44" ||
+kv_wait_until 10 shows "44" ||
     fail "the display to change from \"44\": not within $KV_WAITED s"
 [ "$shown" = "44." ] || fail "after a double click on 4, the keyboard's keys and a click on .," \
     "expected the display \"44.\", got \"$shown\""
@@ -331,5 +335,5 @@ for position in "99999|99999" "-5000|-5000" "1200|900"; do
     expectanswer "70"
 done
 
-took=$(($(kv_now) - started))
+took=$(($(date +%s%3N) - started))
 echo "person session: $sessions sessions in $took ms"

@@ -17,7 +17,8 @@ source "$(dirname "$0")/../../scripts/lib.sh"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-kv_step "${KV_SECONDS[readme.package]}" "package of $build" "$work/package.log" \
+# A second or so.
+kv_step 60 "package of $build" "$work/package.log" \
     "$KV_ROOT/scripts/package.sh" --in "$build" --out "$work/package" || exit 1
 zip=$work/package/Keyvane-$version-win32.zip
 kv_check "package named by the build's version" "Keyvane-$version-win32.zip" "$(cd "$work/package" && ls -- *.zip)"

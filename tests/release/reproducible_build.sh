@@ -6,8 +6,9 @@
 # build starts seconds after the first). Each copy lies in a folder named
 # as users name theirs (spaces, parentheses, an apostrophe, letters outside
 # ASCII and outside Windows' ANSI code page). Fails unless both builds, and
-# this tree's own, come out bit for bit the same. Every build and package
-# is bounded (tests/limits.txt), and all of it by rebuild.
+# this tree's own, come out bit for bit the same. Every configuration,
+# build and package takes a few seconds, and has a limit of a few times
+# that.
 #   reproducible_build.sh SOURCE_DIR BUILD_DIR [cmake -D options of BUILD_DIR]
 set -euo pipefail
 src=${1:?usage: reproducible_build.sh SOURCE_DIR BUILD_DIR [-D...]}
@@ -17,7 +18,6 @@ source "$src/scripts/lib.sh"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/keyvane-rebuild.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-kv_deadline "${KV_SECONDS[rebuild]}"
 # The package of each tree is dated by the same commit (the copies have no
 # history of their own).
 export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(kv_source_epoch "$src")}
@@ -48,11 +48,11 @@ rebuild() {
         umask "$mask"
         kv_copy_sources "$copy" --no-same-permissions
         export "$@"
-        kv_step "${KV_SECONDS[rebuild.configure]}" "build $name: configured" "$work/$name.log" \
+        kv_step 120 "build $name: configured" "$work/$name.log" \
             cmake -S "$copy" -B "$copy.build" "${options[@]}" -DKEYVANE_TESTS=OFF &&
-            kv_step "${KV_SECONDS[rebuild.build]}" "build $name: Keyvane.FMX" "$work/$name.log" \
+            kv_step 120 "build $name: Keyvane.FMX" "$work/$name.log" \
                 cmake --build "$copy.build" --target Keyvane &&
-            kv_step "${KV_SECONDS[rebuild.package]}" "build $name: package" "$work/$name.log" \
+            kv_step 60 "build $name: package" "$work/$name.log" \
                 "$copy/scripts/package.sh" --in "$copy.build" --out "$copy.package"
     ) || exit 1
 }
@@ -61,6 +61,9 @@ cmake_options=("$@")
 a="$work/My Projects (2)/Zoë's 日本語/keyvane"
 b="$work/sources on (another) machine/keyvane"
 rebuild a "$a" "$umask_a" "${conditions_a[@]}"
+# A build takes about a second: the second one waits for the clock's next
+# second, so that a time that leaks into the output differs.
+while [ "$(date +%s)" -le "$(cat "$work/a.start")" ]; do sleep 0.1; done
 rebuild b "$b" "$umask_b" "${conditions_b[@]}"
 kv_check "second build began later on the clock" "yes" \
     "$([ "$(cat "$work/b.start")" -gt "$(cat "$work/a.start")" ] && echo yes || echo no)"
@@ -79,7 +82,7 @@ same "Keyvane.FMX, first and second build" "$a.build/bin/Keyvane.FMX" "$b.build/
 same "Keyvane.FMX, this tree and the first build" "$first/bin/Keyvane.FMX" "$a.build/bin/Keyvane.FMX"
 
 # This tree's package too, as it is made here.
-kv_step "${KV_SECONDS[rebuild.package]}" "package of $first" "$work/this.log" \
+kv_step 60 "package of $first" "$work/this.log" \
     "$src/scripts/package.sh" --in "$first" --out "$work/this.package" || exit 1
 name=$(cd "$a.package" && ls -- *.zip)
 same "$name, first and second build" "$a.package/$name" "$b.package/$name"

@@ -6,13 +6,10 @@
 // a call that loops or deadlocks anywhere else would hang the program until
 // CTest's time-out, with no word of what hung. So a thread of the harness's
 // own, the watchdog, checks every second how long the test that is running
-// has taken, and how long the whole program has run; past either limit it
-// prints which test was running and ends the process, which
-// TerminateProcess does whatever the main thread is stuck in. The limits
-// nest: the keypad driver's below one test's, one test's below the
-// program's, and the program's below CTest's TIMEOUT (all lines of
-// tests/limits.txt, whose reader checks that they do), so the innermost
-// one that holds a hang names it.
+// has taken; past its limit it prints which test was running and ends the
+// process, which TerminateProcess does whatever the main thread is stuck
+// in. The keypad driver's limit is below it and CTest's TIMEOUT above, so
+// the smallest limit that holds a hang names it.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -24,21 +21,12 @@
 
 #include "fmhost.h"
 
-// KV_WATCHDOG_TEST_S, the longest one test may run in seconds, and
-// KV_WATCHDOG_PROGRAM_S, the longest the whole program may, come from
-// tests/limits.txt (watchdog.test, watchdog.program); KEYVANE_TEST_LIMIT_S
-// and KEYVANE_PROGRAM_LIMIT_S in the environment set others (0: no
-// limit), as scripts/soak.sh does for its long soak.
-#ifndef KV_WATCHDOG_TEST_S
-#error "KV_WATCHDOG_TEST_S: the time limit of one test, in seconds"
-#endif
-#ifndef KV_WATCHDOG_PROGRAM_S
-#error "KV_WATCHDOG_PROGRAM_S: the time limit of the whole program, in seconds"
-#endif
-// KV_WATCHDOG_START_S: how long the watchdog's thread may take to start
-// (watchdog.start).
-#ifndef KV_WATCHDOG_START_S
-#error "KV_WATCHDOG_START_S: the time limit of the watchdog thread's start, in seconds"
+// KV_WATCHDOG_S, the longest one test, or the program between tests, may
+// run in seconds (tests/win/CMakeLists.txt); KEYVANE_TEST_LIMIT_S in the
+// environment sets another (0: no limit), as scripts/soak.sh does for its
+// long soak. The whole program's limit is CTest's TIMEOUT.
+#ifndef KV_WATCHDOG_S
+#error "KV_WATCHDOG_S: the time limit of one test, in seconds"
 #endif
 
 namespace {
@@ -48,13 +36,11 @@ const UINT kWatchdogExitCode = 4;
 const DWORD kWatchdogPeriodMs = 1000;
 
 // What the watchdog watches: the stage the program is in (a test's full
-// name while it runs, else what the program is doing) and since when, and
-// since when the program runs.
+// name while it runs, else what the program is doing) and since when.
 CRITICAL_SECTION watched_lock;
 char watched_stage[512];
 bool watched_is_test;
 DWORD watched_since;
-DWORD program_since;
 
 void Watch(const char *stage, bool is_test)
 {
@@ -77,21 +63,15 @@ void WriteLine(DWORD which, const char *line)
     FlushFileBuffers(handle);
 }
 
-// The limits in milliseconds, 0 for none.
-struct Limits {
-    DWORD test_ms;
-    DWORD program_ms;
-};
-
 struct WatchdogStart {
-    Limits limits;
+    DWORD limit_ms; // one stage's limit, 0 for none
     HANDLE running; // set once the thread runs its own code
 };
 
 DWORD WINAPI Watchdog(void *context)
 {
     WatchdogStart *start = static_cast<WatchdogStart *>(context);
-    const Limits limits = start->limits;
+    const DWORD limit_ms = start->limit_ms;
     SetEvent(start->running);
     for (;;) {
         Sleep(kWatchdogPeriodMs);
@@ -99,24 +79,15 @@ DWORD WINAPI Watchdog(void *context)
         EnterCriticalSection(&watched_lock);
         const DWORD now = GetTickCount();
         const DWORD ran_ms = now - watched_since;
-        const DWORD program_ms = now - program_since;
-        const bool test_expired = limits.test_ms > 0 && ran_ms > limits.test_ms;
-        const bool program_expired = limits.program_ms > 0 && program_ms > limits.program_ms;
-        const bool expired = test_expired || program_expired;
-        if (test_expired && watched_is_test) {
+        const bool expired = ran_ms > limit_ms;
+        if (expired && watched_is_test) {
             snprintf(line, sizeof line,
                      "watchdog: %s still running after %lu s; ending the program\n", watched_stage,
                      (unsigned long)(ran_ms / 1000));
-        } else if (test_expired) {
+        } else if (expired) {
             snprintf(line, sizeof line,
                      "watchdog: no test ran for %lu s (%s); ending the program\n",
                      (unsigned long)(ran_ms / 1000), watched_stage);
-        } else if (program_expired) {
-            snprintf(line, sizeof line,
-                     "watchdog: the program still running after %lu s (its limit %lu s), "
-                     "%s %s for %lu s; ending the program\n",
-                     (unsigned long)(program_ms / 1000), (unsigned long)(limits.program_ms / 1000),
-                     watched_is_test ? "in" : "at", watched_stage, (unsigned long)(ran_ms / 1000));
         }
         LeaveCriticalSection(&watched_lock);
         if (expired) {
@@ -146,10 +117,10 @@ class WatchedTests : public testing::EmptyTestEventListener {
 // Starts the watchdog and waits until its thread runs: a new thread's
 // start-up takes the loader's lock, which a plug-in stuck in its DLL entry
 // would hold for ever.
-bool StartWatchdog(const Limits &limits)
+bool StartWatchdog(DWORD limit_ms)
 {
     static WatchdogStart start;
-    start.limits = limits;
+    start.limit_ms = limit_ms;
     start.running = CreateEventA(NULL, TRUE, FALSE, NULL);
     HANDLE thread = start.running ? CreateThread(NULL, 0, Watchdog, &start, 0, NULL) : NULL;
     if (thread == NULL) {
@@ -158,8 +129,9 @@ bool StartWatchdog(const Limits &limits)
         return false;
     }
     CloseHandle(thread);
-    if (WaitForSingleObject(start.running, KV_WATCHDOG_START_S * 1000u) != WAIT_OBJECT_0) {
-        fprintf(stderr, "the watchdog thread did not start within %u s\n", KV_WATCHDOG_START_S);
+    if (WaitForSingleObject(start.running, limit_ms) != WAIT_OBJECT_0) {
+        fprintf(stderr, "the watchdog thread did not start within %lu s\n",
+                (unsigned long)(limit_ms / 1000));
         return false;
     }
     return true;
@@ -191,14 +163,12 @@ int main(int argc, char **argv)
     HostCatchFaults();
     testing::InitGoogleTest(&argc, argv);
 
-    Limits limits;
-    if (!LimitOf("KEYVANE_TEST_LIMIT_S", KV_WATCHDOG_TEST_S, &limits.test_ms) ||
-        !LimitOf("KEYVANE_PROGRAM_LIMIT_S", KV_WATCHDOG_PROGRAM_S, &limits.program_ms))
+    DWORD limit_ms = 0;
+    if (!LimitOf("KEYVANE_TEST_LIMIT_S", KV_WATCHDOG_S, &limit_ms))
         return 1;
     InitializeCriticalSection(&watched_lock);
-    program_since = GetTickCount();
     Watch("before the first test", false);
-    if ((limits.test_ms > 0 || limits.program_ms > 0) && !StartWatchdog(limits))
+    if (limit_ms > 0 && !StartWatchdog(limit_ms))
         return 1;
     testing::UnitTest::GetInstance()->listeners().Append(new WatchedTests);
 

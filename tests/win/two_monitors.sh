@@ -17,10 +17,9 @@
 # could not start where Xorg starts with a plain one-screen configuration.
 # Exits 77 (skipped), with the reason in one line, only where Xorg cannot
 # start here at all: no Xorg, no dummy driver, no permission. Every step
-# and every call of an X tool is bounded (tests/limits.txt): monitor_tests
-# by the limit CTest sets a test program, the person's session by
-# person.band, the X server's start and heads by their own, all of it by
-# two_monitors, each step cut to what is left.
+# and every call of an X tool has its own limit, a few times what it takes:
+# a run of monitor_tests or of the person's session 60 s (each takes a few
+# seconds), the X server's start 30 s and its heads 5 s.
 set -euo pipefail
 usage="usage: two_monitors.sh monitor_tests.exe keyvane-demo.exe keyvane-keyrects.exe"
 tests=${1:?$usage}
@@ -30,7 +29,6 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 wine=$root/scripts/wine-run.sh
 source "$root/scripts/lib.sh"
-kv_deadline "${KV_SECONDS[two_monitors]}"
 : "${WINEPREFIX:?set WINEPREFIX to a wine prefix for the two-monitor runs}"
 export WINEPREFIX WINEDEBUG=${WINEDEBUG:--all}
 # The taskbar of the second pass, in pixels along the primary's bottom.
@@ -192,7 +190,7 @@ startxorg() {
         -noreset -novtswitch -sharevts -nolisten tcp -logfile "$work/xorg-$name.log" \
         3>"$xorg_fd" >"$work/xorg-$name.out" 2>&1 &
     xorgpid=$!
-    if ! kv_wait_until "${KV_SECONDS[xorg.start]}" xorg_answers; then
+    if ! kv_wait_until 30 xorg_answers; then
         why="Xorg took no connections within $KV_WAITED s: $(xorgerror "$name")"
         stopserver
         return 1
@@ -222,7 +220,7 @@ server() {
     # Xinerama's heads are there as soon as the server takes connections;
     # a few polls allow for a slow first answer.
     heads_side=$side
-    kv_wait_until "${KV_SECONDS[xorg.heads]}" heads_as_laid_out || rc=1
+    kv_wait_until 5 heads_as_laid_out || rc=1
     seen=$heads_seen
     if [ $rc -ne 0 ]; then
         why="Xorg on :$display shows $(shown "$seen"), not the layout asked for,"
@@ -288,9 +286,9 @@ plugin=()
 status=0
 ran=0
 unstarted=()
-started=$(kv_now)
+started=$(date +%s%3N)
 for side in RightOf LeftOf; do
-    began=$(kv_now)
+    began=$(date +%s%3N)
     rc=0
     server "$side" || rc=$?
     if [ $rc -eq 2 ]; then
@@ -311,14 +309,14 @@ for side in RightOf LeftOf; do
     read -r sw sh sx sy < <(heads | tail -n 1)
     echo "== the smaller monitor $side the primary, on $DISPLAY: X heads ${pw}x$ph at $px,$py" \
         "and ${sw}x$sh at $sx,$sy"
-    KEYVANE_TASKBAR=0 kv_step "${KV_SECONDS[monitor.tests]}" "monitor_tests, $side" - "$wine" "$tests" ||
+    KEYVANE_TASKBAR=0 kv_step 60 "monitor_tests, $side" - "$wine" "$tests" ||
         status=1
     # Wine puts the primary monitor's corner at 0,0: X's coordinates are
     # wine's moved by the primary head's corner. The position is 200 pixels
     # into the smaller monitor and 100 below it, in the band.
     bandx=$((sx - px + 200))
     bandy=$((sy - py + sh + 100))
-    kv_step "${KV_SECONDS[person.band]}" "the person's session, $side" - \
+    kv_step 60 "the person's session, $side" - \
         cmake -E env "${plugin[@]}" PERSON_ORIGIN="$px $py" PERSON_HEADS="$(heads | tr '\n' ';')" -- \
         "$root/tests/person/person_session.sh" "$demo" "$keyrects" --band "$bandx|$bandy" || status=1
     # The taskbar: the desktop's work area, as a window manager would
@@ -331,12 +329,12 @@ for side in RightOf LeftOf; do
     kv_x xprop -root -f _NET_WORKAREA 32c -set _NET_WORKAREA "$workarea"
     echo "== $side with a taskbar: _NET_WORKAREA $workarea," \
         "the primary's last $taskbar rows under it"
-    KEYVANE_TASKBAR=$taskbar kv_step "${KV_SECONDS[monitor.tests]}" "monitor_tests with a taskbar, $side" - \
+    KEYVANE_TASKBAR=$taskbar kv_step 60 "monitor_tests with a taskbar, $side" - \
         "$wine" "$tests" || status=1
     stopserver
-    echo "== $side: $(($(kv_now) - began)) ms"
+    echo "== $side: $(($(date +%s%3N) - began)) ms"
 done
-echo "two monitors: $ran layouts of 2 run in $(($(kv_now) - started)) ms"
+echo "two monitors: $ran layouts of 2 run in $(($(date +%s%3N) - started)) ms"
 if [ "${#unstarted[@]}" -gt 0 ]; then
     reasons=$(printf '%s; ' "${unstarted[@]}")
     reasons=${reasons%; }
