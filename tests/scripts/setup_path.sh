@@ -2,9 +2,10 @@
 # Checks that scripts/setup.sh, which every command runs first, stops with
 # one line naming the character when its checkout or $KEYVANE_BUILD lies
 # in a folder whose path CMake or make cannot build in, and goes on past
-# that check for every other path. Each case is a copy of setup.sh in a
-# checkout folder of its own, run where no dpkg is on PATH, so that past
-# the check it only names the packages and installs nothing.
+# that check for every other path. Each case is a copy of setup.sh (and
+# the usage error it sources) in a checkout folder of its own, run where
+# no dpkg is on PATH, so that past the check it only names the packages
+# and installs nothing.
 #   setup_path.sh
 set -euo pipefail
 source "$(dirname "$0")/../../scripts/lib.sh"
@@ -21,8 +22,9 @@ case_count=0
 run() {
     case_count=$((case_count + 1))
     checkout="$work/$case_count/$1/keyvane"
-    mkdir -p "$checkout/scripts"
+    mkdir -p "$checkout/scripts/lib"
     cp "$KV_ROOT/scripts/setup.sh" "$checkout/scripts/"
+    cp "$KV_ROOT/scripts/lib/usage.sh" "$checkout/scripts/lib/"
     rc=0
     if [ $# -ge 2 ]; then
         out=$(KEYVANE_BUILD=$2 PATH=$work/bin "$checkout/scripts/setup.sh" native 2>&1) || rc=$?
