@@ -59,9 +59,9 @@ if(kv_commit STREQUAL "" AND NOT "$ENV{KEYVANE_SOURCE_COMMIT}" STREQUAL "")
   endif()
 endif()
 if(kv_commit STREQUAL "")
-  set(KV_SOURCE_LINE "It was built from a copy of the sources without history: its commit is not known.")
+  set(KV_SOURCE_LINE "This package was built from sources without history: no commit known.")
 else()
-  set(KV_SOURCE_LINE "It was built from commit ${kv_commit}.")
+  set(KV_SOURCE_LINE "This package was built from commit ${kv_commit}.")
 endif()
 
 # The user's README.txt, made from its template with this build's version,

@@ -93,14 +93,14 @@ top=$(git -C "$KV_ROOT" rev-parse --show-toplevel 2>/dev/null || true)
 if [ -n "$top" ] && [ "$(realpath "$top")" = "$(realpath "$KV_ROOT")" ]; then
     commit=$(git -C "$KV_ROOT" rev-parse HEAD)
     kv_check "this checkout's HEAD is a 40-hex commit" yes "$([[ $commit =~ ^[0-9a-f]{40}$ ]] && echo yes || echo "no: $commit")"
-    source_line="It was built from commit $commit."
+    source_line="This package was built from commit $commit."
 elif [ -n "${KEYVANE_SOURCE_COMMIT:-}" ]; then
-    source_line="It was built from commit $KEYVANE_SOURCE_COMMIT."
+    source_line="This package was built from commit $KEYVANE_SOURCE_COMMIT."
 else
-    source_line="It was built from a copy of the sources without history: its commit is not known."
+    source_line="This package was built from sources without history: no commit known."
 fi
 kv_check "README.txt's line naming the commit" "$source_line" \
-    "$(tr -d '\r' <"$readme" | grep -E '^It was built from ' || echo "(no line 'It was built from ...')")"
+    "$(tr -d '\r' <"$readme" | grep -E '^This package was built from ' || echo "(no line 'This package was built from ...')")"
 # What was tested: a section of its own, naming Wine, that says the host
 # and Windows themselves were not run.
 # The section: from its heading to the next heading's underline.
