@@ -26,6 +26,8 @@ tmp="$folder/tmp \`x\`"
 mkdir -p "$tmp"
 # The copy has no history of its own: the package is dated by this tree's.
 export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(kv_source_epoch "$src")}
+# Their README.txt names this tree's commit, as the tree's own does.
+commit=$(git -C "$src" rev-parse HEAD 2>/dev/null) && export KEYVANE_SOURCE_COMMIT=$commit
 kv_copy_sources "$copy"
 
 # Every step from here on: its temporary files in the folder, its output

@@ -7,8 +7,10 @@
 # plug-in and where that host lives, the keypad's size (in dialog units as
 # the dialog template has them, in pixels as measured), a position that
 # keeps it on a till's screen, the empty title, the caption's bytes, the
-# decimal point, and how to verify a signature of a private certificate
-# authority.
+# decimal point, how to verify a signature of a private certificate
+# authority, the commit it was built from (HEAD where this tree has
+# history, else KEYVANE_SOURCE_COMMIT, else that the commit is not known)
+# and that it was tested under Wine. The package's LICENSE is CR LF too.
 #   package_readme.sh BUILD_DIR VERSION_TEXT
 set -euo pipefail
 build=${1:?usage: package_readme.sh BUILD_DIR VERSION_TEXT}
@@ -23,7 +25,7 @@ kv_step 60 "package of $build" "$work/package.log" \
 zip=$work/package/Keyvane-$version-win32.zip
 kv_check "package named by the build's version" "Keyvane-$version-win32.zip" "$(cd "$work/package" && ls -- *.zip)"
 [ -f "$zip" ] || exit 1
-unzip -q "$zip" README.txt -d "$work"
+unzip -q "$zip" README.txt LICENSE -d "$work"
 readme=$work/README.txt
 template=$KV_ROOT/packaging/README.txt.in
 
@@ -44,6 +46,9 @@ kv_check "the template's endings (lines, CR LF, CRs, last CR LF): it keeps LF" "
     "$(endings "$template")"
 kv_check "README.txt's endings (lines, CR LF, CRs, last CR LF): the template's lines, all CR LF" \
     "$template_lines $template_lines $template_lines yes" "$(endings "$readme")"
+kv_check "LICENSE's endings (lines, CR LF, CRs, last CR LF): the tree's lines, all CR LF" \
+    "$(wc -l <"$KV_ROOT/LICENSE") $(wc -l <"$KV_ROOT/LICENSE") $(wc -l <"$KV_ROOT/LICENSE") yes" \
+    "$(endings "$work/LICENSE")"
 kv_check "placeholders left in README.txt" "" "$(grep -oE '@[A-Za-z_]+@' "$readme" | sort -u | tr '\n' ' ')"
 # A version reads N.NN (the code's answer): any other in the text is one
 # written by hand.
@@ -82,6 +87,31 @@ the signed zip's checksum file~Keyvane-{version}-win32-signed.zip.sha256
 the verification for a public authority~osslsigncode verify -in Keyvane.FMX
 the verification for a private authority~osslsigncode verify -CAfile company-ca.pem -in Keyvane.FMX
 SAYS
+# The commit line: the commit this checkout's HEAD is, where the tree is the
+# top of a checkout (as CMake reads it), else the one a copy without
+# history is given.
+top=$(git -C "$KV_ROOT" rev-parse --show-toplevel 2>/dev/null || true)
+if [ -n "$top" ] && [ "$(realpath "$top")" = "$(realpath "$KV_ROOT")" ]; then
+    commit=$(git -C "$KV_ROOT" rev-parse HEAD)
+    kv_check "this checkout's HEAD is a 40-hex commit" yes "$([[ $commit =~ ^[0-9a-f]{40}$ ]] && echo yes || echo "no: $commit")"
+    source_line="This package was built from commit $commit."
+elif [ -n "${KEYVANE_SOURCE_COMMIT:-}" ]; then
+    source_line="This package was built from commit $KEYVANE_SOURCE_COMMIT."
+else
+    source_line="This package was built from sources without history: no commit known."
+fi
+kv_check "README.txt's line naming the commit" "$source_line" \
+    "$(tr -d '\r' <"$readme" | grep -E '^This package was built from ' || echo "(no line 'This package was built from ...')")"
+# What was tested: a section of its own, naming Wine, that says the host
+# and Windows themselves were not run.
+# The section: from its heading to the next heading's underline.
+tested=$(tr -d '\r' <"$readme" | awk '/^What was tested$/ {on = 1; next} on && /^-+$/ {n++} n > 1 {exit} on' |
+    tr '\n' ' ' | tr -s ' ')
+for says in "under Wine (wine-" "FileMaker Pro and Windows themselves were not run" "Debian 12"; do
+    kv_check "its What was tested section says" "$says" \
+        "$([[ $tested == *"$says"* ]] && echo "$says" || echo "(not there: ${tested:0:80}...)")"
+done
+
 # Its position for a 1024 by 768 till with a 40-pixel taskbar keeps the
 # keypad's window, at the size measured, inside the screen above the bar.
 position=$(sed -nE 's/.*1024x768[^"]*Kvan_Position \( "([0-9]+)\|([0-9]+)" \).*/\1 \2/p' <<<"$text")

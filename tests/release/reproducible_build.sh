@@ -21,6 +21,8 @@ trap 'rm -rf "$work"' EXIT
 # The package of each tree is dated by the same commit (the copies have no
 # history of their own).
 export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(kv_source_epoch "$src")}
+# Their README.txt names this tree's commit, as the tree's own does.
+commit=$(git -C "$src" rev-parse HEAD 2>/dev/null) && export KEYVANE_SOURCE_COMMIT=$commit
 
 # The two machines. The time zones are POSIX rules, which need no time
 # zone data, 13:45 apart; the locales are glibc's own two.
