@@ -96,10 +96,19 @@ static void Say(const char *format, ...)
     va_end(args);
 }
 
+// The last line of a wrong command line's answer: where the usage is. A
+// script that runs the demo for the user (scripts/demo.sh) names itself in
+// KEYVANE_DEMO_CALLER, since its usage is the one the user should read.
+// Gives exit code 2.
+static int TryHelp(void)
+{
+    const char *caller = getenv("KEYVANE_DEMO_CALLER");
+    fprintf(stderr, "Try '%s --help'.\n", caller && caller[0] ? caller : "keyvane-demo");
+    return 2;
+}
+
 // A wrong command line: the message, then where the usage is; gives exit
-// code 2. A script that runs the demo for the user (scripts/demo.sh) names
-// itself in KEYVANE_DEMO_CALLER, since its usage is the one the user
-// should read.
+// code 2.
 static int UsageError(const char *format, ...)
 {
     char message[kUtf8Room];
@@ -108,9 +117,7 @@ static int UsageError(const char *format, ...)
     vsnprintf(message, sizeof message, format, args);
     va_end(args);
     Say("%s", message);
-    const char *caller = getenv("KEYVANE_DEMO_CALLER");
-    fprintf(stderr, "Try '%s --help'.\n", caller && caller[0] ? caller : "keyvane-demo");
-    return 2;
+    return TryHelp();
 }
 
 static void Trouble(const char *format, ...)
@@ -530,8 +537,8 @@ int main(void)
     static char keys[kUtf8Room];
     if (options[kKeys].given) {
         Utf8FromWide(options[kKeys].given, keys, sizeof keys);
-        if ((rc = ParseKeys(keys)) != 0)
-            return rc;
+        if (ParseKeys(keys) != 0)
+            return TryHelp();
     }
     shot_path = options[kShot].given;
 

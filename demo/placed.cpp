@@ -31,14 +31,15 @@ static void NotePart(char *note, size_t size, const char *name, const char *part
     size_t at = strlen(note);
     const char *joint = at ? "; " : "";
     if (end == part)
-        snprintf(note + at, size - at, "%s%s \"%s\" holds no number, so it is 0", joint, name, part);
+        snprintf(note + at, size - at, "%s%s \"%s\" holds no number, so it is 0", joint, name,
+                 part);
     else if (past_range)
         snprintf(note + at, size - at, "%s%s \"%s\" lies past the 32-bit range, so it is %ld",
                  joint, name, part, value);
     else if (*end)
         snprintf(note + at, size - at,
-                 "%s%s \"%s\" is read up to its first character that is no digit: %ld", joint,
-                 name, part, value);
+                 "%s%s \"%s\" is read up to its first character that is no digit: %ld", joint, name,
+                 part, value);
     else
         snprintf(note + at, size - at, "%s%s \"%s\" is %ld", joint, name, part, value);
 }
