@@ -3,10 +3,11 @@
 # prints the figures: GDI objects, windows and private memory before and
 # after 1,000 keypad openings and 10,000 paints of one keypad.
 #   scripts/soak.sh            (KEYVANE_BUILD=DIR builds and runs in DIR)
-# The soak's one test took 86 s on one machine, 116 s there under load: the
-# soak's program stops itself, naming the test, past 480 s for the test or
-# 600 s for the program, and the whole run is ended, failing, past
-# KEYVANE_LIMIT seconds (900 by default).
+# Measured on a machine shared with other builds: the openings' test took
+# 105 s, the paints' 19 s, the whole run 127 s. The soak's program stops
+# itself, naming the test, past 480 s for a test or 600 s for the program,
+# and the whole run is ended, failing, past KEYVANE_LIMIT seconds (900 by
+# default).
 set -euo pipefail
 source "$(dirname "$0")/lib/usage.sh"
 start=$PWD
