@@ -54,7 +54,7 @@ void CheckCall(const Library *lib, const CallCase *c, Checks *checks)
     lib->entry(&record);
     char seen[kAnswerSize], what[200];
     HostContent(h.result, seen, sizeof seen);
-    snprintf(what, sizeof what, "%s answer from %s", c->name, lib->path->text);
+    snprintf(what, sizeof what, "%s answer from %s", c->name, lib->shown);
     if (strcmp(seen, c->answer) != 0)
         CheckFail(checks, what, c->answer, seen);
     FreeHandles(&h);

@@ -108,7 +108,8 @@ static double FileSize(const HostPath *path, Checks *checks)
 {
     WIN32_FILE_ATTRIBUTE_DATA data;
     if (!GetFileAttributesExW(path->wide, GetFileExInfoStandard, &data)) {
-        CheckFail(checks, "file size", path->text, "no such file");
+        char shown[4 * MAX_PATH];
+        CheckFail(checks, "file size", BenchShownPath(path, shown, sizeof shown), "no such file");
         return 0;
     }
     return (double)data.nFileSizeLow;
@@ -152,15 +153,16 @@ int main(int argc, char **argv)
     double start = BenchNow();
     static Table table;
     Checks checks = {0};
-    Library plugin = {&a.plugin, NULL, NULL};
-    Library base = {&a.baseline, NULL, NULL};
+    static Library plugin = {&a.plugin, NULL, NULL, ""};
+    static Library base = {&a.baseline, NULL, NULL, ""};
     Pin();
     // Fixed buffers: no allocation and no move on a resize.
     HostAllocation(kAllocFixed);
     if (!LoadPlugin(&plugin, &checks) || !LoadBenchLibrary(&base, &checks))
         return 1;
-    printf("plug-in %s, baseline %s, minimal DLL %s\n", a.plugin.text, a.baseline.text,
-           a.minimal.text);
+    char minimal[4 * MAX_PATH];
+    printf("plug-in %s, baseline %s, minimal DLL %s\n", plugin.shown, base.shown,
+           BenchShownPath(&a.minimal, minimal, sizeof minimal));
     char opens[48], presses[48];
     if (a.opens < 0)
         snprintf(opens, sizeof opens, "keypad openings until +-%.2f", kBenchPrecision);

@@ -21,8 +21,8 @@
 //      the keypad did not show, had to be ended, answered other than its
 //      keys, or the screenshot could not be written.
 //   2  a wrong command line (an unknown option, one without its value, an
-//      unknown key, no keys): named on stderr, with the usage, before the
-//      plug-in is loaded.
+//      unknown key, no keys): named on stderr, with where the usage is,
+//      before the plug-in is loaded.
 //   3  a fault in the plug-in.
 #include <stdarg.h>
 #include <stdio.h>
@@ -52,7 +52,27 @@ enum { kAnsiRoom = 2048, kUtf8Room = 3 * kAnsiRoom };
 
 static const char kUsage[] =
     "usage: keyvane-demo [--plugin FILE] [--caption TEXT] [--position X|Y]\n"
-    "                    [--keys \"1 2 . 5 - OK\"] [--shot FILE.bmp]\n";
+    "                    [--keys \"1 2 . 5 - OK\"] [--shot FILE.bmp]\n"
+    "Loads Keyvane.FMX as the database host does, calls its functions, says what\n"
+    "each answers, and opens its keypad.\n"
+    "\n"
+    "  --plugin FILE          the plug-in to load (Keyvane.FMX beside the demo)\n"
+    "  --caption TEXT         the keypad's title (\"Enter amount\")\n"
+    "  --position X|Y         where the keypad's window opens; the demo says where\n"
+    "                         it stood, and whether it was moved or centred\n"
+    "  --keys \"1 2 . 5 - OK\"  presses these keys instead of waiting for a person:\n"
+    "                         0-9 . <- + - OK ESC, in any case, BS for <-\n"
+    "  --shot FILE.bmp        with --keys, saves the open keypad as a BMP\n"
+    "  --help                 this help\n"
+    "  --version              the demo's version\n"
+    "\n"
+    "Exits 0 when the keypad showed and answered, 1 when it did not, 2 for a\n"
+    "wrong command line, 3 for a fault in the plug-in.\n";
+
+// The version of the build the demo comes from (the CMake project's).
+#ifndef KV_DEMO_VERSION
+#error "KV_DEMO_VERSION: the build gives the demo its version"
+#endif
 
 static int script_keys[256];
 static int script_count;
@@ -76,7 +96,19 @@ static void Say(const char *format, ...)
     va_end(args);
 }
 
-// A wrong command line: the message, then the usage; gives exit code 2.
+// The last line of a wrong command line's answer: where the usage is. A
+// script that runs the demo for the user (scripts/demo.sh) names itself in
+// KEYVANE_DEMO_CALLER, since its usage is the one the user should read.
+// Gives exit code 2.
+static int TryHelp(void)
+{
+    const char *caller = getenv("KEYVANE_DEMO_CALLER");
+    fprintf(stderr, "Try '%s --help'.\n", caller && caller[0] ? caller : "keyvane-demo");
+    return 2;
+}
+
+// A wrong command line: the message, then where the usage is; gives exit
+// code 2.
 static int UsageError(const char *format, ...)
 {
     char message[kUtf8Room];
@@ -85,8 +117,7 @@ static int UsageError(const char *format, ...)
     vsnprintf(message, sizeof message, format, args);
     va_end(args);
     Say("%s", message);
-    fputs(kUsage, stderr);
-    return 2;
+    return TryHelp();
 }
 
 static void Trouble(const char *format, ...)
@@ -408,7 +439,8 @@ static int IsOption(const Option *options, const wchar_t *arg)
 }
 
 // Reads the command line into options; gives 0, or exit code 2 after
-// naming the argument at fault, or -1 after printing the usage for --help.
+// naming the argument at fault, or -1 after printing the usage for --help
+// or the version for --version.
 static int ReadOptions(Option *options)
 {
     char arg[kUtf8Room];
@@ -416,6 +448,10 @@ static int ReadOptions(Option *options)
         Utf8FromWide(HostArgument(i), arg, sizeof arg);
         if (strcmp(arg, "--help") == 0 || strcmp(arg, "-h") == 0) {
             fputs(kUsage, stdout);
+            return -1;
+        }
+        if (strcmp(arg, "--version") == 0) {
+            printf("keyvane-demo (Keyvane) %s\n", KV_DEMO_VERSION);
             return -1;
         }
         Option *option = NULL;
@@ -501,8 +537,8 @@ int main(void)
     static char keys[kUtf8Room];
     if (options[kKeys].given) {
         Utf8FromWide(options[kKeys].given, keys, sizeof keys);
-        if ((rc = ParseKeys(keys)) != 0)
-            return rc;
+        if (ParseKeys(keys) != 0)
+            return TryHelp();
     }
     shot_path = options[kShot].given;
 

@@ -1,5 +1,6 @@
 #include "placed.h"
 
+#include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -11,6 +12,53 @@ void ReadPosition(const char *text, long *x, long *y)
     *x = strtol(text, NULL, 10);
     const char *bar = strchr(text, '|');
     *y = bar ? strtol(bar + 1, NULL, 10) : 0;
+}
+
+// Adds to the note how one part of the position's text ("X", the text
+// before the "|") reads, unless it is written as the number it reads as.
+// strtol reads as the plug-in does: blanks, a sign and digits, held at the
+// ends of a long's 32 bits, the rest left.
+static void NotePart(char *note, size_t size, const char *name, const char *part)
+{
+    errno = 0;
+    char *end;
+    const long value = strtol(part, &end, 10);
+    const int past_range = errno == ERANGE;
+    char as_read[16];
+    snprintf(as_read, sizeof as_read, "%ld", value);
+    if (strcmp(part, as_read) == 0)
+        return;
+    size_t at = strlen(note);
+    const char *joint = at ? "; " : "";
+    if (end == part)
+        snprintf(note + at, size - at, "%s%s \"%s\" holds no number, so it is 0", joint, name,
+                 part);
+    else if (past_range)
+        snprintf(note + at, size - at, "%s%s \"%s\" lies past the 32-bit range, so it is %ld",
+                 joint, name, part, value);
+    else if (*end)
+        snprintf(note + at, size - at,
+                 "%s%s \"%s\" is read up to its first character that is no digit: %ld", joint, name,
+                 part, value);
+    else
+        snprintf(note + at, size - at, "%s%s \"%s\" is %ld", joint, name, part, value);
+}
+
+// How the text X|Y reads, a part at a time.
+static void NoteReading(char *note, size_t size, const char *text)
+{
+    note[0] = '\0';
+    char x[1024];
+    const char *bar = strchr(text, '|');
+    const size_t n = bar ? (size_t)(bar - text) : strlen(text);
+    snprintf(x, sizeof x, "%.*s", (int)n, text);
+    NotePart(note, size, "X", x);
+    if (bar) {
+        NotePart(note, size, "Y", bar + 1);
+    } else {
+        size_t at = strlen(note);
+        snprintf(note + at, size - at, "%sthere is no \"|\", so Y is 0", at ? "; " : "");
+    }
 }
 
 static long Width(const RECT &r)
@@ -135,20 +183,37 @@ void SayWhere(HWND keypad, const AskedPosition &asked)
                  Height(screen), on_owner ? " and on its owner window" : "");
     else if (on_owner)
         snprintf(centred, sizeof centred, "centred on its owner window");
+    const char *not_centred = "yet it is centred neither on the screen nor on its owner";
     if (!asked.set) {
-        printf("  no position was set: %s\n",
-               centred[0] ? centred : "yet it is centred neither on the screen nor on its owner");
+        printf("  no position was set: %s\n", centred[0] ? centred : not_centred);
         return;
     }
-    if (window.left == asked.x && window.top == asked.y) {
-        printf("  the position \"%s\" was used as given\n", asked.text);
-        return;
+    // The position as its text reads: where it says other than it is
+    // written ("abc" is 0|0), the outcome is told of the numbers read,
+    // and how they were read follows.
+    char read[32], subject[2048], note[2048] = "";
+    snprintf(read, sizeof read, "%ld|%ld", asked.x, asked.y);
+    const int as_written = strcmp(asked.text, read) == 0;
+    if (as_written) {
+        snprintf(subject, sizeof subject, "the position \"%s\"", asked.text);
+    } else {
+        snprintf(subject, sizeof subject, "the position \"%s\", read as %s,", asked.text, read);
+        NoteReading(note, sizeof note, asked.text);
     }
-    if (centred[0]) {
-        printf("  the position \"%s\" was not used: the keypad is %s\n", asked.text, centred);
-        return;
-    }
-    printf("  the position \"%s\" was moved: from %ld|%ld to %ld|%ld\n", asked.text, asked.x,
-           asked.y, window.left, window.top);
-    SayWhyMoved(keypad, window, asked.x, asked.y);
+    const int unplaced = asked.x == -1 || asked.y == -1;
+    const int at_asked = window.left == asked.x && window.top == asked.y;
+    const int moved = !unplaced && !at_asked && !centred[0];
+    if (unplaced)
+        printf("  %s was not used: a -1 leaves the keypad centred; %s%s\n", subject,
+               centred[0] ? "it is " : "", centred[0] ? centred : not_centred);
+    else if (at_asked)
+        printf("  %s was used as %s\n", subject, as_written ? "given" : "read");
+    else if (centred[0])
+        printf("  %s was not used: the keypad is %s\n", subject, centred);
+    else
+        printf("  %s was moved: from %s to %ld|%ld\n", subject, read, window.left, window.top);
+    if (note[0])
+        printf("  read so: %s\n", note);
+    if (moved)
+        SayWhyMoved(keypad, window, asked.x, asked.y);
 }

@@ -1,8 +1,9 @@
 // Where the open keypad stands, as its real window shows it: its window's
-// rectangle, and whether the position asked for was used as given, moved
-// (from where to where, and what the keys would have met there) or not set
-// at all. Read from the window, its keys and the monitors' work areas as
-// Windows reports them, never worked out from the placement's rule.
+// rectangle, and whether the position asked for was used as given (or as
+// its text reads, "abc" as 0|0), moved (from where to where, and what the
+// keys would have met there), left unused by a -1, or not set at all.
+// Read from the window, its keys and the monitors' work areas as Windows
+// reports them, never worked out from the placement's rule.
 #ifndef KEYVANE_DEMO_PLACED_H
 #define KEYVANE_DEMO_PLACED_H
 

@@ -1,18 +1,95 @@
 #!/usr/bin/env bash
 # Sets up what is missing, builds the plug-in and the benchmark, and prints
 # one table: each figure of the plug-in beside its baseline from the same
-# run, their ratio and its spread. Arguments go to the benchmark, e.g.
+# run, their ratio and its spread. The options go to the benchmark, e.g.
 #   scripts/bench.sh --samples 201 --opens 300
 # (by default the keypad rows take rounds until their intervals are narrow).
 # Under wine on a virtual X server, in the build's own prefix. The run is
-# ended, and fails, after KEYVANE_LIMIT seconds (long_run in
-# tests/limits.txt; by default it takes a few minutes); the prefix is made ready before, under its own limits.
+# ended, and fails, after KEYVANE_LIMIT seconds (300 by default). A wrong
+# command line is named before anything is set up or built.
 set -euo pipefail
+source "$(dirname "$0")/lib/usage.sh"
+start=$PWD
+
+usage() {
+    cat <<'EOF'
+usage: scripts/bench.sh [--samples N] [--calls N] [--opens N] [--presses N]
+                        [--control] [--plugin FILE] [--baseline FILE] [--minimal FILE]
+Sets up what is missing, builds Keyvane.FMX and the benchmark, runs it under
+wine on a virtual X screen and prints each figure of the plug-in beside its
+baseline from the same run, their ratio and its spread.
+
+  --samples N        samples of each call row (101; at most 4096)
+  --calls N          calls a sample (20000)
+  --opens N          rounds of keypad openings (by default, until the interval
+                     is narrow)
+  --presses N        key presses a side (by default, until the interval is
+                     narrow)
+  --control          a control run: the plug-in's side of the keypad rows opens
+                     the required calls' dialog too, showing the method's bias
+  --plugin FILE      measures this Keyvane.FMX instead of the one built
+  --baseline FILE    another baseline DLL than the one built
+  --minimal FILE     another minimal DLL than the one built
+  --help             this help
+  --version          the version
+
+Exits 0 when the run ended and each side did its work, 1 when a check or the
+run failed, 2 for a wrong command line. KEYVANE_LIMIT=SECONDS ends the run
+past that time (300).
+EOF
+}
+
+# Each option, checked here; the files are handed over by their Windows
+# paths once the build's prefix exists.
+args=()
+files=()
+while [ $# -gt 0 ]; do
+    case $1 in
+        -h | --help)
+            usage
+            exit 0
+            ;;
+        --version)
+            echo "bench.sh (Keyvane) $(sed -n 's/^project(Keyvane VERSION \([0-9.]*\).*/\1/p' \
+                "$(dirname "$0")/../CMakeLists.txt")"
+            exit 0
+            ;;
+        --control) args+=("$1") ;;
+        --samples | --calls | --opens | --presses)
+            [ $# -ge 2 ] || kv_usage_error "option '$1' needs a value (N)"
+            [[ $2 =~ ^[0-9]+$ ]] || kv_usage_error "option '$1': '$2' is not a whole number"
+            args+=("$1" "$2")
+            shift
+            ;;
+        --plugin | --baseline | --minimal)
+            [ $# -ge 2 ] || kv_usage_error "option '$1' needs a value (FILE)"
+            [ -f "$2" ] || kv_usage_error "$1 '$2': no such file"
+            files+=("$1" "$(cd "$(dirname "$2")" && pwd)/$(basename "$2")")
+            shift
+            ;;
+        -*) kv_usage_error "unknown option '$1'" ;;
+        *) kv_usage_error "unexpected argument '$1'" ;;
+    esac
+    shift
+done
+# The default run took 34 s on a machine shared with other builds; the
+# keypad rows take more rounds where the machine is noisier.
+limit=${KEYVANE_LIMIT:-300}
+[[ $limit =~ ^[1-9][0-9]*$ ]] || kv_usage_error "KEYVANE_LIMIT=\"$limit\": not a number of seconds"
+
+case ${KEYVANE_BUILD:-/} in /*) ;; *) export KEYVANE_BUILD=$start/$KEYVANE_BUILD ;; esac
 source "$(dirname "$0")/lib.sh"
 cd "$KV_ROOT"
-limit=$(kv_long_run_limit)
 kv_setup windows
 kv_build windows keyvane-bench
+for ((i = 0; i < ${#files[@]}; i += 2)); do
+    args+=("${files[i]}" "$(kv_winpath "${files[i + 1]}")")
+done
 WINEPREFIX=$KV_WINEPREFIX kv_wine_prepare
-WINEPREFIX=$KV_WINEPREFIX kv_step "$limit" "the benchmark (KEYVANE_LIMIT=$limit)" - \
-    "$KV_HEADLESS" "$KV_WINE" "$KV_BUILD_DIR/bin/keyvane-bench.exe" "$@"
+rc=0
+WINEPREFIX=$KV_WINEPREFIX timeout -k 5 "$limit" \
+    "$KV_HEADLESS" "$KV_WINE" "$KV_BUILD_DIR/bin/keyvane-bench.exe" "${args[@]}" || rc=$?
+if [ "$rc" -eq 124 ]; then
+    echo "bench.sh: the benchmark was still running after $limit s (KEYVANE_LIMIT) and was ended" >&2
+fi
+exit "$rc"

@@ -6,7 +6,8 @@
 # drive letter; a run with a wrong command line
 # exits 2 having printed nothing on stdout (no plug-in loaded, no keypad
 # opened), its first line on stderr naming the program and the argument.
-# Each run is bounded (demo_output.case), the whole too (demo_output).
+# Each run is ended past 30 s (a run takes 1 to 2 s, demo.sh's with its
+# build that has nothing to do about 4 s); CTest bounds the whole.
 #   demo_output.sh KEYVANE-DEMO.EXE
 # Needs DISPLAY (the virtual screen) and WINEPREFIX (the build's prefix);
 # ends that prefix's wine server when it is done. The demo loads the
@@ -24,13 +25,15 @@ fi
 source "$root/scripts/lib.sh"
 kv_wine_locale
 kv_wine_prepare
-kv_deadline "${KV_SECONDS[demo_output]}"
 
 # The runs start in a folder of the test's own, with a space and a letter
 # outside ASCII in a name below it: the screenshot is named from there.
 work=$(mktemp -d)
-kv_on_exit 'kv_wine_end; rm -rf "$work"'
+trap 'kv_wine_end; rm -rf "$work"' EXIT
+trap 'exit 1' INT TERM HUP
 cd "$work"
+# The folder each run starts in.
+from=$work
 shots="shot é dir"
 mkdir "$work/$shots"
 plugin=()
@@ -44,6 +47,8 @@ command=("$root/scripts/wine-run.sh" "$demo" "${plugin[@]}")
 read -r screenw screenh < <(kv_x xdotool getdisplaygeometry) ||
     { echo "FAIL the X screen's size: xdotool getdisplaygeometry failed"; exit 1; }
 corner="$((screenw - 100))|$((screenh - 100))"
+# The version, as the project declares it.
+version=$(sed -n 's/^project(Keyvane VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
 long_caption=$(printf 'x%.0s' {1..300})
 long_position=$(printf '1%.0s' {1..300})
 
@@ -83,7 +88,7 @@ check() {
 }
 
 # run NAME RC ARG... -- CHECK...: the command with those arguments (from
-# the test's folder); it must exit RC and pass each check, and every run the
+# the folder $from); it must exit RC and pass each check, and every run the
 # checks that hold for all.
 run() {
     name=$1
@@ -98,10 +103,9 @@ run() {
     runs=$((runs + 1))
     : >"$out"
     : >"$err"
-    kv_run_bounded "${KV_SECONDS[demo_output.case]}" - \
-        sh -c 'err=$1; shift; exec "$@" >>"$0" 2>"$err"' "$out" "$err" \
-        "${command[@]}" "${args[@]}"
-    [ "$KV_RC" = "$rc" ] || fail "expected exit $rc, got $KV_RC (124: still running after the case's limit)"
+    local seen=0
+    (cd "$from" && exec timeout -k 5 30 "${command[@]}" "${args[@]}" >>"$out" 2>"$err") || seen=$?
+    [ "$seen" = "$rc" ] || fail "expected exit $rc, got $seen (124: still running after 30 s, and ended)"
     # What every run's output must be.
     if grep -aq $'\r' "$out" "$err"; then fail "a line ends in CR"; fi
     iconv -f UTF-8 -t UTF-8 "$out" >/dev/null 2>&1 || fail "stdout is not UTF-8"
@@ -147,9 +151,33 @@ run "a position with keys past the screen's corner is moved" 0 --position "$corn
     "out:^  the position \"${corner/|/\\|}\" was moved: from ${corner/|/\\|} to " \
     "out:^  at ${corner/|/\\|} its window would lie on the monitor 0, 0 to $screenw, $screenh .*, [0-9]+ of its 16 keys outside the work area: past the monitor's right and bottom edge" \
     'no:used as given'
-run "a position with a -1 is not used: centred" 0 --position "200|-1" --keys "ESC" -- \
-    'out:^  the position "200\|-1" was not used: the keypad is centred on the screen' \
-    'no:moved|used as given'
+run "a position with a -1 for Y is not used: centred, and said why" 0 --position "200|-1" --keys "ESC" -- \
+    'out:^  the position "200\|-1" was not used: a -1 leaves the keypad centred; it is centred on the screen \(' \
+    'no:moved|used as'
+run "a position with a -1 for X is not used: centred, and said why" 0 --position "-1|300" --keys "ESC" -- \
+    'out:^  the position "-1\|300" was not used: a -1 leaves the keypad centred; it is centred on the screen \(' \
+    'no:moved|used as'
+# A position the plug-in reads other than it is written: the outcome is of
+# the numbers read, and how each part reads follows.
+run "a position that is no number is read as 0|0" 0 --position "abc" --keys "ESC" -- \
+    'out:^The keypad stands at 0\|0, ' \
+    'line:  the position "abc", read as 0|0, was used as read' \
+    'line:  read so: X "abc" holds no number, so it is 0; there is no "|", so Y is 0' \
+    'no:used as given'
+run "a position with a comma for the bar is read as X|0" 0 --position "120,80" --keys "ESC" -- \
+    'out:^The keypad stands at 120\|0, ' \
+    'line:  the position "120,80", read as 120|0, was used as read' \
+    'line:  read so: X "120,80" is read up to its first character that is no digit: 120; there is no "|", so Y is 0' \
+    'no:used as given'
+run "a position with blanks and a plus sign is read as its numbers" 0 --position " +120|80x" --keys "ESC" -- \
+    'out:^The keypad stands at 120\|80, ' \
+    'line:  the position " +120|80x", read as 120|80, was used as read' \
+    'line:  read so: X " +120" is 120; Y "80x" is read up to its first character that is no digit: 80' \
+    'no:used as given'
+run "a position past the 32-bit range is read at its end, then moved" 0 --position "99999999999|5" --keys "ESC" -- \
+    'out:^  the position "99999999999\|5", read as 2147483647\|5, was moved: from 2147483647\|5 to -?[0-9]+\|-?[0-9]+$' \
+    'line:  read so: X "99999999999" lies past the 32-bit range, so it is 2147483647' \
+    'no:used as'
 run "no position: centred" 0 --keys "ESC" -- \
     'out:^  no position was set: centred on the screen' \
     'no:moved|used as given'
@@ -168,7 +196,15 @@ fi
 run "an unknown key is named, with the keys there are" 2 --keys "1 X OK" -- \
     'err:^keyvane-demo: --keys "1 X OK": unknown key "X"$' \
     'errs:the keys are 0 1 2 3 4 5 6 7 8 9 \. <- \+ - OK ESC, in any case.*BS for <-'
-run "an unknown option is named" 2 --colour red -- "err:^keyvane-demo: unknown option '--colour'$"
+run "an unknown option is named, and where the usage is" 2 --colour red -- \
+    "err:^keyvane-demo: unknown option '--colour'$" "errline:Try 'keyvane-demo --help'."
+# demo.sh runs the demo host naming itself, so that a value the host
+# refuses sends the user to demo.sh's usage, which does not offer --shot.
+command=(env KEYVANE_DEMO_CALLER=demo.sh "${command[@]}")
+run "an unknown key is named, with the usage of the script that ran the demo" 2 --keys "1 X OK" -- \
+    'err:^keyvane-demo: --keys "1 X OK": unknown key "X"$' "errline:Try 'demo.sh --help'."
+command=("${command[@]:2}")
+run "the version is the project's" 0 --version -- "line:keyvane-demo (Keyvane) $version"
 run "a word that is no option is named" 2 red -- "err:^keyvane-demo: unexpected argument 'red'$"
 run "an option without its value is named" 2 --position -- \
     "err:^keyvane-demo: option '--position' needs a value \(X\|Y\)$"
@@ -188,6 +224,34 @@ run "demo.sh names a --plugin file that is not there" 2 --plugin "none.FMX" -- \
 run "demo.sh names --plugin without its file" 2 --keys "1 OK" --plugin -- \
     "err:^demo\.sh: option '--plugin' needs a value \(FILE\)$"
 run "demo.sh keeps --shot to itself" 2 --shot "x.bmp" -- "err:^demo\.sh: .*--shot is for keyvane-demo\.exe"
+run "demo.sh names an unknown option, and where its usage is" 2 --bogus -- \
+    "err:^demo\.sh: unknown option '--bogus'$" "errline:Try 'demo.sh --help'."
+run "demo.sh names --caption followed by another option" 2 --caption --keys "1 OK" -- \
+    "err:^demo\.sh: option '--caption' needs a value \(TEXT\)$"
+run "demo.sh --version is the project's" 0 --version -- "line:demo.sh (Keyvane) $version"
+run "demo.sh --help offers only what it takes" 0 --help -- \
+    'out:^usage: scripts/demo\.sh ' 'out:^  --position X\|Y' 'no:--shot'
+
+# demo.sh run for real, building this tree as it is configured: the
+# screenshot's path it prints is one that exists from the folder it was run
+# in, below this tree (a relative path) or outside it.
+export KEYVANE_BUILD
+KEYVANE_BUILD=$(cd "$(dirname "$demo")/.." && pwd)
+mkdir "$work/elsewhere"
+for from in "$work/elsewhere" "$(dirname "$KEYVANE_BUILD")"; do
+    where="a folder outside the tree"
+    [ "$from" != "$(dirname "$KEYVANE_BUILD")" ] || where="the tree's parent folder"
+    run "demo.sh run from $where names its screenshot" 0 --keys "1 OK" -- \
+        'out:^The screenshot as PNG: .*keypad\.png$'
+    shot=$(sed -n 's/^The screenshot as PNG: //p' "$out")
+    name="the screenshot demo.sh names, from $where"
+    if [ -n "$shot" ] && (cd "$from" && [ "$(head -c 4 "$shot" 2>/dev/null | tail -c 3)" = PNG ]); then
+        echo "ok   $name: $shot"
+    else
+        fail "no PNG at \"$shot\" from $from"
+    fi
+done
+from=$work
 
 [ "$runs" -gt 0 ] || fail "no run"
 if [ "$failed" -eq 0 ]; then
