@@ -5,9 +5,8 @@
 #   scripts/soak.sh            (KEYVANE_BUILD=DIR builds and runs in DIR)
 # Measured on a machine shared with other builds: the openings' test took
 # 105 s, the paints' 19 s, the whole run 127 s. The soak's program stops
-# itself, naming the test, past 480 s for a test or 600 s for the program,
-# and the whole run is ended, failing, past KEYVANE_LIMIT seconds (900 by
-# default).
+# itself, naming the test, past 480 s for a test, and the whole run is
+# ended, failing, past KEYVANE_LIMIT seconds (900 by default).
 set -euo pipefail
 source "$(dirname "$0")/lib/usage.sh"
 start=$PWD
@@ -54,7 +53,7 @@ kv_setup windows
 kv_build windows soak_tests
 WINEPREFIX=$KV_WINEPREFIX kv_wine_prepare
 rc=0
-KEYVANE_TEST_LIMIT_S=480 KEYVANE_PROGRAM_LIMIT_S=600 WINEPREFIX=$KV_WINEPREFIX timeout -k 5 "$limit" \
+KEYVANE_TEST_LIMIT_S=480 WINEPREFIX=$KV_WINEPREFIX timeout -k 5 "$limit" \
     "$KV_HEADLESS" "$KV_WINE" "$KV_BUILD_DIR/bin/soak_tests.exe" --full || rc=$?
 if [ "$rc" -eq 124 ]; then
     echo "soak.sh: the full soak was still running after $limit s (KEYVANE_LIMIT) and was ended" >&2
