@@ -154,7 +154,8 @@ int HostSend(const HostRequest &request, HostAnswer *answer, FMExternCallStruct 
     answer->record_changed_at = answer->record_last_changed_at = kRecordKept;
     int32_t index = HostFunctionIndex(request.function);
     if (index < 0) {
-        fprintf(stderr, "the plug-in has no external function named \"%s\"\n", request.function);
+        fprintf(stderr, "%s names no external function \"%s\"\n", kHostFunctionSource,
+                request.function);
         return 0;
     }
     FMHandle parameter = HostNewHandle(request.parameter, request.size);

@@ -48,7 +48,7 @@ const char *KeypadKeyLabel(int id)
     return "?";
 }
 
-static char KeyCharacter(int id)
+char KeypadKeyCharacter(int id)
 {
     for (const KeypadKey &k : kKeypadKeys) {
         if (k.id == id)
@@ -73,7 +73,7 @@ KeypadKeyEffect KeypadKeyOn(int id, const char *working)
     size_t n = strnlen(working, kKeypadWorkingLength);
     memcpy(t, working, n);
     t[n] = '\0';
-    char key = KeyCharacter(id);
+    char key = KeypadKeyCharacter(id);
     switch (key) {
     case 0:
         break;

@@ -41,6 +41,8 @@ struct KeypadKey {
     const char *label; // as the key is labelled; backspace is "<-"
     int id;
 };
+// In the order 0 to 9, ".", backspace, "+", "-", OK, ESC: the fuzz target
+// of the keys picks a key from its input by its place here.
 enum { kKeypadKeyCount = 16 };
 extern const KeypadKey kKeypadKeys[kKeypadKeyCount];
 
@@ -51,6 +53,9 @@ int KeypadKeyId(char key);
 int KeypadKeyIdByLabel(const char *label);
 // The label of the key with this id; "?" for an id no key carries.
 const char *KeypadKeyLabel(int id);
+// The character the tests script the key with this id by; 0 for an id no
+// key carries.
+char KeypadKeyCharacter(int id);
 
 // The keypad's editing: digits append, "." only where the entry has none,
 // "<-" takes the last character away, "+" and "-" put one sign in front and

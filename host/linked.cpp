@@ -16,12 +16,21 @@ void *HostInstance(void)
     return NULL;
 }
 
+// The names by index, a gap where the plug-in has no function: a function
+// added to the plug-in is added here too.
+static const char *const kNames[] = {"Kvan_Version", NULL, "Kvan_Numpad", "Kvan_Position",
+                                     "Kvan_SetCaption"};
+
+const char kHostFunctionSource[] = "host/linked.cpp";
+
+int32_t HostFunctionSlots(void)
+{
+    return (int32_t)(sizeof kNames / sizeof kNames[0]);
+}
+
 int HostFunctionName(int32_t index, char *name, int size)
 {
-    static const char *const kNames[] = {"Kvan_Version", NULL, "Kvan_Numpad", "Kvan_Position",
-                                         "Kvan_SetCaption"};
-    if (index < 0 || index >= (int32_t)(sizeof kNames / sizeof kNames[0]) ||
-        kNames[index] == NULL || size <= 0)
+    if (index < 0 || index >= HostFunctionSlots() || kNames[index] == NULL || size <= 0)
         return 0;
     size_t n = strlen(kNames[index]);
     if (n > (size_t)size - 1)

@@ -100,6 +100,18 @@ int HostFunctionName(int32_t index, char *name, int size)
     return LoadStringA(plugin_module, (UINT)(kFirstFunctionString + index), name, size);
 }
 
+const char kHostFunctionSource[] = "the plug-in's string table";
+
+int32_t HostFunctionSlots(void)
+{
+    char name[2];
+    for (int32_t i = kMostFunctions; i > 0; i--) {
+        if (HostFunctionName(i - 1, name, (int)sizeof name) > 0)
+            return i;
+    }
+    return 0;
+}
+
 static LONG CALLBACK FaultCatcher(EXCEPTION_POINTERS *info)
 {
     DWORD code = info->ExceptionRecord->ExceptionCode;

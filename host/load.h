@@ -30,6 +30,13 @@ enum {
 // The name of the external function with this index, NUL-terminated in
 // name; its length, 0 when the plug-in has none.
 int HostFunctionName(int32_t index, char *name, int size);
+// The number of indexes the functions take, the last one's plus one: the
+// indexes a list of every function, gaps included, runs through.
+int32_t HostFunctionSlots(void);
+// Where the host's names of the functions come from, for a failure to
+// name: natively the list in host/linked.cpp, on Windows the plug-in's
+// string table.
+extern const char kHostFunctionSource[];
 
 #if defined(_WIN32)
 // A file's path: wide, for the calls that open the file, so that a folder's

@@ -2,6 +2,7 @@
 // Display is the recording double. The shared state carries over from one
 // input to the next, as it does while the host keeps the library loaded.
 #include "fuzzcheck.h"
+#include "load.h"
 #include "plugin.h"
 #include "projectversion.h"
 
@@ -13,7 +14,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (kind >= 0x80)
         kind = (kind & 1) ? kFMCallExternal : kFMCallInit;
     uint8_t pick = in.Byte();
-    uint32_t id = pick < 0xF0 ? pick % 6u : in.Word();
+    // Every index the functions take, and the one after them.
+    static const uint32_t kIndexes = (uint32_t)HostFunctionSlots() + 1;
+    uint32_t id = pick < 0xF0 ? pick % kIndexes : in.Word();
     kv::HostTreatment treatment = kv::ReadTreatment(in);
     int fail = treatment.fail;
     int16_t host_version = (int16_t)(in.Byte() | in.Byte() << 8);
@@ -96,6 +99,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         }
         memcpy(expected.thecaption, after.thecaption, sizeof expected.thecaption);
     } else {
+        char name[kAnswerSize];
+        FUZZ_CHECK(kind != kFMCallExternal || id >= (uint32_t)kMostFunctions ||
+                       HostFunctionName((int32_t)id, name, (int)sizeof name) == 0,
+                   "function %u (\"%s\") is in %s but has no oracle: add one to "
+                   "tests/fuzz/fuzz_dispatch.cpp",
+                   id, name, kHostFunctionSource);
         FUZZ_CHECK(callbacks == 0, "kind %u, function %u: %d callbacks", kind, id, callbacks);
         FUZZ_CHECK(answer == "HOST", "kind %u, function %u: result became \"%s\"", kind, id,
                    kv::Printable(answer).c_str());

@@ -5,11 +5,9 @@
 // what each key must show and answer; the entry's invariants and the
 // plug-in's own buffers are checked after every key.
 #include "fuzzcheck.h"
-#include "keyids.h"
 #include "keypad.h"
 #include "keys.h"
 #include "plugin.h"
-#include "resource.h"
 
 #include <vector>
 
@@ -20,7 +18,7 @@ static std::string ValueAfter(unsigned short id, const std::string &t,
                               const KeypadKeyEffect &effect)
 {
     bool sign_in_front =
-        (id == IDC_KEYPLUS || id == IDC_KEYMINUS) && (t.empty() || (t[0] != '+' && t[0] != '-'));
+        (id == kKeyPlus || id == kKeyMinus) && (t.empty() || (t[0] != '+' && t[0] != '-'));
     return effect.shows && !effect.ends && !sign_in_front ? effect.shown : t;
 }
 
@@ -91,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         uint8_t b = in.Byte();
         unsigned short id;
         if (b < 0xE0 || in.Left() < 2) {
-            id = kv::kKeyIds[b % kv::kKeyIdCount];
+            id = (unsigned short)kKeypadKeys[b % kKeypadKeyCount].id;
         } else {
             id = (unsigned short)(in.Byte() | in.Byte() << 8);
         }
@@ -147,12 +145,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                    kv::Printable(value).c_str());
         CheckEntry(display);
 
-        if (id == IDC_KEYOK) {
+        if (id == kKeyOk) {
             FUZZ_CHECK(strcmp(want.answer, mystore) == 0,
                        "OK on \"%s\": expected mystore to hold \"%s\", got \"%s\"",
                        kv::Printable(t).c_str(), kv::Printable(want.answer).c_str(),
                        kv::Printable(mystore).c_str());
-        } else if (id == IDC_KEYESC) {
+        } else if (id == kKeyEsc) {
             FUZZ_CHECK(AllZero(mystore, sizeof mystore), "ESC: mystore is not all zero bytes");
         } else {
             FUZZ_CHECK(AllZero(mystore, sizeof mystore),

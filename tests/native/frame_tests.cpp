@@ -4,9 +4,11 @@
 #include <string.h>
 
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "load.h"
 #include "plugin.h"
 #include "pluginstate.h"
 #include "position.h"
@@ -352,13 +354,31 @@ TEST_F(FrameTest, OnlyFunctionTwoReachesDisplayWithItsHandles)
     }
 }
 
+// Every index the host's list of functions (host/linked.cpp) names no
+// function for, up to the most the host looks at, and some far past them.
+std::vector<uint32_t> IndexesOfNoFunction()
+{
+    std::vector<uint32_t> ids;
+    char name[kAnswerSize];
+    for (int32_t i = 0; i < kMostFunctions; i++) {
+        if (HostFunctionName(i, name, (int)sizeof name) == 0)
+            ids.push_back((uint32_t)i);
+    }
+    for (uint32_t id : {0x100u, 0x102u, 0x10002u, 0x7FFFFFFFu, 0x80000000u, 0x80000002u,
+                        0xFFFFFFFEu, 0xFFFFFFFFu})
+        ids.push_back(id);
+    return ids;
+}
+
+// (A function that the plug-in answers but host/linked.cpp does not name
+// fails here, naming that file.)
 TEST_F(FrameTest, UnknownFunctionIndexesDoNothing)
 {
-    const uint32_t ids[] = {1,          5,          6,          7,         144,
-                            146,        0x100,      0x102,      0x10002,   0x7FFFFFFF,
-                            0x80000000, 0x80000002, 0xFFFFFFFE, 0xFFFFFFFF};
     memcpy(thecaption, "caption", 8);
-    for (uint32_t id : ids) {
+    for (uint32_t id : IndexesOfNoFunction()) {
+        SCOPED_TRACE("function " + std::to_string(id) + ", which " + kHostFunctionSource +
+                     " names no function for: if the plug-in has one there, add its name to " +
+                     kHostFunctionSource);
         FMHandle p = kv::NewText("120|80");
         FMHandle r = kv::NewText("HOST");
         FMExternCallStruct record;
@@ -394,7 +414,9 @@ TEST_F(FrameTest, OtherRequestKindsChangeNothingButTheRecordPointer)
     for (unsigned kind = 0; kind <= 255; kind++) {
         if (kind == kFMCallInit || kind == kFMCallExternal)
             continue;
-        for (uint32_t id : {kFnVersion, kFnNumpad, kFnPosition, kFnSetCaption}) {
+        // Every index the functions take, the gap among them and the one
+        // after them.
+        for (uint32_t id = 0; id <= (uint32_t)HostFunctionSlots(); id++) {
             FMExternCallStruct record;
             HostRecord(&record, (unsigned char)kind, id, p, (intptr_t)r);
             FMExternCallStruct sent = record;

@@ -7,11 +7,11 @@
 
 #include <gtest/gtest.h>
 
-#include "keyids.h"
+#include "keyedits.h"
 #include "keypad.h"
+#include "keys.h"
 #include "plugin.h"
 #include "pluginstate.h"
-#include "resource.h"
 
 namespace {
 
@@ -40,65 +40,25 @@ protected:
     }
 };
 
-enum StoreAfter { kStoreKept, kStoreText, kStoreZeroed };
-
-struct EditCase {
-    const char *before;
-    unsigned short key;
-    const char *shown; // nullptr: the display stays as it is
-    const char *value; // thevalue's text afterwards
-    bool ends;
-    StoreAfter store;
-    const char *stored; // mystore's text for kStoreText
-};
-
-const EditCase kEdits[] = {
-    {"", IDC_KEY7, "7", "7", false, kStoreKept, nullptr},
-    {"0", IDC_KEY0, "00", "00", false, kStoreKept, nullptr},
-    {"-", IDC_KEY5, "-5", "-5", false, kStoreKept, nullptr},
-    {".", IDC_KEY3, ".3", ".3", false, kStoreKept, nullptr},
-    {"12", IDC_KEY9, "129", "129", false, kStoreKept, nullptr},
-    {"", IDC_KEYPOINT, ".", ".", false, kStoreKept, nullptr},
-    {"12", IDC_KEYPOINT, "12.", "12.", false, kStoreKept, nullptr},
-    {"1.5", IDC_KEYPOINT, nullptr, "1.5", false, kStoreKept, nullptr},
-    {"12.", IDC_KEYPOINT, nullptr, "12.", false, kStoreKept, nullptr},
-    {"+", IDC_KEYPOINT, "+.", "+.", false, kStoreKept, nullptr},
-    {".", IDC_KEYPOINT, nullptr, ".", false, kStoreKept, nullptr},
-    {"-.5", IDC_KEYPOINT, nullptr, "-.5", false, kStoreKept, nullptr},
-    {"12.", IDC_KEYBACK, "12", "12", false, kStoreKept, nullptr},
-    {"-", IDC_KEYBACK, "", "", false, kStoreKept, nullptr},
-    {"", IDC_KEYBACK, "", "", false, kStoreKept, nullptr},
-    {"", IDC_KEYPLUS, "+", "", false, kStoreKept, nullptr},
-    {"12", IDC_KEYPLUS, "+12", "12", false, kStoreKept, nullptr},
-    {"-12", IDC_KEYPLUS, "+12", "+12", false, kStoreKept, nullptr},
-    {"+12", IDC_KEYPLUS, nullptr, "+12", false, kStoreKept, nullptr},
-    {"+", IDC_KEYPLUS, nullptr, "+", false, kStoreKept, nullptr},
-    {".", IDC_KEYPLUS, "+.", ".", false, kStoreKept, nullptr},
-    {"-", IDC_KEYPLUS, "+", "+", false, kStoreKept, nullptr},
-    {"", IDC_KEYMINUS, "-", "", false, kStoreKept, nullptr},
-    {"12", IDC_KEYMINUS, "-12", "12", false, kStoreKept, nullptr},
-    {"+12", IDC_KEYMINUS, "-12", "-12", false, kStoreKept, nullptr},
-    {"-12", IDC_KEYMINUS, nullptr, "-12", false, kStoreKept, nullptr},
-    {"0.5", IDC_KEYMINUS, "-0.5", "0.5", false, kStoreKept, nullptr},
-    {"+", IDC_KEYMINUS, "-", "-", false, kStoreKept, nullptr},
-    {"-", IDC_KEYOK, "", "-", true, kStoreText, "-"},
-    {"", IDC_KEYOK, "", "", true, kStoreText, ""},
-    {"12.", IDC_KEYOK, "", "12.", true, kStoreText, "12."},
-    {"-0.25", IDC_KEYOK, "", "-0.25", true, kStoreText, "-0.25"},
-    {"123", IDC_KEYESC, "", "123", true, kStoreZeroed, nullptr},
-    {"", IDC_KEYESC, "", "", true, kStoreZeroed, nullptr},
-};
+// The working text as the dialog would set it after reading the display,
+// cut to 255 characters.
+std::string ReadBack(const std::string &display)
+{
+    return display.substr(0, 255);
+}
 
 TEST_F(KeypadTest, EachKeyEditsTheWorkingTextByItsRule)
 {
-    for (const EditCase &c : kEdits) {
-        SCOPED_TRACE(std::string("before \"") + c.before + "\", key " + std::to_string(c.key));
+    for (const kv::KeyEdit &c : kv::kKeyEdits) {
+        SCOPED_TRACE(std::string("before \"") + c.before + "\", key '" + c.key + "'");
+        int id = KeypadKeyId(c.key);
+        ASSERT_NE(0, id) << "keys.h has no key '" << c.key << "'";
         SetValue(c.before);
         MarkStore();
         char shown[kKeyShownSize];
         memset(shown, 0x5A, sizeof shown);
 
-        int r = applykey(c.key, shown);
+        int r = applykey((unsigned short)id, shown);
 
         if (c.shown) {
             ASSERT_TRUE(r & kKeyShows)
@@ -110,24 +70,49 @@ TEST_F(KeypadTest, EachKeyEditsTheWorkingTextByItsRule)
             EXPECT_FALSE(r & kKeyShows) << "expected no text to show, got \""
                                         << std::string(shown, strnlen(shown, sizeof shown)) << "\"";
         }
-        EXPECT_EQ(c.ends, (r & kKeyEnds) != 0) << "dialog ends";
-        EXPECT_STREQ(c.value, thevalue) << "thevalue afterwards";
+        EXPECT_EQ(kv::KeyEnds(c.key), (r & kKeyEnds) != 0) << "dialog ends";
+        EXPECT_STREQ(c.working, thevalue) << "thevalue afterwards";
 
-        switch (c.store) {
-        case kStoreKept:
-            EXPECT_STREQ(kStoreMark, mystore) << "mystore must be left alone";
-            break;
-        case kStoreText:
-            EXPECT_STREQ(c.stored, mystore) << "committed text in mystore";
-            break;
-        case kStoreZeroed:
+        if (c.key == 'K') {
+            EXPECT_STREQ(c.answer, mystore) << "committed text in mystore";
+        } else if (c.key == 'E') {
             for (size_t i = 0; i < sizeof mystore; i++) {
                 ASSERT_EQ(0, mystore[i]) << "mystore[" << i << "] after ESC";
             }
-            break;
+        } else {
+            EXPECT_STREQ(kStoreMark, mystore) << "mystore must be left alone";
         }
         EXPECT_EQ("", kv::SignBufferFault(myplus, sizeof myplus, '+')) << "myplus afterwards";
         EXPECT_EQ("", kv::SignBufferFault(myminus, sizeof myminus, '-')) << "myminus afterwards";
+
+        // A key that goes on, then OK on the display it left.
+        if (kv::KeyEnds(c.key))
+            continue;
+        SetValue(ReadBack(c.shown ? c.shown : c.before));
+        MarkStore();
+        r = applykey((unsigned short)kKeyOk, shown);
+        EXPECT_TRUE(r & kKeyEnds) << "OK after the key must end the dialog";
+        EXPECT_STREQ(c.answer, mystore) << "committed text after OK";
+    }
+}
+
+// The host's model of the editing (keys.h), which the demo and the fuzz
+// target of the keys check the plug-in by, agrees with each row.
+TEST_F(KeypadTest, TheHostsModelAgreesWithEachEditRow)
+{
+    for (const kv::KeyEdit &c : kv::kKeyEdits) {
+        SCOPED_TRACE(std::string("before \"") + c.before + "\", key '" + c.key + "'");
+        std::string keys = std::string(c.before) + c.key;
+        KeypadEntry model;
+        KeypadEntryOpen(&model);
+        for (char key : keys)
+            KeypadEntryPress(&model, KeypadKeyId(key));
+        EXPECT_EQ(c.shown ? c.shown : c.before, std::string(model.display))
+            << "the model's display";
+        if (!kv::KeyEnds(c.key))
+            KeypadEntryPress(&model, kKeyOk);
+        EXPECT_TRUE(model.ended) << "the model's keypad did not end";
+        EXPECT_EQ(c.answer, std::string(model.answer)) << "the model's answer";
     }
 }
 
@@ -137,13 +122,13 @@ TEST_F(KeypadTest, SignBuffersComeBackAsTheLoneSignAfterLongTexts)
 {
     const size_t lengths[] = {0, 1, 2, 100, 254, 255};
     for (size_t n : lengths) {
-        for (unsigned short key : {IDC_KEYPLUS, IDC_KEYMINUS}) {
+        for (unsigned short key : {kKeyPlus, kKeyMinus}) {
             SCOPED_TRACE("length " + std::to_string(n) + ", key " + std::to_string(key));
             std::string text(n, '8');
             SetValue(text);
             char shown[kKeyShownSize];
             int r = applykey(key, shown);
-            char sign = key == IDC_KEYPLUS ? '+' : '-';
+            char sign = key == kKeyPlus ? '+' : '-';
             ASSERT_TRUE(r & kKeyShows) << "expected a signed text to show";
             EXPECT_EQ(std::string(1, sign) + text, std::string(shown))
                 << "shown text (" << strlen(shown) << " characters)";
@@ -164,13 +149,13 @@ TEST_F(KeypadTest, FullWorkingTextStaysInsideItsBuffer)
         std::string shown;
         std::string value;
     } cases[] = {
-        {IDC_KEY1, true, full, full}, // a digit on a full text keeps it and shows it
-        {IDC_KEY0, true, full, full},
-        {IDC_KEYPOINT, false, "", full},
-        {IDC_KEYBACK, true, full.substr(0, 254), full.substr(0, 254)},
-        {IDC_KEYPLUS, true, "+" + full, full},
-        {IDC_KEYMINUS, true, "-" + full, full},
-        {IDC_KEYOK, true, "", full},
+        {kKey1, true, full, full}, // a digit on a full text keeps it and shows it
+        {kKey0, true, full, full},
+        {kKeyPoint, false, "", full},
+        {kKeyBack, true, full.substr(0, 254), full.substr(0, 254)},
+        {kKeyPlus, true, "+" + full, full},
+        {kKeyMinus, true, "-" + full, full},
+        {kKeyOk, true, "", full},
     };
     for (const LimitCase &c : cases) {
         SCOPED_TRACE("key " + std::to_string(c.key));
@@ -197,13 +182,13 @@ TEST_F(KeypadTest, SignedFullTextIsCommittedAsItsFirst255Characters)
     const std::string full(255, '6');
     SetValue(full);
     char shown[kKeyShownSize];
-    ASSERT_TRUE(applykey(IDC_KEYMINUS, shown) & kKeyShows);
+    ASSERT_TRUE(applykey(kKeyMinus, shown) & kKeyShows);
     std::string display(shown);
     ASSERT_EQ(256u, display.size()) << "expected 256 characters shown";
 
     SetValue(display.substr(0, 255));
     MarkStore();
-    int r = applykey(IDC_KEYOK, shown);
+    int r = applykey(kKeyOk, shown);
     EXPECT_TRUE(r & kKeyEnds) << "OK must end the dialog";
     EXPECT_EQ("-" + full.substr(0, 254), std::string(mystore)) << "committed text";
 }
@@ -220,7 +205,7 @@ TEST_F(KeypadTest, IdsThatNoKeyCarriesChangeNothing)
     const kv::PluginState before = kv::ReadPluginState();
     int faults = 0;
     for (unsigned id = 0; id <= 0xFFFF && faults < 5; id++) {
-        if (kv::IsKeyId(id))
+        if (KeypadKeyCharacter((int)id) != 0)
             continue;
         char shown[kKeyShownSize];
         int r = applykey((unsigned short)id, shown);
@@ -248,22 +233,22 @@ TEST_F(KeypadTest, EveryIdIsRoutedAsItsKeyRequires)
         unsigned short id;
         int flags;
     } routes[] = {
-        {IDC_KEY0, digit},
-        {IDC_KEY1, digit},
-        {IDC_KEY2, digit},
-        {IDC_KEY3, digit},
-        {IDC_KEY4, digit},
-        {IDC_KEY5, digit},
-        {IDC_KEY6, digit},
-        {IDC_KEY7, digit},
-        {IDC_KEY8, digit},
-        {IDC_KEY9, digit},
-        {IDC_KEYPOINT, digit},
-        {IDC_KEYBACK, digit},
-        {IDC_KEYPLUS, sign},
-        {IDC_KEYMINUS, sign},
-        {IDC_KEYOK, sign},
-        {IDC_KEYESC, kRouteKey},
+        {kKey0, digit},
+        {kKey1, digit},
+        {kKey2, digit},
+        {kKey3, digit},
+        {kKey4, digit},
+        {kKey5, digit},
+        {kKey6, digit},
+        {kKey7, digit},
+        {kKey8, digit},
+        {kKey9, digit},
+        {kKeyPoint, digit},
+        {kKeyBack, digit},
+        {kKeyPlus, sign},
+        {kKeyMinus, sign},
+        {kKeyOk, sign},
+        {kKeyEsc, kRouteKey},
     };
     // clang-format on
     for (const Route &r : routes) {
@@ -271,7 +256,7 @@ TEST_F(KeypadTest, EveryIdIsRoutedAsItsKeyRequires)
     }
     int faults = 0;
     for (unsigned id = 0; id <= 0xFFFF && faults < 5; id++) {
-        if (kv::IsKeyId(id))
+        if (KeypadKeyCharacter((int)id) != 0)
             continue;
         int flags = keyroute((unsigned short)id);
         if (flags != 0) {

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "fmhost.h"
+#include "keyedits.h"
 #include "keypaddriver.h"
 #include "keypadtext.h"
 #include "keys.h"
@@ -189,59 +190,13 @@ TEST_F(Keypad, OpensEmptyWithTheHiddenFocusHolderFocusedAndOwnedByTheActiveWindo
     EXPECT_EQ(0, answer.size) << "OK on the empty display: answer " << kv::Quoted(answer.bytes);
 }
 
-// Each row starts from an empty display, reaches "before" by pressing its
-// characters as keys, then presses the key. '<' is backspace, 'K' OK, 'E'
-// ESC. NOSHOW: the key sets nothing, and the display keeps "before". The
-// answer is what Kvan_Numpad returns: for keys that do not end the keypad,
-// after OK is pressed next.
-const char *const kNoshow = NULL;
-struct EditCase {
-    const char *before;
-    char key;
-    const char *shown;
-    const char *answer;
-};
-// clang-format off
-const EditCase kEditCases[] = {
-    {"", '7', "7", "7"},
-    {"0", '0', "00", "00"},
-    {"-", '5', "-5", "-5"},
-    {"12.", '5', "12.5", "12.5"},
-    {"", '.', ".", "."},
-    {"12", '.', "12.", "12."},
-    {"1.5", '.', kNoshow, "1.5"},
-    {"+", '.', "+.", "+."},
-    {"12.", '<', "12", "12"},
-    {"-", '<', "", ""},
-    {"", '<', "", ""},
-    {"", '+', "+", "+"},
-    {"12", '+', "+12", "+12"},
-    {"-12", '+', "+12", "+12"},
-    {"-", '+', "+", "+"},
-    {"+12", '+', kNoshow, "+12"},
-    {".", '+', "+.", "+."},
-    {"", '-', "-", "-"},
-    {"12", '-', "-12", "-12"},
-    {"+12", '-', "-12", "-12"},
-    {"+", '-', "-", "-"},
-    {"-12", '-', kNoshow, "-12"},
-    {"-", 'K', "", "-"},
-    {".", 'K', "", "."},
-    {"", 'K', "", ""},
-    {"-12.5", 'K', "", "-12.5"},
-    {"12.5", 'E', "", ""},
-    {"", 'E', "", ""},
-};
-// clang-format on
-
-bool EndsKeypad(char key)
-{
-    return key == 'K' || key == 'E';
-}
-
+// Each row of the shared table of key editing starts from an empty
+// display, reaches "before" by pressing its characters as keys, then
+// presses the key. (That the host's model of the editing agrees with the
+// rows is the native keypad tests'.)
 TEST_F(Keypad, KeysEditTheRealDisplay)
 {
-    for (const EditCase &c : kEditCases) {
+    for (const kv::KeyEdit &c : kv::kKeyEdits) {
         SCOPED_TRACE(std::string("before \"") + c.before + "\", key '" + c.key + "'");
         Answer answer = Numpad(kKeypadEndedByScript, [&](HWND keypad, int) {
             PressKeys(keypad, c.before);
@@ -253,7 +208,7 @@ TEST_F(Keypad, KeysEditTheRealDisplay)
             EXPECT_EQ(expected, kv::DisplayText(keypad))
                 << "display: got " << kv::Quoted(kv::DisplayText(keypad));
             EXPECT_EQ(c.shown ? 1 : 0, display_sets) << "times the key set the display";
-            if (EndsKeypad(c.key)) {
+            if (kv::KeyEnds(c.key)) {
                 EXPECT_FALSE(IsWindowVisible(keypad)) << "the key did not end the keypad";
                 return 0;
             }
@@ -269,15 +224,6 @@ TEST_F(Keypad, KeysEditTheRealDisplay)
         EXPECT_EQ(std::string(c.answer), answer.bytes)
             << "answer: got " << kv::Quoted(answer.bytes);
         EXPECT_EQ((int32_t)strlen(c.answer), answer.size) << "result handle size";
-        // The host's model of the editing, which the demo checks its keys
-        // by, agrees with the row.
-        KeypadEntry model = Modelled(std::string(c.before) + c.key);
-        EXPECT_EQ(c.shown ? c.shown : c.before, std::string(model.display))
-            << "the model's display";
-        if (!EndsKeypad(c.key))
-            model = Modelled(std::string(c.before) + c.key + 'K');
-        EXPECT_TRUE(model.ended) << "the model's keypad did not end";
-        EXPECT_EQ(c.answer, std::string(model.answer)) << "the model's answer";
     }
 }
 

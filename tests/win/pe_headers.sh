@@ -129,7 +129,9 @@ fi
 # The resource section, exact, decoded one field a line by resources.py:
 # every resource's fields (the strings, the keypad's template and each of
 # its controls, the version block), the directories and the data entries,
-# and any byte it does not understand or that is left over. What the
+# and any byte it does not understand or that is left over; and the
+# SHA-256 of each resource's data and of the directory tables, so that a
+# changed byte fails even where the decoder misreads it. What the
 # version decides is @VERSION@ there (frame_tests_version checks it). A
 # difference names the resource and the field, recorded and built.
 decoder=$(dirname "$0")/resources.py
@@ -137,7 +139,7 @@ if [ -n "$record" ]; then
     decoded=$(python3 "$decoder" decode "$file") || { echo "pe_headers.sh: $file: nothing recorded" >&2; exit 1; }
     {
         echo "# The resource section of Keyvane.FMX, decoded by tests/win/resources.py:"
-        echo "# one field a line; @VERSION@ is what the version decides, which"
+        echo "# one field a line, and each resource's SHA-256; @VERSION@ is what the version decides, which"
         echo "# frame_tests_version checks. Record it again from the checkout's root:"
         echo "#   tests/win/pe_headers.sh build/windows/bin/Keyvane.FMX --record-resources tests/win/resources.expected"
         echo "$decoded"

@@ -15,10 +15,16 @@ lengths that follow from them) is written as @VERSION@: frame_tests_version
 checks those field by field, and the lengths here are checked against the
 values they measure instead.
 
+Beside the decoded fields, each resource's data has a line of its SHA-256
+(the version block's without the version's own bytes) and so have the
+directory tables: a changed byte fails the comparison even where the
+decoder would read past it.
+
 A line is "WHERE FIELD: VALUE"; the comparison matches lines by what comes
 before the first ": ", a control's "(id N)" aside, and names each field
 that changed with its recorded and built values.
 """
+import hashlib
 import os
 import re
 import shlex
@@ -89,6 +95,8 @@ class Decoder:
         self.rva = rva
         self.used = bytearray(len(data))
         self.lines = []
+        # The version's own bytes in the version block, (start, end).
+        self.version_spans = []
 
     def line(self, where, field, value):
         self.lines.append("%s %s: %s" % (where, field, value))
@@ -159,10 +167,20 @@ class Decoder:
         # end of the part before it rounded up to 8, as both linkers lay
         # them out: a block that grows moves the later ones, which is no
         # change of theirs.
+        if resources:
+            first_entry = min(entry_at for _, _, _, entry_at in resources)
+            self.line("directory", "tables' sha256", hashlib.sha256(self.data[:first_entry]).hexdigest())
         entries = [self.unpack("IIII", entry_at, "data entry") for _, _, _, entry_at in resources]
         previous_end = max(i for i, used in enumerate(self.used) if used) + 1
+        gaps = hashlib.sha256()
         for (type_id, where, language, entry_at), entry in zip(resources, entries):
+            at = entry[0] - self.rva
+            gaps.update(self.data[previous_end:max(previous_end, at)] + b"|")
             previous_end = self.resource(type_id, where, language, entry_at, entry, previous_end)
+        # The bytes between the parts, which align each part: any of them
+        # changed fails too. Those after the last part, as many as its
+        # length leaves, are left over above when they are not zeros.
+        self.line("section", "gaps' sha256", gaps.hexdigest())
 
     def subdirectory(self, target, path, seen):
         if not target & 0x80000000:
@@ -181,6 +199,7 @@ class Decoder:
                   "0x%04x, the part before ending at 0x%04x" % (at, previous_end))
         if at < 0 or at + size > len(self.data):
             raise Fault("%s: %d bytes at 0x%04x run past the section" % (where, size, at))
+        self.version_spans = []
         decode = {5: self.dialog, 6: self.strings, 16: self.version}.get(type_id, self.raw)
         try:
             end = decode(where, at, at + size)
@@ -190,7 +209,19 @@ class Decoder:
             self.raw(where, at, at + size)
         if end != at + size:
             self.line(where, "left over", "%d bytes after the decoded fields" % (at + size - end))
+        self.line(where, "sha256" if not self.version_spans else
+                  "sha256, the version's own bytes left out", self.digest(at, at + size))
         return at + size
+
+    def digest(self, at, end):
+        """The SHA-256 of the bytes from at to end, each of the version's own spans as one mark."""
+        h = hashlib.sha256()
+        for start, stop in sorted(self.version_spans):
+            h.update(self.data[at:start])
+            h.update(VERSION.encode())
+            at = stop
+        h.update(self.data[at:end])
+        return h.hexdigest()
 
     def raw(self, where, at, end):
         for o in range(at, end, 16):
@@ -286,6 +317,8 @@ class Decoder:
             raise Fault("%s: a value of %d bytes runs past the node" % (path, size))
         self.line(node, "type", kind)
         self.line(node, "length", VERSION if self.derives(path) else length)
+        if self.derives(path):
+            self.version_spans.append((at, at + 2))
         if path == "VS_VERSION_INFO":
             self.fixed(where, value_at, size)
         elif size == 0:
@@ -296,6 +329,12 @@ class Decoder:
                 self.line(node, "value's length", "%d characters, not the text and its NUL"
                           % value_length)
             self.line(node, "value", VERSION if key in VERSION_TEXTS else quote(text.rstrip("\0")))
+            if key in VERSION_TEXTS:
+                # The value's length, the text and the zeros that align what
+                # follows: a text of another length moves the rest by them.
+                pad = min((value_end + 3) & ~3, end)
+                text_end = pad if not any(self.data[value_end:pad]) else value_end
+                self.version_spans += [(at + 2, at + 4), (value_at, text_end)]
         elif key == "Translation" and size % 4 == 0:
             pairs = struct.unpack("<%dH" % (size // 2), self.take(value_at, size, "translation"))
             self.line(node, "value",
@@ -321,6 +360,7 @@ class Decoder:
         if size != 52:
             raise Fault("a fixed part of %d bytes, not 52" % size)
         f = self.unpack("13I", at, "fixed part")
+        self.version_spans.append((at + 8, at + 24))
         where += " fixed"
         for field, value in (("signature", "0x%08x" % f[0]), ("struct version", "0x%08x" % f[1]),
                              ("file version", VERSION), ("product version", VERSION),
