@@ -51,8 +51,8 @@ struct KeypadScript {
 enum {
     kKeypadTickMs = 10,
     // Far more than any script needs, even on a loaded machine: only a
-    // keypad that cannot be ended meets it. KV_KEYPAD_LIMIT_S is the line
-    // keypad of tests/limits.txt, below a test's limit.
+    // keypad that cannot be ended meets it. KV_KEYPAD_LIMIT_S comes from
+    // host/CMakeLists.txt, below the test programs' watchdog's limit.
     kKeypadLimitMs = KV_KEYPAD_LIMIT_S * 1000,
     kKeypadTitleSize = kAnswerSize
 };
