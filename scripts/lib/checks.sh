@@ -1,8 +1,10 @@
 # Checks: what a check script prints, its bounded steps and waits, and
 # what it reads.
 #   kv_check WHAT EXPECTED SEEN         one "ok"/"FAIL" line
-#   kv_step SECONDS WHAT LOG COMMAND... one step under coreutils' timeout,
-#                                       named when it fails
+#   kv_timeout SECONDS COMMAND...       coreutils' timeout, which a signal to
+#                                       this shell (Ctrl-C) reaches too
+#   kv_step SECONDS WHAT LOG COMMAND... one step under kv_timeout, named
+#                                       when it fails
 #   kv_wait_until SECONDS COMMAND...    polls COMMAND until it succeeds
 #   kv_on_exit HANDLER                  a clean-up run on the way out
 #   kv_signature_verifies CERT FILE LOG osslsigncode verify
@@ -21,9 +23,34 @@ kv_check() {
     fi
 }
 
-# kv_step SECONDS WHAT LOG COMMAND...: runs COMMAND under `timeout -k 5
-# SECONDS`, which makes it a process group of its own and ends that whole
-# group at the limit; its output is added to LOG ("-": where this shell's
+# kv_timeout SECONDS COMMAND...: `timeout -k 5 SECONDS COMMAND`, which
+# runs COMMAND in a process group of its own and ends that whole group at
+# the limit (exit 124, or 137 where it took KILL). What timeout cannot do:
+# a terminal's Ctrl-C, or a TERM or HUP to this shell, never reaches that
+# group, and the shell would wait for the limit before taking it. Here
+# such a signal is handed to timeout (which ends its group with it), and
+# once the group is gone this shell takes the signal as it would have (its
+# own trap for it, or its end). COMMAND keeps this shell's stdin.
+kv_timeout() {
+    local pid rc=0 signal='' traps
+    traps=$(trap -p TERM INT HUP)
+    trap 'signal=TERM' TERM
+    trap 'signal=INT' INT
+    trap 'signal=HUP' HUP
+    timeout -k 5 "$@" <&0 &
+    pid=$!
+    # A trapped signal ends the wait early: hand it on and wait again.
+    until wait "$pid" 2>/dev/null && rc=0 || { rc=$?; ! kill -0 "$pid" 2>/dev/null; }; do
+        [ -z "$signal" ] || kill -TERM "$pid" 2>/dev/null || true
+    done
+    trap - TERM INT HUP
+    eval "$traps"
+    [ -z "$signal" ] || kill -s "$signal" "$BASHPID"
+    return "$rc"
+}
+
+# kv_step SECONDS WHAT LOG COMMAND...: runs COMMAND under kv_timeout; its
+# output is added to LOG ("-": where this shell's
 # goes). Returns its exit code, 124 when it had to be ended; one that is
 # not 0 is told on stderr: LOG's last 20 lines, then "FAIL WHAT: exit 3"
 # or "FAIL WHAT: still running after 60 s, ended". What is left of it in
@@ -34,9 +61,9 @@ kv_step() {
     shift 3
     KV_RC=0
     if [ "$log" = - ]; then
-        timeout -k 5 "$limit" "$@" || KV_RC=$?
+        kv_timeout "$limit" "$@" || KV_RC=$?
     else
-        timeout -k 5 "$limit" "$@" >>"$log" 2>&1 || KV_RC=$?
+        kv_timeout "$limit" "$@" >>"$log" 2>&1 || KV_RC=$?
     fi
     [ "$KV_RC" -ne 0 ] || return 0
     # 137: the group took KILL, after the TERM at the limit.
