@@ -191,13 +191,13 @@ if [ -n "$cert" ]; then
         logged "openssl pkey: the public half of $key" timeout -k 5 10 openssl pkey -in "$key" -pubout \
             -out "$stage/key.pub" -passin pass: && rc=0 || rc=$?
     fi
-    if [ $rc -eq 124 ]; then
+    if [ "$rc" -eq 124 ]; then
         fail "openssl did not read the key '$key' within 10 s; its log: '$log'"
-    elif [ $rc -ne 0 ] && key_encrypted && [ -z "${KEYVANE_SIGN_PASSWORD:-}" ]; then
+    elif [ "$rc" -ne 0 ] && key_encrypted && [ -z "${KEYVANE_SIGN_PASSWORD:-}" ]; then
         fail "the key '$key' is encrypted and no password was given: put it in KEYVANE_SIGN_PASSWORD (package.sh hands it to osslsigncode through a pipe)"
-    elif [ $rc -ne 0 ] && key_encrypted; then
+    elif [ "$rc" -ne 0 ] && key_encrypted; then
         fail "the password in KEYVANE_SIGN_PASSWORD does not open the key '$key'"
-    elif [ $rc -ne 0 ]; then
+    elif [ "$rc" -ne 0 ]; then
         fail "openssl cannot read '$key' as a private key (PEM or DER); its log: '$log'"
     fi
     printf '=== openssl x509: the public keys of %s\n' "$cert" >>"$log"
@@ -225,11 +225,11 @@ if [ -n "$cert" ]; then
     else
         logged "osslsigncode sign" timeout -k 5 "$limit" "${signed[@]}" && rc=0 || rc=$?
     fi
-    if [ $rc -eq 124 ] && [ -n "$tsa" ]; then
+    if [ "$rc" -eq 124 ] && [ -n "$tsa" ]; then
         fail "the time-stamp server at '$tsa' did not answer within $limit s: try again later or another server, or sign without --timestamp; osslsigncode's log: '$log'"
-    elif [ $rc -eq 124 ]; then
+    elif [ "$rc" -eq 124 ]; then
         fail "osslsigncode sign did not end within $limit s; its log: '$log'"
-    elif [ $rc -ne 0 ] && [ -n "$tsa" ]; then
+    elif [ "$rc" -ne 0 ] && [ -n "$tsa" ]; then
         # Whether it signs without the time stamp tells the server's fault
         # from any other.
         if [ -n "${KEYVANE_SIGN_PASSWORD:-}" ]; then
@@ -239,10 +239,10 @@ if [ -n "$cert" ]; then
             logged "osslsigncode sign, without -ts" timeout -k 5 10 "${sign[@]}" -out "$stage/untimed.FMX" &&
                 rc=0 || rc=$?
         fi
-        [ $rc -ne 0 ] ||
+        [ "$rc" -ne 0 ] ||
             fail "the time-stamp server at '$tsa' gave no time stamp: check the address and the network, or sign without --timestamp; osslsigncode's log: '$log'"
         fail "osslsigncode could not sign '$plugin' (exit $rc); its log: '$log'"
-    elif [ $rc -ne 0 ]; then
+    elif [ "$rc" -ne 0 ]; then
         fail "osslsigncode could not sign '$plugin' (exit $rc); its log: '$log'"
     fi
 fi
@@ -285,7 +285,7 @@ if [ -n "$cert" ]; then
     # It takes under 0.01 s here.
     logged "osslsigncode remove-signature" timeout -k 5 10 osslsigncode remove-signature \
         -in "$unpacked/Keyvane.FMX" -out "$stage/unsigned.FMX" && rc=0 || rc=$?
-    [ $rc -eq 0 ] || fail "osslsigncode could not take the signature off the signed Keyvane.FMX (exit $rc); its log: '$log'"
+    [ "$rc" -eq 0 ] || fail "osslsigncode could not take the signature off the signed Keyvane.FMX (exit $rc); its log: '$log'"
     what="Keyvane.FMX, its signature removed, against the one built (cmp)"
     if cmp -s "$plugin" "$stage/unsigned.FMX"; then
         echo "ok   $what: identical"
@@ -297,7 +297,7 @@ if [ -n "$cert" ]; then
     fi
 fi
 kv_check "checksum file" "$(sha256sum <"$zip" | cut -d' ' -f1)  $name.zip" "$(cat "$zip.sha256" 2>/dev/null)"
-if [ $kv_failed -eq 0 ]; then
+if [ "$kv_failed" -eq 0 ]; then
     echo "Package: $zip"
     echo "Checksum: $zip.sha256"
     # The figures a deployer computes again from the files received
