@@ -4,7 +4,9 @@
 # "$(...)", a "`...`", quotes, ";", "\", "*") is packaged from the paths
 # as written, running none of them; a release.env of another form, or one
 # that lacks a name, the folder or the files, is refused in one line, and
-# so is a commit date that a zip cannot hold.
+# so is a commit date that a zip cannot hold. Its command line: --help
+# answers on stdout, and a wrong command line is named on stderr, exit 2,
+# before anything is set up or built.
 #   package_list.sh PLUGIN
 set -euo pipefail
 plugin=${1:?usage: package_list.sh PLUGIN}
@@ -60,7 +62,7 @@ while IFS='~' read -r what refusal; do
     esac
     rm -rf "$build/package"
     pack
-    kv_check "release.env $what: exit code, lines, refusal" "1 1 $build/release.env: $refusal" \
+    kv_check "release.env $what: exit code, lines, refusal" "1 1 package.sh: $build/release.env: $refusal" \
         "$rc $(wc -l <<<"$out") $out"
 done <<'CASES'
 sourced~not a line of a package list: KV_PACKAGE_FILES=( (configure this build again)
@@ -70,4 +72,32 @@ no-folder~no package name, signed package name, folder or files in it (configure
 no-files~no package name, signed package name, folder or files in it (configure this build again)
 file-without-path~not a line of a package list: KV_PACKAGE_FILE=Keyvane.FMX= (configure this build again)
 CASES
+
+# Command lines: the exit code, the first line on stdout and on stderr,
+# and the lines on stderr. KEYVANE_BUILD is a folder that a set-up or a
+# build would make, which must stay absent; each is bounded (0.1 s here;
+# a build that a wrong command line started would take minutes).
+while IFS='~' read -r what expected; do
+    read -ra options <<<"$what"
+    rc=0
+    KEYVANE_BUILD="$work/built" timeout -k 5 60 "$KV_ROOT/scripts/package.sh" "${options[@]}" \
+        >"$work/stdout" 2>"$work/stderr" </dev/null || rc=$?
+    kv_check "package.sh $what: exit code, stdout's first line, stderr's first line and lines" "$expected" \
+        "$rc $(head -n 1 "$work/stdout")~$(head -n 1 "$work/stderr")~$(wc -l <"$work/stderr")"
+    kv_check "package.sh $what: the build folder" "absent" "$([ -e "$work/built" ] && echo made || echo absent)"
+done <<'CASES'
+--help~0 usage: package.sh [--sign CERT KEY [--timestamp URL]] [--in BUILD_DIR] [--out DIR]~~0
+--bogus~2 ~package.sh: unknown option '--bogus'~2
+--out x --bogus~2 ~package.sh: unknown option '--bogus'~2
+stray~2 ~package.sh: unexpected argument 'stray'~2
+--in~2 ~package.sh: option '--in' needs a build folder~2
+--out~2 ~package.sh: option '--out' needs a folder~2
+--sign cert.pem~2 ~package.sh: option '--sign' needs a certificate and a key, CERT KEY~2
+--timestamp~2 ~package.sh: option '--timestamp' needs a time-stamp server's URL~2
+--timestamp http://127.0.0.1:9/~2 ~package.sh: option '--timestamp' needs '--sign CERT KEY'~2
+CASES
+kv_check "package.sh --help: the exit statuses listed" "0 1 2" \
+    "$("$KV_ROOT/scripts/package.sh" --help | sed -nE '/^Exit status:/,$ s/^  ([0-9]) .*/\1/p' | tr '\n' ' ' | sed 's/ $//')"
+kv_check "package.sh --help: the usage error's pointer" "Try 'package.sh --help'." \
+    "$("$KV_ROOT/scripts/package.sh" --bogus 2>&1 | tail -n 1)"
 exit $kv_failed

@@ -9,7 +9,11 @@
 # an unsigned one, under a name and with a checksum file of its own,
 # leaving the unsigned one as it was; signing with no time stamp warns;
 # and the SHA-256 that each packaging prints are those of its zip and of
-# the Keyvane.FMX in it.
+# the Keyvane.FMX in it. A signing that cannot be done (a key that is not
+# the certificate's, an encrypted key with no password or a wrong one, a
+# time-stamp server out of reach) ends in one line of package.sh's own
+# that names the fault, no OpenSSL errors in its place, and every path it
+# prints there after the run.
 #   signed_plugin_loads.sh BUILD_DIR VERSION_TEXT
 set -euo pipefail
 build=${1:?usage: signed_plugin_loads.sh BUILD_DIR VERSION_TEXT}
@@ -20,17 +24,23 @@ kv_use_build "$build"
 work=$(mktemp -d)
 control='' scanner=''
 # Ended by a signal too, the script ends its helpers on the way out.
-kv_on_exit 'for p in $control $scanner; do kill "$p" 2>/dev/null || true; done; rm -rf "$work"'
+trap 'for p in $control $scanner; do kill "$p" 2>/dev/null || true; done; rm -rf "$work"' EXIT
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
 # A throwaway password, made here, that no command line holds by chance;
 # openssl too takes it from the environment.
 KEYVANE_SIGN_PASSWORD="kv-throwaway $(od -An -tx8 -N8 /dev/urandom | tr -d ' ') pass"
 export KEYVANE_SIGN_PASSWORD
 printf '%s\n' "$KEYVANE_SIGN_PASSWORD" >"$work/password"
-kv_step "${KV_SECONDS[signed.key]}" "throwaway key and certificate" "$work/openssl.log" \
-    openssl req -x509 -newkey rsa:2048 -passout env:KEYVANE_SIGN_PASSWORD -days 2 \
+# Each key takes 0.2 s here.
+timeout -k 5 30 openssl req -x509 -newkey rsa:2048 -passout env:KEYVANE_SIGN_PASSWORD -days 2 \
     -subj "/CN=Keyvane throwaway test signer" -addext "extendedKeyUsage=codeSigning" \
-    -keyout "$work/key.pem" -out "$work/cert.pem"
+    -keyout "$work/key.pem" -out "$work/cert.pem" >"$work/openssl.log" 2>&1 &&
+    timeout -k 5 30 openssl genpkey -algorithm RSA -pkeyopt rsa_keygen_bits:2048 \
+        -out "$work/other-key.pem" >>"$work/openssl.log" 2>&1 ||
+    { rc=$?; cat "$work/openssl.log"; echo "FAIL throwaway keys and certificate: openssl exit $rc"; exit 1; }
 kv_check "throwaway key is kept encrypted" "yes" \
     "$(grep -q 'BEGIN ENCRYPTED PRIVATE KEY' "$work/key.pem" && echo yes || echo no)"
 
@@ -40,14 +50,16 @@ on_a_command_line() {
     { grep -lsaFf "$work/password" /proc/[0-9]*/cmdline || true; } | cut -d/ -f3 | tr '\n' ' '
 }
 # The scan must find a password where there is one: a process that has it
-# among its arguments (it waits on a FIFO that nobody writes to, signed.hold
-# seconds at most, so that it ends however this script ends).
+# among its arguments (it waits on a FIFO that nobody writes to, 20 seconds
+# at most, so that it ends however this script ends). It is seen at once;
+# the scan gives up after 10 s.
 mkfifo "$work/hold"
-bash -c 'read -r -t "$2" _ <>"$1"' kv-control "$work/hold" "${KV_SECONDS[signed.hold]}" \
-    "$KEYVANE_SIGN_PASSWORD" &
+bash -c 'read -r -t "$2" _ <>"$1"' kv-control "$work/hold" 20 "$KEYVANE_SIGN_PASSWORD" &
 control=$!
-control_seen() { [ "$(on_a_command_line)" = "$control " ]; }
-kv_wait_until "${KV_SECONDS[signed.scan]}" control_seen || true
+for ((i = 0; i < 200; i++)); do
+    [ "$(on_a_command_line)" != "$control " ] || break
+    sleep 0.05
+done
 kv_check "scan of command lines finds a password that is on one" "$control " "$(on_a_command_line)"
 kill "$control" 2>/dev/null || true
 wait "$control" 2>/dev/null || true
@@ -56,8 +68,9 @@ control=''
 # The unsigned package first, in the folder that the signed one goes to.
 unsigned_zip=$work/package/Keyvane-$version-win32.zip
 signed_zip=$work/package/Keyvane-$version-win32-signed.zip
-kv_step "${KV_SECONDS[signed.unsigned]}" "unsigned package" "$work/unsigned.log" \
-    "$KV_ROOT/scripts/package.sh" --in "$build" --out "$work/package" || exit 1
+# package.sh takes 0.15 s here, signing included.
+timeout -k 5 60 "$KV_ROOT/scripts/package.sh" --in "$build" --out "$work/package" >"$work/unsigned.log" 2>&1 ||
+    { rc=$?; cat "$work/unsigned.log"; echo "FAIL unsigned package: package.sh exit $rc (124: still running after 60 s)"; exit 1; }
 unsigned_sum=$(sha256sum <"$unsigned_zip" | cut -d' ' -f1)
 
 # osslsigncode, first on PATH, counts the command lines that hold the
@@ -78,21 +91,21 @@ chmod +x "$work/bin/osslsigncode"
 : >"$work/seen-as-it-started"
 : >"$work/seen-while-packaging"
 (
-    while [ ! -f "$work/packaged" ] && kv_alive $$; do
+    while [ ! -f "$work/packaged" ] && kill -0 $$ 2>/dev/null; do
         on_a_command_line >>"$work/seen-while-packaging"
         echo >>"$work/scans"
     done
 ) &
 scanner=$!
-PATH="$work/bin:$PATH" kv_run_bounded "${KV_SECONDS[signed.package]}" "$work/package.log" \
-    "$KV_ROOT/scripts/package.sh" \
-    --in "$build" --out "$work/package" --sign "$work/cert.pem" "$work/key.pem"
+PATH="$work/bin:$PATH" timeout -k 5 60 "$KV_ROOT/scripts/package.sh" \
+    --in "$build" --out "$work/package" --sign "$work/cert.pem" "$work/key.pem" >"$work/package.log" 2>&1 &&
+    rc=0 || rc=$?
 touch "$work/packaged"
 wait "$scanner" || true
 scanner=''
-if [ "$KV_RC" -ne 0 ]; then
+if [ "$rc" -ne 0 ]; then
     cat "$work/package.log"
-    echo "FAIL signed package: package.sh $(kv_outcome)"
+    echo "FAIL signed package: package.sh exit $rc (124: still running after 60 s)"
     exit 1
 fi
 starts=$(wc -l <"$work/seen-as-it-started")
@@ -102,11 +115,65 @@ kv_check "command lines holding the password as each osslsigncode started" \
     "$(printf '0 %.0s' $(seq "$starts"))" "$(tr '\n' ' ' <"$work/seen-as-it-started")"
 kv_check "pids with the password on their command line, $(wc -l <"$work/scans") scans while packaging" \
     "" "$(tr -d '\n' <"$work/seen-while-packaging")"
-KEYVANE_SIGN_PASSWORD="not $KEYVANE_SIGN_PASSWORD" kv_run_bounded "${KV_SECONDS[signed.wrong]}" \
-    "$work/wrong.log" \
-    "$KV_ROOT/scripts/package.sh" --in "$build" --out "$work/wrong" --sign "$work/cert.pem" "$work/key.pem"
-kv_check "signing with a wrong password (124: still running after $KV_RAN_FOR s)" "fails" \
-    "$(case $KV_RC in 0) echo signs ;; 124) echo 124 ;; *) echo fails ;; esac)"
+
+# missing_paths LOG: what LOG shows of the paths package.sh printed in the
+# temporary folder (where this script's files are, and where package.sh's
+# own temporary ones would be): "" when there are some and each is there
+# after the run, else which are not. A path is the folder's, whatever
+# characters it holds, and then the plain characters of the names made in
+# it.
+missing_paths() {
+    local tmp=${TMPDIR:-/tmp} line rest path paths=0 missing=''
+    tmp=${tmp%/}
+    while IFS= read -r line; do
+        rest=$line
+        while [[ $rest == *"$tmp/"* ]]; do
+            rest=${rest#*"$tmp/"}
+            path=$tmp/${rest%%[!A-Za-z0-9._/+-]*}
+            path=${path%.}
+            paths=$((paths + 1))
+            [ -e "$path" ] || missing+="$path is missing; "
+        done
+    done <"$1"
+    [ "$paths" -gt 0 ] || missing="no path printed"
+    echo "$missing"
+}
+# Signings that cannot be done: the password given as the signed package
+# had it, none or a wrong one; the key and the time-stamp server; what the
+# last line must name (KEY and CERT stand for their paths). The time-stamp
+# server is a closed port of this machine, which refuses at once.
+while IFS='~' read -r what password key tsa named; do
+    key=$work/$key
+    options=(--in "$build" --out "$work/$what" --sign "$work/cert.pem" "$key")
+    [ "$tsa" = - ] || options+=(--timestamp "$tsa")
+    (
+        case $password in
+            none) unset KEYVANE_SIGN_PASSWORD ;;
+            wrong) KEYVANE_SIGN_PASSWORD="not $KEYVANE_SIGN_PASSWORD" ;;
+        esac
+        # 0.15 s here; with a time stamp, package.sh itself waits two
+        # minutes at most for the server. Its input is none: a prompt for
+        # a pass phrase would read this table.
+        exec timeout -k 5 180 "$KV_ROOT/scripts/package.sh" "${options[@]}"
+    ) </dev/null >"$work/$what.log" 2>&1 && rc=0 || rc=$?
+    last=$(tail -n 1 "$work/$what.log")
+    kv_check "$what: exit code" 1 "$rc"
+    kv_check "$what: last line is package.sh's" "package.sh:" "${last%%:*}:"
+    for word in $named; do
+        case $word in KEY) word=$key ;; CERT) word=$work/cert.pem ;; esac
+        kv_check "$what: last line names $word" "yes" "$([[ $last == *"$word"* ]] && echo yes || echo "no: $last")"
+    done
+    kv_check "$what: lines of OpenSSL's errors or of a prompt among package.sh's" 0 \
+        "$(grep -ciE ':error:|pass ?phrase' "$work/$what.log" || true)"
+    kv_check "$what: paths printed that are not there after the run" "" "$(missing_paths "$work/$what.log")"
+    kv_check "$what: signed package made" "no" \
+        "$([ -e "$work/$what/Keyvane-$version-win32-signed.zip" ] && echo yes || echo no)"
+done <<'CASES'
+key-not-the-certificates~given~other-key.pem~-~KEY CERT
+encrypted-key-no-password~none~key.pem~-~KEY KEYVANE_SIGN_PASSWORD
+encrypted-key-wrong-password~wrong~key.pem~-~KEY KEYVANE_SIGN_PASSWORD
+time-stamp-server-out-of-reach~given~key.pem~http://127.0.0.1:9/~http://127.0.0.1:9/
+CASES
 
 # package.sh verified the signature of what it packed, and named its signer.
 kv_check "package.sh verified the signature" "yes" \
@@ -159,14 +226,10 @@ kv_check "tampered copy fails verification" "no" "$tampered"
 demo=("$KV_WINE" "$build/bin/keyvane-demo.exe" --plugin "$(kv_winpath "$signed")" --keys "7 ESC")
 # Under CTest the run already has a display; on its own it makes one. The
 # demo takes about a second; one that faults ends at once (exit code 3).
-if [ -n "${DISPLAY:-}" ]; then
-    WINEPREFIX=$KV_WINEPREFIX kv_run_bounded "${KV_SECONDS[signed.demo]}" "$work/demo.log" "${demo[@]}"
-else
-    WINEPREFIX=$KV_WINEPREFIX kv_run_bounded "${KV_SECONDS[signed.demo]}" "$work/demo.log" \
-        "$KV_HEADLESS" "${demo[@]}"
-fi
+[ -n "${DISPLAY:-}" ] || demo=("$KV_HEADLESS" "${demo[@]}")
+WINEPREFIX=$KV_WINEPREFIX timeout -k 5 30 "${demo[@]}" >"$work/demo.log" 2>&1 && rc=0 || rc=$?
 log=$(tr -d '\r' <"$work/demo.log")
-kv_check "demo exit code (124: still running after $KV_RAN_FOR s)" 0 "$KV_RC"
+kv_check "demo exit code (124: still running after 30 s)" 0 "$rc"
 kv_check "signed plug-in answers Kvan_Version" "\"$version\"" \
     "$(sed -nE 's/^Kvan_Version +-> ("[^"]*").*/\1/p' <<<"$log")"
 kv_check "keypad of the signed plug-in took key 7" "\"7\"" \
