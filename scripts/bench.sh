@@ -87,7 +87,7 @@ for ((i = 0; i < ${#files[@]}; i += 2)); do
 done
 WINEPREFIX=$KV_WINEPREFIX kv_wine_prepare
 rc=0
-WINEPREFIX=$KV_WINEPREFIX timeout -k 5 "$limit" \
+WINEPREFIX=$KV_WINEPREFIX kv_timeout "$limit" \
     "$KV_HEADLESS" "$KV_WINE" "$KV_BUILD_DIR/bin/keyvane-bench.exe" "${args[@]}" || rc=$?
 if [ "$rc" -eq 124 ]; then
     echo "bench.sh: the benchmark was still running after $limit s (KEYVANE_LIMIT) and was ended" >&2

@@ -220,10 +220,10 @@ if [ -n "$cert" ]; then
     rm -f "$stage/Keyvane.FMX"
     if [ -n "${KEYVANE_SIGN_PASSWORD:-}" ]; then
         # -readpass takes a file: the same pipe as openssl's above.
-        logged "osslsigncode sign" timeout -k 5 "$limit" "${signed[@]}" \
+        logged "osslsigncode sign" kv_timeout "$limit" "${signed[@]}" \
             -readpass <(printf '%s' "$KEYVANE_SIGN_PASSWORD") && rc=0 || rc=$?
     else
-        logged "osslsigncode sign" timeout -k 5 "$limit" "${signed[@]}" && rc=0 || rc=$?
+        logged "osslsigncode sign" kv_timeout "$limit" "${signed[@]}" && rc=0 || rc=$?
     fi
     if [ "$rc" -eq 124 ] && [ -n "$tsa" ]; then
         fail "the time-stamp server at '$tsa' did not answer within $limit s: try again later or another server, or sign without --timestamp; osslsigncode's log: '$log'"

@@ -53,7 +53,7 @@ kv_setup windows
 kv_build windows soak_tests
 WINEPREFIX=$KV_WINEPREFIX kv_wine_prepare
 rc=0
-KEYVANE_TEST_LIMIT_S=480 WINEPREFIX=$KV_WINEPREFIX timeout -k 5 "$limit" \
+KEYVANE_TEST_LIMIT_S=480 WINEPREFIX=$KV_WINEPREFIX kv_timeout "$limit" \
     "$KV_HEADLESS" "$KV_WINE" "$KV_BUILD_DIR/bin/soak_tests.exe" --full || rc=$?
 if [ "$rc" -eq 124 ]; then
     echo "soak.sh: the full soak was still running after $limit s (KEYVANE_LIMIT) and was ended" >&2

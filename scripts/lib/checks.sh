@@ -25,7 +25,8 @@ kv_check() {
 
 # kv_timeout SECONDS COMMAND...: `timeout -k 5 SECONDS COMMAND`, which
 # runs COMMAND in a process group of its own and ends that whole group at
-# the limit (exit 124, or 137 where it took KILL). What timeout cannot do:
+# the limit (exit 124, also where the group took KILL 5 s later: timeout
+# then answers 137). What timeout cannot do:
 # a terminal's Ctrl-C, or a TERM or HUP to this shell, never reaches that
 # group, and the shell would wait for the limit before taking it. Here
 # such a signal is handed to timeout (which ends its group with it), and
@@ -46,6 +47,7 @@ kv_timeout() {
     trap - TERM INT HUP
     eval "$traps"
     [ -z "$signal" ] || kill -s "$signal" "$BASHPID"
+    [ "$rc" -ne 137 ] || rc=124
     return "$rc"
 }
 
@@ -66,8 +68,6 @@ kv_step() {
         kv_timeout "$limit" "$@" >>"$log" 2>&1 || KV_RC=$?
     fi
     [ "$KV_RC" -ne 0 ] || return 0
-    # 137: the group took KILL, after the TERM at the limit.
-    [ "$KV_RC" -ne 137 ] || KV_RC=124
     if [ "$log" != - ] && [ -s "$log" ]; then
         echo "--- $what, the last lines of $log:"
         tail -n 20 "$log"
