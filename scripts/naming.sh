@@ -17,7 +17,7 @@ case ${1:-} in
     '') ;;
     -h | --help)
         cat <<'USAGE'
-Usage: scripts/naming.sh
+usage: scripts/naming.sh
 Checks with clang-tidy the naming style of .clang-tidy on the sources in
 host/, bench/, tests/ and demo/, in both the Windows (clang) and the native
 compile databases. Exits 1 naming each name out of style and each source

@@ -29,7 +29,7 @@ source "$(dirname "$0")/lib.sh"
 
 usage() {
     cat <<'USAGE'
-usage: package.sh [--sign CERT KEY [--timestamp URL]] [--in BUILD_DIR] [--out DIR]
+usage: scripts/package.sh [--sign CERT KEY [--timestamp URL]] [--in BUILD_DIR] [--out DIR]
 Builds the release package Keyvane-<version>-win32.zip and its .sha256,
 checks it, and prints the SHA-256 of the zip and of the Keyvane.FMX in it.
 

@@ -217,18 +217,17 @@ run "a caption the ANSI code page cannot hold is named" 2 --caption "Zoë 日本
 run "a plug-in that is not there is named by its real path" 1 --plugin "none.FMX" --keys "OK" -- \
     "errline:keyvane-demo: cannot load the plug-in, or find FMExternCallProc in it: $work/none.FMX"
 
-# scripts/demo.sh's own errors, found before it sets up or builds.
+# scripts/demo.sh's own errors, found before it sets up or builds (--help,
+# --version and an unknown option as every user script answers them:
+# scripts.conventions).
 command=("$root/scripts/demo.sh")
 run "demo.sh names a --plugin file that is not there" 2 --plugin "none.FMX" -- \
     "err:^demo\.sh: --plugin 'none\.FMX': no such file$"
 run "demo.sh names --plugin without its file" 2 --keys "1 OK" --plugin -- \
     "err:^demo\.sh: option '--plugin' needs a value \(FILE\)$"
 run "demo.sh keeps --shot to itself" 2 --shot "x.bmp" -- "err:^demo\.sh: .*--shot is for keyvane-demo\.exe"
-run "demo.sh names an unknown option, and where its usage is" 2 --bogus -- \
-    "err:^demo\.sh: unknown option '--bogus'$" "errline:Try 'demo.sh --help'."
 run "demo.sh names --caption followed by another option" 2 --caption --keys "1 OK" -- \
     "err:^demo\.sh: option '--caption' needs a value \(TEXT\)$"
-run "demo.sh --version is the project's" 0 --version -- "line:demo.sh (Keyvane) $version"
 run "demo.sh --help offers only what it takes" 0 --help -- \
     'out:^usage: scripts/demo\.sh ' 'out:^  --position X\|Y' 'no:--shot'
 

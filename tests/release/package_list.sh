@@ -73,10 +73,12 @@ no-files~no package name, signed package name, folder or files in it (configure 
 file-without-path~not a line of a package list: KV_PACKAGE_FILE=Keyvane.FMX= (configure this build again)
 CASES
 
-# Command lines: the exit code, the first line on stdout and on stderr,
-# and the lines on stderr. KEYVANE_BUILD is a folder that a set-up or a
-# build would make, which must stay absent; each is bounded (0.1 s here;
-# a build that a wrong command line started would take minutes).
+# Command lines of package.sh's own (--help and an unknown option alone
+# are every user script's: scripts.conventions): the exit code, the first
+# line on stdout and on stderr, and the lines on stderr. KEYVANE_BUILD is
+# a folder that a set-up or a build would make, which must stay absent;
+# each is bounded (0.1 s here; a build that a wrong command line started
+# would take minutes).
 while IFS='~' read -r what expected; do
     read -ra options <<<"$what"
     rc=0
@@ -86,10 +88,7 @@ while IFS='~' read -r what expected; do
         "$rc $(head -n 1 "$work/stdout")~$(head -n 1 "$work/stderr")~$(wc -l <"$work/stderr")"
     kv_check "package.sh $what: the build folder" "absent" "$([ -e "$work/built" ] && echo made || echo absent)"
 done <<'CASES'
---help~0 usage: package.sh [--sign CERT KEY [--timestamp URL]] [--in BUILD_DIR] [--out DIR]~~0
---bogus~2 ~package.sh: unknown option '--bogus'~2
---out x --bogus~2 ~package.sh: unknown option '--bogus'~2
-stray~2 ~package.sh: unexpected argument 'stray'~2
+--out x stray~2 ~package.sh: unexpected argument 'stray'~2
 --in~2 ~package.sh: option '--in' needs a build folder~2
 --out~2 ~package.sh: option '--out' needs a folder~2
 --sign cert.pem~2 ~package.sh: option '--sign' needs a certificate and a key, CERT KEY~2
@@ -98,6 +97,4 @@ stray~2 ~package.sh: unexpected argument 'stray'~2
 CASES
 kv_check "package.sh --help: the exit statuses listed" "0 1 2" \
     "$("$KV_ROOT/scripts/package.sh" --help | sed -nE '/^Exit status:/,$ s/^  ([0-9]) .*/\1/p' | tr '\n' ' ' | sed 's/ $//')"
-kv_check "package.sh --help: the usage error's pointer" "Try 'package.sh --help'." \
-    "$("$KV_ROOT/scripts/package.sh" --bogus 2>&1 | tail -n 1)"
 exit $kv_failed
