@@ -3,22 +3,6 @@
 #include <stdio.h>
 #include <string.h>
 
-// Wine's own export that names a file by its host path (in the host's
-// character set); Windows has none.
-typedef char *(__cdecl *UnixFileNameProc)(const wchar_t *file);
-
-const char *BenchShownPath(const HostPath *path, char *text, size_t size)
-{
-    HMODULE kernel = GetModuleHandleA("kernel32.dll");
-    UnixFileNameProc unix_name =
-        kernel ? (UnixFileNameProc)(void *)GetProcAddress(kernel, "wine_get_unix_file_name") : NULL;
-    char *host = unix_name ? unix_name(path->wide) : NULL;
-    snprintf(text, size, "%s", host ? host : path->text);
-    if (host)
-        HeapFree(GetProcessHeap(), 0, host);
-    return text;
-}
-
 double BenchNow(void)
 {
     static double tick_ns;
@@ -53,7 +37,7 @@ void Initialise(const Library *lib, Checks *checks)
 
 static int Loaded(Library *lib, Checks *checks)
 {
-    BenchShownPath(lib->path, lib->shown, sizeof lib->shown);
+    HostShownPath(lib->path->wide, lib->shown, sizeof lib->shown);
     if (lib->module == NULL) {
         CheckFail(checks, "loading a library", lib->shown, "no module");
         return 0;

@@ -20,13 +20,8 @@ struct Library {
     const HostPath *path;
     HMODULE module;
     HostEntryProc entry;
-    char shown[4 * MAX_PATH]; // the path as the user names it (BenchShownPath), set on loading
+    char shown[4 * MAX_PATH]; // the path as the user names it (HostShownPath), set on loading
 };
-
-// The file's path as the user named it: under wine the host's own path
-// (/home/...), never wine's drive letter for it; on Windows the Windows
-// path. Gives text, cut to fit size.
-const char *BenchShownPath(const HostPath *path, char *text, size_t size);
 
 // Loads the plug-in (the host library's one) or another library of the
 // same interface, and sends it the initialise request; 0 (and a failed

@@ -109,7 +109,8 @@ static double FileSize(const HostPath *path, Checks *checks)
     WIN32_FILE_ATTRIBUTE_DATA data;
     if (!GetFileAttributesExW(path->wide, GetFileExInfoStandard, &data)) {
         char shown[4 * MAX_PATH];
-        CheckFail(checks, "file size", BenchShownPath(path, shown, sizeof shown), "no such file");
+        HostShownPath(path->wide, shown, sizeof shown);
+        CheckFail(checks, "file size", shown, "no such file");
         return 0;
     }
     return (double)data.nFileSizeLow;
@@ -161,8 +162,8 @@ int main(int argc, char **argv)
     if (!LoadPlugin(&plugin, &checks) || !LoadBenchLibrary(&base, &checks))
         return 1;
     char minimal[4 * MAX_PATH];
-    printf("plug-in %s, baseline %s, minimal DLL %s\n", plugin.shown, base.shown,
-           BenchShownPath(&a.minimal, minimal, sizeof minimal));
+    HostShownPath(a.minimal.wide, minimal, sizeof minimal);
+    printf("plug-in %s, baseline %s, minimal DLL %s\n", plugin.shown, base.shown, minimal);
     char opens[48], presses[48];
     if (a.opens < 0)
         snprintf(opens, sizeof opens, "keypad openings until +-%.2f", kBenchPrecision);

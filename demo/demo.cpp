@@ -176,7 +176,7 @@ static int ParseKeys(const char *keys)
 static void SaveWindow(HWND window, const wchar_t *path)
 {
     char shown[kUtf8Room];
-    ShownPath(path, shown, sizeof shown);
+    HostShownPath(path, shown, sizeof shown);
     RECT r;
     GetWindowRect(window, &r);
     int w = r.right - r.left, h = r.bottom - r.top;
@@ -430,7 +430,7 @@ enum { kPlugin, kCaption, kPosition, kKeys, kShot, kOptionCount };
 static int IsOption(const Option *options, const wchar_t *arg)
 {
     char text[64];
-    Utf8FromWide(arg, text, sizeof text);
+    HostUtf8FromWide(arg, text, sizeof text);
     for (int o = 0; o < kOptionCount; o++) {
         if (strcmp(text, options[o].name) == 0)
             return 1;
@@ -445,7 +445,7 @@ static int ReadOptions(Option *options)
 {
     char arg[kUtf8Room];
     for (int i = 1; HostArgument(i) != NULL; i++) {
-        Utf8FromWide(HostArgument(i), arg, sizeof arg);
+        HostUtf8FromWide(HostArgument(i), arg, sizeof arg);
         if (strcmp(arg, "--help") == 0 || strcmp(arg, "-h") == 0) {
             fputs(kUsage, stdout);
             return -1;
@@ -486,7 +486,7 @@ static int ReadOptions(Option *options)
 // exit code 2 after naming what it cannot hold.
 static int AnsiValue(const Option &option, char *ansi, char *utf8)
 {
-    Utf8FromWide(option.given, utf8, kUtf8Room);
+    HostUtf8FromWide(option.given, utf8, kUtf8Room);
     int at = 0;
     int n = AnsiFromWide(option.given, ansi, kAnsiRoom, &at);
     if (n == kTooLong)
@@ -497,7 +497,7 @@ static int AnsiValue(const Option &option, char *ansi, char *utf8)
         if (IS_HIGH_SURROGATE(one[0]))
             one[1] = option.given[at + 1];
         char letter[16];
-        Utf8FromWide(one, letter, sizeof letter);
+        HostUtf8FromWide(one, letter, sizeof letter);
         return UsageError("%s \"%s\": the plug-in takes text in the ANSI code page (%u), which "
                           "has no \"%s\"",
                           option.name, utf8, GetACP(), letter);
@@ -521,7 +521,7 @@ int main(void)
     HostSetPath(&plugin, L"Keyvane.FMX");
     if (options[kPlugin].given && !HostSetPath(&plugin, options[kPlugin].given)) {
         char shown[kUtf8Room];
-        Utf8FromWide(options[kPlugin].given, shown, sizeof shown);
+        HostUtf8FromWide(options[kPlugin].given, shown, sizeof shown);
         return UsageError("--plugin '%s': longer than the %d characters of a Windows path", shown,
                           MAX_PATH - 1);
     }
@@ -536,7 +536,7 @@ int main(void)
         return rc;
     static char keys[kUtf8Room];
     if (options[kKeys].given) {
-        Utf8FromWide(options[kKeys].given, keys, sizeof keys);
+        HostUtf8FromWide(options[kKeys].given, keys, sizeof keys);
         if (ParseKeys(keys) != 0)
             return TryHelp();
     }
@@ -549,11 +549,12 @@ int main(void)
 
     char text[kUtf8Room];
     if (!HostLoad(&plugin)) {
-        ShownPath(plugin.wide, text, sizeof text);
+        HostShownPath(plugin.wide, text, sizeof text);
         return Failed("cannot load the plug-in, or find FMExternCallProc in it: ", text);
     }
     HostPath loaded;
-    ShownPath(HostModulePath(&loaded, HostModule()) ? loaded.wide : plugin.wide, text, sizeof text);
+    HostShownPath(HostModulePath(&loaded, HostModule()) ? loaded.wide : plugin.wide, text,
+                  sizeof text);
     char name[300], name_utf8[900];
     int n_name = HostString(kPluginNameString, name, sizeof name);
     Utf8FromAnsi(name, n_name, name_utf8, sizeof name_utf8);

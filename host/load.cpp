@@ -64,6 +64,60 @@ const wchar_t *HostArgument(int index)
     return arguments != NULL && index >= 0 && index < count ? arguments[index] : NULL;
 }
 
+// Wine's own export that names a file by its host path (in the host's
+// character set, UTF-8 here); on Windows there is none.
+typedef char *(__cdecl *UnixFileNameProc)(const wchar_t *file);
+
+// Copies a UTF-8 text, cut to fit size bytes with its NUL at the start of
+// a character.
+static void CopyUtf8(char *utf8, int size, const char *text)
+{
+    int n = (int)strlen(text);
+    if (n >= size) {
+        n = size - 1;
+        while (n > 0 && ((unsigned char)text[n] & 0xC0) == 0x80)
+            n--;
+    }
+    memcpy(utf8, text, (size_t)n);
+    utf8[n] = '\0';
+}
+
+void HostUtf8FromWide(const wchar_t *wide, char *utf8, int size)
+{
+    if (size <= 0)
+        return;
+    // Through a buffer large enough for any text a message holds, so that
+    // a cut falls between characters.
+    static char whole[16384];
+    if (WideCharToMultiByte(CP_UTF8, 0, wide, -1, whole, sizeof whole, NULL, NULL) == 0)
+        whole[0] = '\0';
+    whole[sizeof whole - 1] = '\0';
+    CopyUtf8(utf8, size, whole);
+}
+
+void HostShownPath(const wchar_t *file, char *utf8, int size)
+{
+    if (size <= 0)
+        return;
+    static wchar_t full[4096];
+    const wchar_t *shown = file;
+    DWORD n = GetFullPathNameW(file, sizeof full / sizeof full[0], full, NULL);
+    if (n > 0 && n < sizeof full / sizeof full[0]) {
+        shown = full;
+        HMODULE kernel = GetModuleHandleA("kernel32.dll");
+        UnixFileNameProc unix_name =
+            kernel ? (UnixFileNameProc)(void *)GetProcAddress(kernel, "wine_get_unix_file_name")
+                   : NULL;
+        char *host = unix_name ? unix_name(full) : NULL;
+        if (host != NULL) {
+            CopyUtf8(utf8, size, host);
+            HeapFree(GetProcessHeap(), 0, host);
+            return;
+        }
+    }
+    HostUtf8FromWide(shown, utf8, size);
+}
+
 int HostLoad(const HostPath *path)
 {
     plugin_module = LoadLibraryW(path->wide);

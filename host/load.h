@@ -55,6 +55,12 @@ int HostModulePath(HostPath *path, HMODULE module);
 // The path of the file name in this program's own folder; 0 when it does
 // not fit.
 int HostPathBeside(HostPath *path, const wchar_t *name);
+// The wide text in UTF-8, cut to fit size bytes at a character.
+void HostUtf8FromWide(const wchar_t *wide, char *utf8, int size);
+// The path a person knows file by, in UTF-8 and cut to size at a
+// character: under wine the host system's own path, else the full
+// Windows path. A message names a file so, never by wine's Z:\ form.
+void HostShownPath(const wchar_t *file, char *utf8, int size);
 // This program's command-line argument index (0: the program), wide, or
 // NULL past the last: the form of an argument that names a file.
 const wchar_t *HostArgument(int index);
