@@ -154,7 +154,7 @@ int HostFunctionName(int32_t index, char *name, int size)
     return LoadStringA(plugin_module, (UINT)(kFirstFunctionString + index), name, size);
 }
 
-const char kHostFunctionSource[] = "the plug-in's string table";
+const char kHostFunctionSource[] = "the plug-in's string table (resources/Res.rc)";
 
 int32_t HostFunctionSlots(void)
 {

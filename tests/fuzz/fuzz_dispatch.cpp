@@ -105,9 +105,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                    "function %u (\"%s\") is in %s but has no oracle: add one to "
                    "tests/fuzz/fuzz_dispatch.cpp",
                    id, name, kHostFunctionSource);
-        FUZZ_CHECK(callbacks == 0, "kind %u, function %u: %d callbacks", kind, id, callbacks);
-        FUZZ_CHECK(answer == "HOST", "kind %u, function %u: result became \"%s\"", kind, id,
-                   kv::Printable(answer).c_str());
+        // An index the host's list leaves empty: a function the plug-in
+        // answers there is missing from that list.
+        std::string hint;
+        if (kind == kFMCallExternal)
+            hint = std::string(", where ") + kHostFunctionSource +
+                   " names no function: if the plug-in has one there, add its name to " +
+                   kHostFunctionSource;
+        FUZZ_CHECK(callbacks == 0, "kind %u, function %u: %d callbacks%s", kind, id, callbacks,
+                   hint.c_str());
+        FUZZ_CHECK(answer == "HOST", "kind %u, function %u: result became \"%s\"%s", kind, id,
+                   kv::Printable(answer).c_str(), hint.c_str());
     }
     std::string d = kv::StateDifference(expected, after);
     FUZZ_CHECK(d.empty(), "kind %u, function %u: %s", kind, id, d.c_str());

@@ -255,5 +255,7 @@ from=$work
 [ "$runs" -gt 0 ] || fail "no run"
 if [ "$failed" -eq 0 ]; then
     echo "demo output: $runs runs, all as they should be"
+else
+    echo "demo output: what each run must print is its row in tests/person/demo_output.sh"
 fi
 exit "$failed"

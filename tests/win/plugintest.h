@@ -34,7 +34,7 @@ protected:
 inline uint32_t IndexOf(const char *name)
 {
     int32_t index = HostFunctionIndex(name);
-    EXPECT_LE(0, index) << "the plug-in names no function \"" << name << "\"";
+    EXPECT_LE(0, index) << kHostFunctionSource << " names no function \"" << name << "\"";
     return (uint32_t)index;
 }
 

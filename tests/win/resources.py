@@ -444,7 +444,7 @@ def compare(expected, built):
     if len(differences) > MAX_DIFFERENCES:
         print("FAIL ... and %d more differences" % (len(differences) - MAX_DIFFERENCES))
     print("The resource section differs from %s in %d field(s). Where the change is meant "
-          "(README, \"Changing the keypad\"), record it again from the checkout's root and "
+          "(docs/developing.md, \"Changing the keypad\"), record it again from the checkout's root and "
           "commit it with the change:" % (expected, len(differences)))
     print("    " + record_command(expected, built))
     return 1
