@@ -115,21 +115,32 @@ TEST(Resources, TheKeypadTemplateMakesEveryControlTheHostDrives)
     ASSERT_TRUE(keypad != NULL) << "no dialog made from template " << kKeypadDialog << ", error "
                                 << GetLastError();
     EXPECT_EQ(std::string(kDialogClass), ClassOf(keypad)) << "class of the keypad";
+    // A key's label is the host's name for it too (the demo's --keys, the
+    // person session's clicks): a key relabelled in the template and not
+    // in host/keys.cpp would have the demo name a key that is not there.
     struct Control {
         int id;
         std::string what, cls;
+        const char *label; // NULL: not checked
     };
-    std::vector<Control> controls = {{kDisplay, "the display", "Static"},
-                                     {kFocusHolder, "the focus holder", "Edit"}};
+    std::vector<Control> controls = {{kDisplay, "the display", "Static", NULL},
+                                     {kFocusHolder, "the focus holder", "Edit", NULL}};
     for (const KeypadKey &k : kKeypadKeys)
-        controls.push_back({k.id, std::string("key '") + k.key + "'", "Button"});
+        controls.push_back({k.id, std::string("key '") + k.key + "'", "Button", k.label});
     for (const Control &c : controls) {
         HWND control = GetDlgItem(keypad, c.id);
         EXPECT_TRUE(control != NULL) << c.what << ": expected a control with id " << c.id
                                      << " (host/keys.h), the template has none";
-        if (control != NULL) {
-            EXPECT_STRCASEEQ(c.cls.c_str(), ClassOf(control).c_str())
-                << c.what << " (id " << c.id << "): class";
+        if (control == NULL)
+            continue;
+        EXPECT_STRCASEEQ(c.cls.c_str(), ClassOf(control).c_str())
+            << c.what << " (id " << c.id << "): class";
+        if (c.label != NULL) {
+            char text[64] = "";
+            GetWindowTextA(control, text, sizeof text);
+            EXPECT_STREQ(c.label, text)
+                << c.what << " (id " << c.id << "): label in the template; the host's is "
+                << "kKeypadKeys' in host/keys.cpp";
         }
     }
     DestroyWindow(keypad);
