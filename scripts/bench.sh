@@ -9,7 +9,6 @@
 # command line is named before anything is set up or built.
 set -euo pipefail
 source "$(dirname "$0")/lib/usage.sh"
-start=$PWD
 
 usage() {
     cat <<'EOF'
@@ -50,9 +49,7 @@ while [ $# -gt 0 ]; do
             exit 0
             ;;
         --version)
-            echo "bench.sh (Keyvane) $(sed -n 's/^project(Keyvane VERSION \([0-9.]*\).*/\1/p' \
-                "$(dirname "$0")/../CMakeLists.txt")"
-            exit 0
+            kv_version
             ;;
         --control) args+=("$1") ;;
         --samples | --calls | --opens | --presses)
@@ -77,7 +74,6 @@ done
 limit=${KEYVANE_LIMIT:-300}
 [[ $limit =~ ^[1-9][0-9]*$ ]] || kv_usage_error "KEYVANE_LIMIT=\"$limit\": not a number of seconds"
 
-case ${KEYVANE_BUILD:-/} in /*) ;; *) export KEYVANE_BUILD=$start/$KEYVANE_BUILD ;; esac
 source "$(dirname "$0")/lib.sh"
 cd "$KV_ROOT"
 kv_setup windows

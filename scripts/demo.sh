@@ -41,11 +41,6 @@ KEYVANE_BUILD=DIR builds in DIR instead of build/windows.
 EOF
 }
 
-# The project's version, as its root CMakeLists.txt declares it.
-version() {
-    sed -n 's/^project(Keyvane VERSION \([0-9.]*\).*/\1/p' "$(dirname "$0")/../CMakeLists.txt"
-}
-
 # The arguments as the demo host takes them; a --plugin file is named by
 # its full path, since the script works from the checkout.
 args=()
@@ -68,8 +63,7 @@ while [ $# -gt 0 ]; do
             exit 0
             ;;
         --version)
-            echo "demo.sh (Keyvane) $(version)"
-            exit 0
+            kv_version
             ;;
         --plugin | --keys | --caption | --position) ;;
         --shot)
@@ -110,8 +104,6 @@ while [ $# -gt 0 ]; do
     esac
 done
 
-# A build folder named from where the script was run.
-case ${KEYVANE_BUILD:-/} in /*) ;; *) export KEYVANE_BUILD=$start/$KEYVANE_BUILD ;; esac
 source "$(dirname "$0")/lib.sh"
 cd "$KV_ROOT"
 kv_setup

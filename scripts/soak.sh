@@ -9,7 +9,6 @@
 # ended, failing, past KEYVANE_LIMIT seconds (900 by default).
 set -euo pipefail
 source "$(dirname "$0")/lib/usage.sh"
-start=$PWD
 
 usage() {
     cat <<'EOF'
@@ -35,9 +34,7 @@ case ${1-} in
         exit 0
         ;;
     --version)
-        echo "soak.sh (Keyvane) $(sed -n 's/^project(Keyvane VERSION \([0-9.]*\).*/\1/p' \
-            "$(dirname "$0")/../CMakeLists.txt")"
-        exit 0
+        kv_version
         ;;
     -*) kv_usage_error "unknown option '$1'" ;;
     *) kv_usage_error "unexpected argument '$1'" ;;
@@ -46,7 +43,6 @@ esac
 limit=${KEYVANE_LIMIT:-900}
 [[ $limit =~ ^[1-9][0-9]*$ ]] || kv_usage_error "KEYVANE_LIMIT=\"$limit\": not a number of seconds"
 
-case ${KEYVANE_BUILD:-/} in /*) ;; *) export KEYVANE_BUILD=$start/$KEYVANE_BUILD ;; esac
 source "$(dirname "$0")/lib.sh"
 cd "$KV_ROOT"
 kv_setup windows

@@ -17,6 +17,9 @@
 # After kv_build, KV_BUILD_DIR is the build folder and KV_WINEPREFIX its
 # wine prefix.
 KV_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+# A build folder given relative is named from where the script was run,
+# before it moves to the checkout.
+case ${KEYVANE_BUILD:-/} in /*) ;; *) export KEYVANE_BUILD=$PWD/$KEYVANE_BUILD ;; esac
 export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(nproc)}
 
@@ -30,7 +33,6 @@ kv_setup() {
 # and takes that folder as the build folder, without building.
 kv_configure() {
     KV_BUILD_DIR=${KEYVANE_BUILD:-$KV_ROOT/build/$1}
-    case $KV_BUILD_DIR in /*) ;; *) KV_BUILD_DIR=$PWD/$KV_BUILD_DIR ;; esac
     (cd "$KV_ROOT" && cmake --preset "$1" -B "$KV_BUILD_DIR" >/dev/null)
     kv_use_build "$KV_BUILD_DIR"
 }
