@@ -8,12 +8,14 @@
 # opened), its first line on stderr naming the program and the argument.
 # Each run is ended past 30 s (a run takes 1 to 2 s, demo.sh's with its
 # build that has nothing to do about 4 s); CTest bounds the whole.
-#   demo_output.sh KEYVANE-DEMO.EXE
+#   demo_output.sh KEYVANE-DEMO.EXE VERSION
 # Needs DISPLAY (the virtual screen) and WINEPREFIX (the build's prefix);
 # ends that prefix's wine server when it is done. The demo loads the
 # plug-in beside it, or the one KEYVANE_PLUGIN names.
 set -euo pipefail
-demo=${1:?usage: demo_output.sh keyvane-demo.exe}
+demo=${1:?usage: demo_output.sh keyvane-demo.exe VERSION}
+# The project's version, as CMake has it.
+version=${2:?usage: demo_output.sh keyvane-demo.exe VERSION}
 demo=$(cd "$(dirname "$demo")" && pwd)/$(basename "$demo")
 root=$(cd "$(dirname "$0")/../.." && pwd)
 : "${WINEPREFIX:?set WINEPREFIX to the wine prefix of the build}"
@@ -47,8 +49,6 @@ command=("$root/scripts/wine-run.sh" "$demo" "${plugin[@]}")
 read -r screenw screenh < <(kv_x xdotool getdisplaygeometry) ||
     { echo "FAIL the X screen's size: xdotool getdisplaygeometry failed"; exit 1; }
 corner="$((screenw - 100))|$((screenh - 100))"
-# The version, as the project declares it.
-version=$(sed -n 's/^project(Keyvane VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
 long_caption=$(printf 'x%.0s' {1..300})
 long_position=$(printf '1%.0s' {1..300})
 
