@@ -76,7 +76,12 @@ void keypadat(const PadRect *window, int32_t x, int32_t y, PadRect *at);
 // Keeps a one-shot position from hiding the keypad. window, client and keys
 // are the keypad's window, its client area and the rectangle that bounds
 // all its keys, in screen coordinates where the keypad stands now; the area
-// used is the first of areas that has a size. *placex, *placey come in as
+// used is the first of areas that has a size. Every rectangle's right and
+// bottom are exclusive, as in a RECT: its pixels run from left to right - 1
+// and from top to bottom - 1. So a key lies in the area when its left and
+// top are at or past the area's and its right and bottom at or before the
+// area's: a key on the area's right or bottom edge, its last column or row
+// the area's last, is inside, and one pixel further is not. *placex, *placey come in as
 // the one-shot position of the window's top-left corner and stay as they
 // are when every key would lie in that area there, or when no area has a
 // size. Otherwise the keypad moves the least distance that puts its whole

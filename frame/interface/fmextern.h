@@ -18,6 +18,11 @@
 // size, and no terminating NUL is stored.
 typedef unsigned char **FMHandle;
 
+// setHandleSize gives a handle a new size, keeping its bytes up to the
+// smaller of the two sizes, and the host may move the bytes to do it: a
+// pointer to them (*handle) read before a resize is stale after it and
+// must be read again. lastMemoryError answers nonzero when the last resize
+// failed, and then nothing is to be written through the handle.
 typedef void(FMX_STDCALL *FMSetHandleSizeProc)(FMHandle handle, int32_t size);
 typedef int32_t(FMX_STDCALL *FMGetHandleSizeProc)(FMHandle handle);
 typedef int16_t(FMX_STDCALL *FMLastMemoryErrorProc)(void);

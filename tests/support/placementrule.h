@@ -93,7 +93,8 @@ Axis Down(const Rect &window, const Rect &client, const Rect &keys, const Rect &
     return Along(window, client, keys, area, &Rect::top, &Rect::bottom);
 }
 
-// With the corner at pos, the keys lie in the area along the axis.
+// With the corner at pos, the keys lie in the area along the axis: the
+// end edges are exclusive, so keys ending where the area ends lie in it.
 inline bool KeysIn(const Axis &a, int64_t pos)
 {
     return pos + a.keys_start >= a.area_start && pos + a.keys_end <= a.area_end;
@@ -195,7 +196,9 @@ template <class Rect> const Rect *AreaUsed(const Rect *areas, int count)
 
 // A person can reach a key that lies wholly in the work area of the
 // monitor showing it; work is that area, of no size where no monitor
-// shows the key.
+// shows the key. Right and bottom are exclusive, as in a RECT, here and in
+// KeysIn: a key whose right (bottom) equals the area's has its last column
+// (row) on the area's last and is inside; one pixel further is outside.
 template <class Rect> bool Reachable(const Rect &key, const Rect &work)
 {
     return HasSize(work) && key.left >= work.left && key.top >= work.top &&
