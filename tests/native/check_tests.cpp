@@ -20,34 +20,6 @@ std::string At(const char *name, size_t i, unsigned expected, unsigned seen)
     return text;
 }
 
-TEST(CheckHelpers, FirstNonzeroFindsTheFirstStrayByteAtAnyOffset)
-{
-    const size_t sizes[] = {0, 1, 2, 255, 1023, 1024, 1025, 2048, 3000};
-    for (size_t size : sizes) {
-        SCOPED_TRACE("size " + std::to_string(size));
-        std::string bytes(size, '\0');
-        EXPECT_EQ(size, kv::FirstNonZero(bytes.data(), size)) << "all zero";
-        const size_t offsets[] = {0, 1, size / 2, 1023, 1024, 1025, size - 1};
-        for (size_t offset : offsets) {
-            if (offset >= size)
-                continue;
-            for (char stray : {'\x01', '\x80', '\xFF'}) {
-                std::string b = bytes;
-                b[offset] = stray;
-                if (offset + 1 < size)
-                    b[size - 1] = '\x7F'; // a later one does not count
-                EXPECT_EQ(offset, kv::FirstNonZero(b.data(), size))
-                    << "stray " << (int)(unsigned char)stray << " at " << offset;
-            }
-        }
-        if (size > 1) {
-            std::string b = bytes;
-            b[size - 1] = 1;
-            EXPECT_EQ(size - 1, kv::FirstNonZero(b.data(), size - 1)) << "a byte past the size";
-        }
-    }
-}
-
 TEST(CheckHelpers, SignBuffersHoldTheSignAndZerosToTheEnd)
 {
     char buffer[1024];

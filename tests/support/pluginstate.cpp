@@ -39,17 +39,10 @@ PluginState ReadPluginState(void)
 
 size_t FirstNonZero(const char *bytes, size_t size)
 {
-    static const char kZeros[1024] = {0};
-    for (size_t at = 0; at < size; at += sizeof kZeros) {
-        size_t n = size - at < sizeof kZeros ? size - at : sizeof kZeros;
-        if (memcmp(bytes + at, kZeros, n) == 0)
-            continue;
-        for (size_t i = at;; i++) {
-            if (bytes[i] != '\0')
-                return i;
-        }
-    }
-    return size;
+    size_t i = 0;
+    while (i < size && bytes[i] == '\0')
+        i++;
+    return i;
 }
 
 // The checks compare whole buffers at once; only a mismatch is looked at
