@@ -1,7 +1,8 @@
 // Soak of the real plug-in: many keypad openings, each with a few keys and
 // OK or ESC, and many paints of one open keypad. Prints the process's GDI
 // objects, windows and private memory before and after, and fails when the
-// GDI objects or the windows grew at all, or the private memory grew by
+// GDI objects or the windows grew at all (or their counts, shown one pen
+// and one window of the test's own first, did not count them), or the private memory grew by
 // more than kMemorySlack (64 KiB); also when an opening answers other
 // than its keys make or has to be ended by the host's driver, or when the
 // last paint leaves another title or a bevel pixel of another colour.
@@ -147,6 +148,60 @@ Usage Measure(void)
     return u;
 }
 
+// The counts are trusted only once seen to count: a pen and a window of
+// the test's own, each made and then freed, must raise their count by
+// exactly one and bring it back. (A wine that stopped taking bare handle
+// indexes would count no GDI object before or after, and a leak would pass
+// as 0 <= 0.) Empty when both counted; else what each count missed.
+std::string CountFault(const char *count, const char *source, const char *thing, long before,
+                       long with, long after)
+{
+    char text[300];
+    if (with != before + 1) {
+        snprintf(text, sizeof text,
+                 "the %s count did not see one %s made: before %ld, after %ld, counting %s", count,
+                 thing, before, with, source);
+    } else if (after != before) {
+        snprintf(text, sizeof text,
+                 "the %s count did not fall back when the %s was freed: before %ld, with it %ld, "
+                 "after %ld, counting %s",
+                 count, thing, before, with, after, source);
+    } else {
+        return {};
+    }
+    return text;
+}
+
+std::string CountsUnseen(void)
+{
+    std::string faults;
+    auto add = [&](const std::string &fault) {
+        if (!fault.empty())
+            faults += (faults.empty() ? "" : "; ") + fault;
+    };
+    Usage before = Measure();
+    HPEN pen = CreatePen(PS_SOLID, 1, RGB(1, 2, 3));
+    if (pen == NULL)
+        return "cannot make a pen to show the GDI object count counting";
+    Usage with = Measure();
+    DeleteObject(pen);
+    Usage after = Measure();
+    add(CountFault("GDI object", gdi_source, "pen", before.gdi, with.gdi, after.gdi));
+
+    before = Measure();
+    HWND window = CreateWindowExA(0, "STATIC", "soak: the window count", WS_POPUP, 0, 0, 10, 10,
+                                  NULL, NULL, GetModuleHandleA(NULL), NULL);
+    if (window == NULL) {
+        add("cannot make a window to show the window count counting");
+        return faults;
+    }
+    with = Measure();
+    DestroyWindow(window);
+    after = Measure();
+    add(CountFault("window", user_source, "window", before.user, with.user, after.user));
+    return faults;
+}
+
 void PrintUsage(const char *title, const Usage &before, const Usage &after, int rounds)
 {
     printf("\n%s\n", title);
@@ -278,6 +333,9 @@ int Openings(int count, std::string *first_wrong)
 
 TEST(Soak, KeypadOpenings)
 {
+    const std::string unseen = CountsUnseen();
+    if (!unseen.empty())
+        FAIL() << unseen;
     std::string first_wrong;
     int wrong = Openings(kWarmOpenings, &first_wrong);
     Usage before = Measure();
@@ -345,6 +403,9 @@ void PaintSoak(HWND keypad)
 
 TEST(Soak, KeypadPaints)
 {
+    const std::string unseen = CountsUnseen();
+    if (!unseen.empty())
+        FAIL() << unseen;
     const char caption[] = "Soak caption";
     char answer[64];
     ASSERT_EQ((int32_t)strlen(caption),
