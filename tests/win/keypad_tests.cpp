@@ -498,11 +498,18 @@ struct Pixel {
     COLORREF wanted, seen;
 };
 
-std::string Describe(const Pixel &p)
+// The test's own cover over the bevel before a repaint: a colour no paint
+// of the keypad uses, so a pixel still of it is one the repaint never drew.
+const COLORREF kCover = 0xFF00FF;
+
+// What is wrong at the first wrong pixel, saying so where the colour seen
+// is the test's own cover rather than anything the keypad drew.
+std::string Describe(const Pixel &p, COLORREF cover)
 {
-    char text[120];
-    snprintf(text, sizeof text, "first wrong pixel (%d, %d): expected 0x%06lx, got 0x%06lx", p.x,
-             p.y, (unsigned long)p.wanted, (unsigned long)p.seen);
+    char text[200];
+    snprintf(text, sizeof text, "first wrong pixel (%d, %d): expected 0x%06lx, got 0x%06lx%s", p.x,
+             p.y, (unsigned long)p.wanted, (unsigned long)p.seen,
+             p.seen == cover ? ", the test's own magenta cover: nothing was drawn there" : "");
     return text;
 }
 
@@ -531,7 +538,7 @@ TEST_F(Keypad, PaintDrawsTheSunkenBevelRoundTheDisplay)
         // Cover the bevel, then repaint a far corner only: the whole bevel is
         // drawn again, not just the part that needed it.
         RECT cover = {left, top, right + 1, bottom + 1};
-        HBRUSH magenta = CreateSolidBrush(0xFF00FF);
+        HBRUSH magenta = CreateSolidBrush(kCover);
         FillRect(dc, &cover, magenta);
         DeleteObject(magenta);
         RECT client;
@@ -557,8 +564,12 @@ TEST_F(Keypad, PaintDrawsTheSunkenBevelRoundTheDisplay)
     EXPECT_NE(kBlack, background) << "background";
     EXPECT_NE(kGrey, background) << "background";
     EXPECT_NE(kWhite, background) << "background";
-    EXPECT_LT(wrong.x, 0) << Describe(wrong) << " (background 0x" << std::hex << background << ")";
-    EXPECT_LT(wrong_repaint.x, 0) << "after repainting a far corner: " << Describe(wrong_repaint);
+    if (wrong.x >= 0)
+        ADD_FAILURE() << "after the first paint: " << Describe(wrong, CLR_INVALID)
+                      << " (background 0x" << std::hex << background << ")";
+    if (wrong_repaint.x >= 0)
+        ADD_FAILURE() << "after covering the bevel and repainting a far corner: "
+                      << Describe(wrong_repaint, kCover);
 }
 
 } // namespace

@@ -118,17 +118,21 @@ TEST_F(TwoMonitors, APositionWithEveryKeyOnAMonitorIsKept)
     ASSERT_TRUE(centred.painted) << "the keypad never stood painted";
     long keys_left = centred.keys.left - centred.window.left;
     long keys_bottom = centred.keys.bottom - centred.window.top;
-    const long positions[][2] = {
-        {small.left + 100, small.top + 100},
-        {small.left - keys_left, small.bottom - keys_bottom},
+    const struct {
+        const char *what;
+        long x, y;
+    } cases[] = {
+        {"well inside the smaller monitor", small.left + 100, small.top + 100},
+        {"the keys on its left and bottom edges, the margins past them", small.left - keys_left,
+         small.bottom - keys_bottom},
     };
-    for (const auto &p : positions) {
+    for (const auto &c : cases) {
         char position[64];
-        snprintf(position, sizeof position, "%ld|%ld", p[0], p[1]);
-        SCOPED_TRACE(position);
+        snprintf(position, sizeof position, "%ld|%ld", c.x, c.y);
+        SCOPED_TRACE(std::string(c.what) + ", position " + position);
         kv::KeypadSeen seen = kv::OpenKeypadAt(position);
-        EXPECT_EQ(p[0], seen.window.left);
-        EXPECT_EQ(p[1], seen.window.top);
+        EXPECT_EQ(c.x, seen.window.left) << "the window's left edge";
+        EXPECT_EQ(c.y, seen.window.top) << "the window's top edge";
         EXPECT_EQ(seen.key_count, seen.keys_reachable) << seen.lost;
     }
 }
