@@ -166,18 +166,85 @@ int32_t HostFunctionSlots(void)
     return 0;
 }
 
+// The faults the host reports, by their plain names; NULL for any other
+// exception (debug output, a C++ exception), which passes by.
+static const char *FaultName(DWORD code)
+{
+    switch (code) {
+    case EXCEPTION_ACCESS_VIOLATION:
+        return "access violation";
+    case EXCEPTION_STACK_OVERFLOW:
+        return "stack overflow";
+    case EXCEPTION_ILLEGAL_INSTRUCTION:
+        return "illegal instruction";
+    case EXCEPTION_INT_DIVIDE_BY_ZERO:
+        return "integer divide by zero";
+    case EXCEPTION_ARRAY_BOUNDS_EXCEEDED:
+        return "array bounds exceeded";
+    case EXCEPTION_PRIV_INSTRUCTION:
+        return "privileged instruction";
+    default:
+        return NULL;
+    }
+}
+
+// Where code stands, as MODULE+0xOFFSET from the base of the module that
+// holds it (its file's name alone), or the bare address outside any module:
+// an offset reads the same whatever base the loader chose, and objdump of
+// the file at its image base plus the offset shows the instruction.
+static void WhereIn(const void *code, char *text, int size)
+{
+    HMODULE module = NULL;
+    char path[MAX_PATH];
+    DWORD n = 0;
+    if (GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                               GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                           (LPCSTR)code, &module))
+        n = GetModuleFileNameA(module, path, sizeof path);
+    if (n == 0 || n >= sizeof path) {
+        snprintf(text, (size_t)size, "0x%08lx (in no module)", (unsigned long)(uintptr_t)code);
+        return;
+    }
+    const char *name = path;
+    for (const char *c = path; *c != '\0'; c++) {
+        if (*c == '\\' || *c == '/')
+            name = c + 1;
+    }
+    snprintf(text, (size_t)size, "%s+0x%lx", name,
+             (unsigned long)((uintptr_t)code - (uintptr_t)module));
+}
+
+// Prints one line that names the fault, what an access violation did to
+// which address, and where the faulting code stands, e.g.
+//   FAULT: access violation writing 0x00a1b2c0 at Keyvane.FMX+0x196a
+// then ends the process with exit code 3. The fault may have broken the
+// heap or the C run-time's streams, so the line is made in a buffer on the
+// stack and written straight to the standard error handle.
 static LONG CALLBACK FaultCatcher(EXCEPTION_POINTERS *info)
 {
-    DWORD code = info->ExceptionRecord->ExceptionCode;
-    // Only real faults: debug output and C++ exceptions pass by.
-    if (code == EXCEPTION_ACCESS_VIOLATION || code == EXCEPTION_STACK_OVERFLOW ||
-        code == EXCEPTION_ILLEGAL_INSTRUCTION || code == EXCEPTION_INT_DIVIDE_BY_ZERO ||
-        code == EXCEPTION_ARRAY_BOUNDS_EXCEEDED || code == EXCEPTION_PRIV_INSTRUCTION) {
-        fprintf(stderr, "FAULT: exception 0x%08lx at %p\n", (unsigned long)code,
-                info->ExceptionRecord->ExceptionAddress);
-        fflush(stderr);
-        TerminateProcess(GetCurrentProcess(), 3);
+    const EXCEPTION_RECORD *record = info->ExceptionRecord;
+    const char *name = FaultName(record->ExceptionCode);
+    if (name == NULL)
+        return EXCEPTION_CONTINUE_SEARCH;
+    char access[64] = "";
+    if (record->ExceptionCode == EXCEPTION_ACCESS_VIOLATION && record->NumberParameters >= 2) {
+        const ULONG_PTR kind = record->ExceptionInformation[0];
+        const char *how = kind == 0   ? "reading"
+                          : kind == 1 ? "writing"
+                          : kind == 8 ? "executing"
+                                      : "touching";
+        snprintf(access, sizeof access, " %s 0x%08lx", how,
+                 (unsigned long)record->ExceptionInformation[1]);
     }
+    char where[MAX_PATH + 32];
+    WhereIn(record->ExceptionAddress, where, (int)sizeof where);
+    char line[sizeof where + 128];
+    int n = snprintf(line, sizeof line, "FAULT: %s%s at %s\n", name, access, where);
+    if (n < 0 || n >= (int)sizeof line)
+        n = (int)strlen(line);
+    DWORD written = 0;
+    WriteFile(GetStdHandle(STD_ERROR_HANDLE), line, (DWORD)n, &written, NULL);
+    TerminateProcess(GetCurrentProcess(), 3);
     return EXCEPTION_CONTINUE_SEARCH;
 }
 

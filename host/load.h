@@ -73,7 +73,11 @@ HMODULE HostModule(void);
 int HostString(unsigned id, char *text, int size);
 
 // Installs a first-chance handler that reports any fault and ends the
-// process with a failure, since wine swallows faults in window procedures.
+// process with exit code 3, since wine swallows faults in window
+// procedures. Its one line on stderr names the fault, for an access
+// violation whether it read, wrote or executed and the address, and where
+// the code stands as MODULE+0xOFFSET:
+//   FAULT: access violation writing 0x00a1b2c0 at Keyvane.FMX+0x196a
 void HostCatchFaults(void);
 #endif
 
