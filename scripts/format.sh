@@ -2,10 +2,9 @@
 # Formats every C++ source of the tree in the style of .clang-format.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
-check=0
-case ${1:-} in
-    -h | --help)
-        cat <<'EOF'
+
+usage() {
+    cat <<'EOF'
 usage: scripts/format.sh [--check]
 
 Formats every C++ source of the tree in the style of .clang-format; with
@@ -19,6 +18,12 @@ formatted.
 Exit status: 0 when done (with --check: when every source is formatted),
 1 when a source is not formatted, 2 for a wrong command line.
 EOF
+}
+
+check=0
+case ${1:-} in
+    -h | --help)
+        usage
         exit 0
         ;;
     --version) kv_version ;;
