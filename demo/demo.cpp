@@ -498,9 +498,13 @@ static int AnsiValue(const Option &option, char *ansi, char *utf8)
             one[1] = option.given[at + 1];
         char letter[16];
         HostUtf8FromWide(one, letter, sizeof letter);
-        return UsageError("%s \"%s\": the plug-in takes text in the ANSI code page (%u), which "
-                          "has no \"%s\"",
-                          option.name, utf8, GetACP(), letter);
+        // The code page is this machine's: a till set to another may hold
+        // the letter, so the message names one other.
+        const UINT here = GetACP();
+        return UsageError("%s \"%s\": the plug-in takes text in this machine's ANSI code page "
+                          "(%u), which has no \"%s\" (a Windows set to another code page, %u "
+                          "say, may have it)",
+                          option.name, utf8, here, letter, here == 1250 ? 1252u : 1250u);
     }
     return 0;
 }

@@ -1,18 +1,5 @@
 #!/usr/bin/env bash
-# Sets up what is missing, builds Keyvane.FMX and the demo host, and opens the
-# keypad. With a display, you key the entry yourself. Without one (or with
-# --keys) the keys are pressed for you on a virtual screen, and a screenshot
-# of the open keypad is saved as keypad.png in the build folder. --plugin
-# opens another Keyvane.FMX than the one built, the one out of a release
-# zip, say. Exits as the demo does: 0 only when the keypad showed and
-# answered what its keys key, 2 for a wrong command line (found before
-# anything is set up or built). What it prints is UTF-8 with LF line ends;
-# its own errors start with "demo.sh: ", the demo host's with
-# "keyvane-demo: ".
-#   scripts/demo.sh [--keys "1 2 . 5 - OK"] [--caption TEXT] [--position X|Y]
-#                   [--plugin FILE]
-#   KEYVANE_BUILD=DIR scripts/demo.sh ...   builds in DIR; a DIR already
-#                   configured is built as it is (the MinGW or the clang tree)
+# Builds Keyvane.FMX and the demo host, and opens the keypad under wine.
 set -euo pipefail
 source "$(dirname "$0")/lib/usage.sh"
 start=$PWD
@@ -21,23 +8,34 @@ usage() {
     cat <<'EOF'
 usage: scripts/demo.sh [--keys "1 2 . 5 - OK"] [--caption TEXT] [--position X|Y]
                        [--plugin FILE]
-Sets up what is missing, builds Keyvane.FMX and the demo host, and opens the
-keypad under wine. With a display you key the entry yourself; without one, or
-with --keys, the keys are pressed for you on a virtual screen and a screenshot
-of the open keypad is saved as keypad.png in the build folder.
+
+Sets up what is missing (scripts/setup.sh), builds Keyvane.FMX and the demo
+host, and opens the keypad under wine. With a display you key the entry
+yourself; without one, or with --keys, the keys are pressed for you on a
+virtual screen and a screenshot of the open keypad is saved as keypad.png in
+the build folder. The demo says what became of each option: the caption
+stored or refused (and why), the position used as given, moved (from where
+to where, and why) or not set (centred), and the keypad's window as it stood.
 
   --keys "1 2 . 5 - OK"  presses these keys: 0-9 . <- + - OK ESC, in any case,
                          BS for <- (without a display, "1 2 . 5 - OK")
   --caption TEXT         the keypad's title ("Enter amount")
   --position X|Y         where the keypad's window opens; the demo says where it
                          stood, and whether it was moved or centred
-  --plugin FILE          opens this Keyvane.FMX instead of the one built
-  --help                 this help
+  --plugin FILE          opens this Keyvane.FMX instead of the one built: the
+                         very file you deploy, the one out of the release zip
+  -h, --help             this help
   --version              the version
 
+What it prints is UTF-8 with LF line ends. Its own errors start with
+"demo.sh: ", the demo host's with "keyvane-demo: ".
+
 Exits 0 when the keypad showed and answered what its keys key, 1 when it did
-not (said on stderr), 2 for a wrong command line, 3 for a fault in the plug-in.
-KEYVANE_BUILD=DIR builds in DIR instead of build/windows.
+not (said on stderr), 2 for a wrong command line (found before anything is
+set up or built), 3 for a fault in the plug-in.
+
+KEYVANE_BUILD=DIR builds in DIR instead of build/windows; a DIR already
+configured (the MinGW or the clang tree) is built as it is.
 EOF
 }
 

@@ -1,33 +1,36 @@
 #!/usr/bin/env bash
-# Runs every fuzz target side by side for the given number of seconds
-# (default 300 each) and prints how many inputs each one executed.
-#   scripts/fuzz.sh [seconds]
-# KEYVANE_BUILD picks the build tree (default build/native); it is
-# configured with the native preset. Each target keeps the inputs it finds in
-# <build>/fuzz-runs/<target>/corpus, so later runs start where this one
-# ended; the seeds in tests/fuzz/corpus are only read. A crashing input is
-# written to <build>/fuzz-runs/<target>/artifacts.
+# Runs every fuzz target side by side and says how much each one ran.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 
-case ${1:-} in
-    -h | --help)
-        cat <<'EOF'
+usage() {
+    cat <<'EOF'
 usage: scripts/fuzz.sh [SECONDS]
 
-Runs every fuzz target side by side for SECONDS (default 300) each and
-prints how many inputs each one executed. Each target keeps the inputs it
-finds in BUILD/fuzz-runs/TARGET/corpus, so later runs start where this one
-ended; a crashing input is written to BUILD/fuzz-runs/TARGET/artifacts.
-BUILD is build/native, or KEYVANE_BUILD.
+Sets up what is missing (scripts/setup.sh native), builds the fuzz targets
+in the native tree and runs them all side by side for SECONDS (default
+300) each, then prints how many inputs each one executed. Each target
+keeps the inputs it finds in BUILD/fuzz-runs/TARGET/corpus, so later runs
+start where this one ended; a crashing input is written to
+BUILD/fuzz-runs/TARGET/artifacts. The seeds in tests/fuzz/corpus are only
+read. BUILD is build/native, or KEYVANE_BUILD (configured with the native
+preset). The short runs of the test command (scripts/test.sh native) are
+the same targets.
 
   -h, --help  this text
+  --version   the version
 
 Exit status: 0 when no target failed, 1 when one did, 2 for a wrong
 command line.
 EOF
+}
+
+case ${1:-} in
+    -h | --help)
+        usage
         exit 0
         ;;
+    --version) kv_version ;;
     -*) kv_usage_error "unknown option '$1'" ;;
 esac
 [ $# -le 1 ] || kv_usage_error "too many arguments"

@@ -1,34 +1,82 @@
 #!/usr/bin/env bash
-# Installs what building and testing Keyvane needs on Debian 12, and nothing
-# when it is all there already: then it calls neither sudo nor apt.
-#   scripts/setup.sh [native|windows|all]
-# native: the native tree's tests, fuzz targets and formatting and naming
-# checks; windows: also both Windows trees' tests under wine; all (the
-# default): also the demo's screenshot. Runs as root, or through sudo;
-# where it can do neither, it names what is missing and how to install it.
+# Installs the Debian 12 packages that building and testing Keyvane needs.
 set -euo pipefail
 source "$(dirname "$0")/lib/usage.sh"
-case ${1:-all} in
-    -h | --help)
-        cat <<'EOF'
+
+# The native tree, its fuzz targets and its checks. The naming check reads
+# a compile database of the clang cross build too, whose configuration
+# needs MinGW-w64's headers, libgcc and windres (it builds nothing).
+native=(
+    cmake make g++ python3 procps                    # the native build, the scripts' own checks
+    googletest                                       # GoogleTest sources, built per target
+    clang lld libclang-rt-14-dev                     # the native tree (sanitizers), fuzzing
+    clang-format clang-tidy                          # the sources' one style and naming
+    g++-mingw-w64-i686 binutils-mingw-w64-i686       # the Windows cross build, the naming check's database
+)
+windows=(
+    wine wine32:i386 xvfb xauth                      # running Windows programs headless
+    xdotool                                          # real mouse and key input in the person test
+    xserver-xorg-core xserver-xorg-video-dummy x11-utils  # an X server with two monitors
+    libxinerama1:i386 libxrandr2:i386                # wine's view of those monitors
+    zip unzip                                        # the release package
+    osslsigncode openssl                             # signing it, and its test
+)
+demo=(
+    imagemagick                                      # the demo's screenshot as PNG
+)
+usage() {
+    cat <<'EOF'
 usage: scripts/setup.sh [native|windows|all]
 
-Installs the Debian packages that building and testing Keyvane needs, and
-nothing when they are all there already (then it calls neither sudo nor
-apt). Runs as root, or through sudo when you are not; where it can do
-neither, it names what is missing and how to install it.
+Installs the Debian 12 packages that building and testing Keyvane need,
+and nothing when they are all there already (then it calls neither sudo
+nor apt). Runs as root, or through sudo when you are not; where it can do
+neither (no sudo, or a password to ask for and no terminal), it installs
+nothing, and names what is missing and the commands that install it as
+root. Every command in scripts/ runs it first, for the group it needs.
+It stops first, in one line, where the checkout's path or KEYVANE_BUILD
+holds what CMake or make cannot build in (docs/developing.md, "Folder
+names").
 
-  native    the native tree's tests, fuzz targets, formatting and naming checks
-  windows   also both Windows trees' tests under wine, the package and signing
-  all       also the demo's screenshot (the default)
+  native    the native tree's tests (scripts/test.sh native), the fuzz
+            targets (scripts/fuzz.sh), the formatting and naming checks:
+            no wine, X server or signing tools, and no root needed once
+            these are installed
+  windows   also both Windows trees' tests under wine (scripts/test.sh
+            windows, windows-clang), the package and signing
+            (scripts/package.sh), scripts/soak.sh and scripts/bench.sh
+  all       also the demo's screenshot (scripts/demo.sh, and scripts/test.sh
+            with no mode); the default
 
   -h, --help  this text
+  --version   the version
+
+The packages, by Debian's names:
+EOF
+    local group title
+    for group in native windows demo; do
+        case $group in
+            native) title="native:" ;;
+            windows) title="windows, besides native's:" ;;
+            demo) title="all, besides windows':" ;;
+        esac
+        local -n list=$group
+        echo "  $title"
+        echo "${list[*]}" | fold -s -w 70 | sed 's/ *$//; s/^/    /'
+    done
+    cat <<'EOF'
 
 Exit status: 0 when all is installed, 1 when it could not install, 2 for a
 wrong command line.
 EOF
+}
+
+case ${1:-all} in
+    -h | --help)
+        usage
         exit 0
         ;;
+    --version) kv_version ;;
     native | windows | all) [ $# -le 1 ] || kv_usage_error "too many arguments" ;;
     -*) kv_usage_error "unknown option '$1'" ;;
     *) kv_usage_error "unknown group '$1' (native, windows or all)" ;;
@@ -67,27 +115,6 @@ for path in "$(cd "$(dirname "$0")/.." && pwd)" ${KEYVANE_BUILD:+"$KEYVANE_BUILD
     fi
 done
 
-# The native tree, its fuzz targets and its checks. The naming check reads
-# a compile database of the clang cross build too, whose configuration
-# needs MinGW-w64's headers, libgcc and windres (it builds nothing).
-native=(
-    cmake make g++ python3 procps                    # the native build, the scripts' own checks
-    googletest                                       # GoogleTest sources, built per target
-    clang lld libclang-rt-14-dev                     # the native tree (sanitizers), fuzzing
-    clang-format clang-tidy                          # the sources' one style and naming
-    g++-mingw-w64-i686 binutils-mingw-w64-i686       # the Windows cross build, the naming check's database
-)
-windows=(
-    wine wine32:i386 xvfb xauth                      # running Windows programs headless
-    xdotool                                          # real mouse and key input in the person test
-    xserver-xorg-core xserver-xorg-video-dummy x11-utils  # an X server with two monitors
-    libxinerama1:i386 libxrandr2:i386                # wine's view of those monitors
-    zip unzip                                        # the release package
-    osslsigncode openssl                             # signing it, and its test
-)
-demo=(
-    imagemagick                                      # the demo's screenshot as PNG
-)
 case $group in
     native) packages=("${native[@]}") ;;
     windows) packages=("${native[@]}" "${windows[@]}") ;;

@@ -1,8 +1,5 @@
 #!/usr/bin/env bash
-# Sets up what is missing, builds the trees and runs the tests. Every mode
-# prints a heading line before each run of ctest, saying which tree and
-# which DLL it tests, ends with one "N passed, N failed" line counted from
-# the runs' JUnit reports, and fails when a test does.
+# Builds Keyvane's trees and runs their tests.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 
@@ -15,10 +12,16 @@ usage: scripts/test.sh                                  every test of the three 
        scripts/test.sh windows-clang [TEST [GTEST_FILTER]]
                                                         the same in the clang tree
 
-Every test: the window-free code natively under the sanitizers, the real
-DLL under wine on a virtual X server, and the DLL built by clang through
-its own tree's tests and through the MinGW-built test programs. The trees
-are the presets' own folders, build/PRESET.
+Sets up what is missing (scripts/setup.sh), builds the trees and runs the
+tests. Every test: the window-free code natively under the sanitizers, the
+real DLL under wine on a virtual X server, and the DLL built by clang
+through its own tree's tests and through the MinGW-built test programs.
+The trees are the presets' own folders, build/PRESET.
+
+Before each run of ctest a heading line names the tree and the DLL it
+tests. The last lines are "N passed, N failed" (", N skipped" where a test
+skipped itself), counted from the runs' JUnit reports, and then one line
+"failed: TEST (RUN)" for each test that failed, naming the run it failed in.
 
   native         the native tree alone: its GoogleTest cases
                  (native.FILE.Suite.Case), the plug-in's runtime object,
@@ -32,13 +35,10 @@ are the presets' own folders, build/PRESET.
   windows-clang  the same in the tree that clang builds.
 
   -h, --help     this text
+  --version      the version
 
-Environment:
-  KEYVANE_BUILD               a single-tree mode builds there instead
-  CMAKE_BUILD_PARALLEL_LEVEL  the jobs of every build (every core when unset)
-  CTEST_PARALLEL_LEVEL        the native tests run side by side (every core
-                              when unset); the Windows tests run one at a
-                              time, sharing one X display and wine desktop
+Environment: KEYVANE_BUILD, CMAKE_BUILD_PARALLEL_LEVEL, CTEST_PARALLEL_LEVEL
+(docs/developing.md, "Jobs and build folders").
 
 Exit status: 0 when every test passed, 1 when one failed or none ran, 2 for
 a wrong command line.
@@ -47,6 +47,7 @@ EOF
 
 case ${1-} in
     -h | --help) usage; exit 0 ;;
+    --version) kv_version ;;
     '' | native | windows | windows-clang) ;;
     -*) kv_usage_error "unknown option '$1'" ;;
     *) kv_usage_error "unknown mode '$1' (native, windows or windows-clang)" ;;
@@ -79,21 +80,40 @@ esac
 [ "$mode" = every ] && unset KEYVANE_BUILD
 
 reports=()
+labels=()
 status=0
-# run HEADING REPORT COMMAND...: prints HEADING, then runs a ctest COMMAND
-# writing its JUnit report to REPORT (COMMAND takes --output-junit).
+# run LABEL DIR REPORT COMMAND...: prints a heading of LABEL and the tree
+# DIR, then runs a ctest COMMAND writing its JUnit report to REPORT
+# (COMMAND takes --output-junit). LABEL names the run in the failed list.
 run() {
-    local heading=$1 report=$2
-    shift 2
-    echo "=== $heading"
+    local label=$1 dir=$2 report=$3
+    shift 3
+    echo "=== $label ($dir)"
     mkdir -p "$(dirname "$report")"
     rm -f "$report"
     reports+=("$report")
+    labels+=("$label")
     "$@" --output-junit "$report" || status=1
 }
 
-# summary: adds up the JUnit reports; ends the script. A run whose report
-# is missing (ctest could not start) or that ran no test fails.
+# failed_list: after the closing line, each failed test with the run it
+# failed in, so that a failure needs no scrolling back through the runs.
+failed_list() {
+    local i test
+    for i in "${!reports[@]}"; do
+        if [ ! -f "${reports[$i]}" ]; then
+            echo "failed: ${labels[$i]}, which wrote no report (${reports[$i]})"
+            continue
+        fi
+        while IFS= read -r test; do
+            echo "failed: $test (${labels[$i]})"
+        done < <("$KV_ROOT/scripts/lib/junit_counts.py" --failed "${reports[$i]}" 2>/dev/null || true)
+    done
+}
+
+# summary: adds up the JUnit reports, lists what failed; ends the script. A
+# run whose report is missing (ctest could not start) or that ran no test
+# fails.
 summary() {
     local counts passed failed skipped
     counts=$("$KV_ROOT/scripts/lib/junit_counts.py" "${reports[@]}") || { echo "$counts"; status=1; counts="0 1 0"; }
@@ -108,6 +128,7 @@ summary() {
     else
         echo "$passed passed, $failed failed"
     fi
+    failed_list
     exit $status
 }
 
@@ -133,7 +154,7 @@ tree_name() {
 case $mode in
 native)
     kv_build native
-    run "the native tree's tests ($KV_BUILD_DIR)" "$(treereport native)" \
+    run "the native tree's tests" "$KV_BUILD_DIR" "$(treereport native)" \
         ctest --test-dir "$KV_BUILD_DIR" --output-on-failure
     summary
     ;;
@@ -157,12 +178,12 @@ $(sed 's/^/  /' <<<"$programs")"
     fi
     kv_build "$mode"
     if [ -z "$program" ]; then
-        run "$(tree_name "$mode")'s tests, with $dll ($KV_BUILD_DIR)" "$(treereport "$mode")" \
+        run "$(tree_name "$mode")'s tests, with $dll" "$KV_BUILD_DIR" "$(treereport "$mode")" \
             windows_ctest "$KV_BUILD_DIR" --output-on-failure
         summary
     fi
     if [ -z "$filter" ]; then
-        run "$(tree_name "$mode")'s test $program, with $dll ($KV_BUILD_DIR)" \
+        run "$(tree_name "$mode")'s test $program, with $dll" "$KV_BUILD_DIR" \
             "$(treereport "$mode-$program")" \
             windows_ctest "$KV_BUILD_DIR" -R "$program_re" --output-on-failure
         summary
@@ -174,15 +195,18 @@ $(sed 's/^/  /' <<<"$programs")"
     rm -f "$report"
     GTEST_OUTPUT="xml:$(kv_winpath "$report")"
     export GTEST_FILTER=$filter GTEST_OUTPUT
-    echo "=== $(tree_name "$mode")'s $program, the cases $filter, with $dll ($KV_BUILD_DIR)"
+    label="$(tree_name "$mode")'s $program, the cases $filter, with $dll"
+    echo "=== $label ($KV_BUILD_DIR)"
     windows_ctest "$KV_BUILD_DIR" -R "$program_re" --verbose || status=1
     if [ ! -f "$report" ]; then
         # The program ended before it wrote its report (a fault, a time-out).
         echo "$program wrote no report of its cases (see its output above)"
         echo "0 passed, 1 failed"
+        echo "failed: $program ($label)"
         exit 1
     fi
     reports=("$report")
+    labels=("$label")
     read -r passed _ _ < <("$KV_ROOT/scripts/lib/junit_counts.py" "$report")
     if [ "$passed" -eq 0 ] && ! grep -q '<testcase' "$report"; then
         echo "no case of $program matches the filter $filter"
@@ -198,21 +222,21 @@ native=$KV_BUILD_DIR
 kv_build windows-clang
 clang=$KV_BUILD_DIR
 
-run "the native tree's tests ($native)" "$KV_ROOT/build/native-tests.xml" \
+run "the native tree's tests" "$native" "$KV_ROOT/build/native-tests.xml" \
     ctest --test-dir "$native" --output-on-failure
 # The Windows tests one after the other (windows_ctest).
 kv_use_build "$windows"
-run "the MinGW tree's tests, with the MinGW-built Keyvane.FMX ($windows)" "$KV_ROOT/build/windows-tests.xml" \
+run "the MinGW tree's tests, with the MinGW-built Keyvane.FMX" "$windows" "$KV_ROOT/build/windows-tests.xml" \
     windows_ctest "$windows" --output-on-failure
 kv_use_build "$clang"
-run "the clang tree's tests, with the clang-built Keyvane.FMX ($clang)" "$KV_ROOT/build/windows-clang-tests.xml" \
+run "the clang tree's tests, with the clang-built Keyvane.FMX" "$clang" "$KV_ROOT/build/windows-clang-tests.xml" \
     windows_ctest "$clang" --output-on-failure
 # The MinGW-built test programs, in their own tree's prefix, loading the
 # clang-built DLL in place of the one beside them.
 kv_use_build "$windows"
 KEYVANE_PLUGIN=$(kv_winpath "$clang/bin/Keyvane.FMX")
 export KEYVANE_PLUGIN
-run "the MinGW tree's test programs, with the clang-built Keyvane.FMX ($clang/bin)" \
+run "the MinGW tree's test programs, with the clang-built Keyvane.FMX" "$clang/bin" \
     "$KV_ROOT/build/windows-mingw-tests-clang-dll.xml" \
     windows_ctest "$windows" -L '^googletest$' --output-on-failure
 unset KEYVANE_PLUGIN

@@ -6,20 +6,13 @@
 #   kv_plain_tmp                    a temporary folder of plain characters
 #   kv_fuzz_targets                 the fuzz targets and their arguments
 #
-#   KEYVANE_BUILD=DIR   builds in DIR instead of the preset's own folder
-#                       (build/<preset>); every script honours it.
-#   CMAKE_BUILD_PARALLEL_LEVEL=N, CTEST_PARALLEL_LEVEL=N
-#                       the jobs of every build and of every test run that
-#                       runs tests side by side, read by cmake --build and
-#                       ctest themselves; set here to every core (nproc)
-#                       where unset.
-#
 # After kv_build, KV_BUILD_DIR is the build folder and KV_WINEPREFIX its
 # wine prefix.
 KV_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 # A build folder given relative is named from where the script was run,
 # before it moves to the checkout.
 case ${KEYVANE_BUILD:-/} in /*) ;; *) export KEYVANE_BUILD=$PWD/$KEYVANE_BUILD ;; esac
+# Every core where the user set no jobs.
 export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(nproc)}
 

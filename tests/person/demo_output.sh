@@ -213,7 +213,7 @@ run "an option followed by another has no value" 2 --caption --keys "1 OK" -- \
 run "empty keys are a wrong command line" 2 --keys "" -- 'err:^keyvane-demo: --keys "": no key in it'
 run "keys of only spaces and commas too" 2 --keys " , " -- 'err:^keyvane-demo: --keys " , ": no key in it'
 run "a caption the ANSI code page cannot hold is named" 2 --caption "Zoë 日本" -- \
-    'err:^keyvane-demo: --caption "Zoë 日本": the plug-in takes text in the ANSI code page \([0-9]+\), which has no "日"$'
+    'err:^keyvane-demo: --caption "Zoë 日本": the plug-in takes text in this machine'"'"'s ANSI code page \([0-9]+\), which has no "日" \(a Windows set to another code page, [0-9]+ say, may have it\)$'
 run "a plug-in that is not there is named by its real path" 1 --plugin "none.FMX" --keys "OK" -- \
     "errline:keyvane-demo: cannot load the plug-in, or find FMExternCallProc in it: $work/none.FMX"
 

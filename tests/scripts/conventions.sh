@@ -1,13 +1,10 @@
 #!/usr/bin/env bash
-# Checks that every script a user runs answers the command line as every
-# command-line program does, in a copy of the sources with no build
-# folder: --help prints its usage on stdout and nothing on stderr, exit 0;
-# an unknown option is named on stderr, with where the usage is, exit 2,
-# before anything is installed, configured or built; demo.sh --version
-# prints the project's version.
-#   conventions.sh VERSION     (the CMake project's, e.g. 1.0.3.0)
+# Checks that every script a user runs answers --help, --version and an
+# unknown option as command-line programs do, in a copy of the sources
+# with no build folder.
+#   conventions.sh VERSION_TEXT     (Kvan_Version's answer, e.g. 1.03)
 set -euo pipefail
-version=${1:?usage: conventions.sh VERSION}
+version=${1:?usage: conventions.sh VERSION_TEXT}
 source "$(dirname "$0")/../../scripts/lib.sh"
 
 work=$(mktemp -d)
@@ -28,9 +25,12 @@ for name in demo test package setup bench fuzz soak format naming; do
     kv_check "$name.sh --bogus: exit, stdout, stderr" \
         "2 0 $name.sh: unknown option '--bogus'|Try '$name.sh --help'.|" \
         "$rc $(wc -c <"$work/out") $(tr '\n' '|' <"$work/err")"
-    kv_check "$name.sh --bogus: no build folder made" no "$([ -e "$copy/build" ] && echo yes || echo no)"
+    # --version on stdout alone, the version as the plug-in answers it.
+    rc=0
+    "$script" --version >"$work/out" 2>"$work/err" </dev/null || rc=$?
+    kv_check "$name.sh --version: exit, stdout, stderr" "0 $name.sh (Keyvane) $version|" \
+        "$rc $(tr '\n' '|' <"$work/out")$(cat "$work/err")"
+    kv_check "$name.sh --bogus, --version: no build folder made" no \
+        "$([ -e "$copy/build" ] && echo yes || echo no)"
 done
-rc=0
-"$copy/scripts/demo.sh" --version >"$work/out" 2>"$work/err" </dev/null || rc=$?
-kv_check "demo.sh --version" "0 demo.sh (Keyvane) $version" "$rc $(cat "$work/out" "$work/err")"
 exit $kv_failed
