@@ -125,8 +125,9 @@ else
     recomputed=$(mktemp)
     cp "$file" "$recomputed"
     "$(dirname "$0")/../../cmake/pe-checksum.sh" "$recomputed"
-    kv_check "header checksum, as the linker wrote it" "$(field CheckSum)" \
-        "$("${tools}objdump" -p "$recomputed" | sed -nE 's/^CheckSum[[:space:]]+([0-9a-f]+).*/\1/p')"
+    kv_check "header checksum, as the linker wrote it" \
+        "$("${tools}objdump" -p "$recomputed" | sed -nE 's/^CheckSum[[:space:]]+([0-9a-f]+).*/\1/p')" \
+        "$(field CheckSum)"
     rm -f "$recomputed"
 fi
 
@@ -221,7 +222,7 @@ resource_script() {
         tr -d ',' | while read -r name rva size; do
             leaf=$((16#${section_at} + image_base + rva - 16#${section_vma}))
             echo "/* dialog $((name)), the SHA-256 of its $((size)) bytes:"
-            echo "   $(tail -c +$((leaf + 1)) "$file" | head -c $((size)) | sha256sum | cut -d' ' -f1) */"
+            echo "   $(head -c $((leaf + size)) "$file" | tail -c $((size)) | sha256sum | cut -d' ' -f1) */"
         done
 }
 
