@@ -35,7 +35,8 @@ alike, and the header checksum.
                          template, which also hold what windres leaves
                          out (an edit control's text)
   --record-resources RECORDING
-                         write RECORDING from FILE instead of checking
+                         write RECORDING from FILE instead of comparing
+                         (the other checks run as well)
 
 Exit status: 0 when every check passed, 1 when one failed, 2 for a wrong
 command line.
@@ -197,10 +198,15 @@ fi
 # macros, which resources/Res.rc uses) by its macro's name, so that a new
 # version changes no line of the recording; frame_tests_version checks
 # those values. windres shows each resource's language (when it differs
-# from the one before), code page, and every field of the dialog and its
-# controls and of the version block, but for an edit control's text and
-# the padding between controls: a dialog template's every byte is pinned by
-# its SHA-256 instead, which no version changes.
+# from the one before) and code page, any directory field that is not 0,
+# and every field of the dialog, its controls and the version block, but
+# for these:
+# - an edit control's text and the padding between controls: a dialog
+#   template's every byte is pinned by its SHA-256, which no version
+#   changes;
+# - the version block's node types and value lengths: the version API
+#   reads them, and frame_tests_version reads each value through it;
+# - the zeros between resources, which nothing reads.
 resource_script() {
     local text=$rc name value
     while read -r name value; do
