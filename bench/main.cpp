@@ -181,7 +181,9 @@ int main(int argc, char **argv)
     // The file's size against its limit, and against a DLL with the same
     // resources and one empty export: what the code itself costs.
     double size = FileSize(plugin.path, &checks);
-    AddPair(NewRow(&table, "size: Keyvane.FMX / 10,240-byte limit", "B", 1.00), size, 10240);
+    static char size_row[64]; // the table keeps the name, not a copy
+    snprintf(size_row, sizeof size_row, "size: Keyvane.FMX / %d-byte limit", KV_MAX_PLUGIN_BYTES);
+    AddPair(NewRow(&table, size_row, "B", 1.00), size, KV_MAX_PLUGIN_BYTES);
     AddPair(NewRow(&table, "(same) / minimal DLL, resources and one export", "B", 0), size,
             FileSize(&a.minimal, &checks));
 

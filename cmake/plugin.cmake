@@ -13,9 +13,20 @@ set(KV_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix CACHE PATH "The wine prefix thi
 set(CMAKE_CROSSCOMPILING_EMULATOR
   ${CMAKE_COMMAND} -E env WINEPREFIX=${KV_WINEPREFIX} -- ${PROJECT_SOURCE_DIR}/scripts/wine-run.sh)
 
+# The largest Keyvane.FMX may be, in bytes: pe_headers fails a larger one,
+# and the benchmark shows the file's size against it.
+set(KV_MAX_PLUGIN_BYTES 10240)
+
 # -Os: -O2 makes the plug-in 2 KB larger and, in the benchmark's call rows,
 # Kvan_SetCaption slower against its baseline.
 set(KV_DLL_OPTIMIZE -Os CACHE STRING "Optimisation of the plug-in and the benchmark's DLLs")
+
+# Whether keyvane_dll writes the header checksum itself, after the link:
+# GNU ld writes it, lld leaves it 0.
+set(KV_CHECKSUM_AFTER_LINK OFF)
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND NOT MSVC)
+  set(KV_CHECKSUM_AFTER_LINK ON)
+endif()
 
 # How every plug-in-like DLL is compiled and linked: its own entry point and
 # no C run-time start-up (no TLS callback, atexit table, pseudo-relocations
@@ -91,7 +102,7 @@ function(keyvane_dll target)
     # nothing of that run-time is linked.
     set_target_properties(${target} PROPERTIES MSVC_RUNTIME_LIBRARY MultiThreaded)
   endif()
-  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND NOT MSVC)
+  if(KV_CHECKSUM_AFTER_LINK)
     # lld leaves the header checksum 0; GNU ld writes it. Both builds carry it.
     add_custom_command(TARGET ${target} POST_BUILD
       COMMAND ${PROJECT_SOURCE_DIR}/cmake/pe-checksum.sh $<TARGET_FILE:${target}>

@@ -2,8 +2,8 @@
 // to the database host and to the dialog manager: found by type, name and
 // language, the strings the host reads loaded by their ids, and the keypad
 // made from its template with every control the host drives. What each
-// resource holds, byte for byte, is the recording's (resources.expected,
-// checked by pe_headers); the version block's values are
+// resource holds is the recording's (resources.rc.expected, windres' text
+// of it, checked by pe_headers); the version block's values are
 // frame_tests_version.cpp's.
 #include <stdio.h>
 #include <stdlib.h>

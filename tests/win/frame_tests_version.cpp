@@ -5,7 +5,7 @@
 // (projectversion.h); the texts expected here are worked out from them. The
 // code's answer, the version block's fixed part and its version texts must
 // all say the same, so a new version can never go out half changed. These
-// are the fields that tests/win/resources.expected leaves to this test.
+// are the fields that tests/win/resources.rc.expected leaves to this test.
 #include <string.h>
 #include <windows.h>
 

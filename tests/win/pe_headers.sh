@@ -1,32 +1,88 @@
 #!/usr/bin/env bash
-# Reads a built plug-in's headers and tables and checks each field it
-# states below: a 32-bit DLL with the plug-in's one export, only the
-# imports its code calls, a hardened header written alike by every build,
-# and resources exactly those recorded (decoded one field a line by
-# resources.py, which names each field that differs).
-#   pe_headers.sh FILE [--version A.B.C.D] [--max-size BYTES] [--resources EXPECTED]
-#                    [--runtime OBJECT]
-#   pe_headers.sh FILE --record-resources EXPECTED   (write the expectation)
-# --version is the version the resource's FILEVERSION must carry; the
-# header's image version is its first two numbers. --runtime is the object
-# file of the DLL's own memory and string functions, which must call
-# nothing (a compiler that made a copy loop into a call of memcpy would make
-# memcpy call itself).
+# Checks a built plug-in's headers, tables, size and resources.
 set -euo pipefail
 source "$(dirname "$0")/../../scripts/lib.sh"
-file=${1:?usage: pe_headers.sh FILE [--version A.B.C.D] [--max-size BYTES] [--resources EXPECTED]}
+
+usage() {
+    cat <<'EOF'
+usage: pe_headers.sh FILE [--version A.B.C.D] [--max-size BYTES] [--runtime OBJECT]
+                          [--checksum-by linker|pe-checksum.sh]
+                          [--resources RECORDING --version-header H]
+       pe_headers.sh FILE --version-header H --record-resources RECORDING
+
+Reads FILE, a built Keyvane.FMX, with objdump and windres, and prints one
+"ok" or "FAIL" line a check: a 32-bit DLL with the plug-in's one export,
+only the imports its code calls, a hardened header that every build writes
+alike, and the header checksum.
+
+  --version A.B.C.D      the version resource's FILEVERSION; the header's
+                         image version is its first two numbers
+  --max-size BYTES       the largest the file may be
+  --runtime OBJECT       the object of the DLL's own memory and string
+                         functions, which must call nothing (a compiler
+                         that made a copy loop into a call of memcpy would
+                         make memcpy call itself)
+  --checksum-by WHO      what wrote the header checksum: the linker (GNU
+                         ld; the default), whose field is checked, or
+                         cmake/pe-checksum.sh after the link (lld leaves
+                         the field 0), whose field is not, since checking
+                         it would run that script again; a note says so
+  --resources RECORDING  the resources as `windres -i FILE -O rc` prints
+                         them must be RECORDING, compared with diff -u;
+                         the version's own values stand there by their
+                         names in H (the tree's generated/version.h), and
+                         a digest line pins the bytes of each dialog
+                         template, which also hold what windres leaves
+                         out (an edit control's text)
+  --record-resources RECORDING
+                         write RECORDING from FILE instead of comparing
+                         (the other checks run as well)
+
+Exit status: 0 when every check passed, 1 when one failed, 2 for a wrong
+command line.
+EOF
+}
+
+wrong() {
+    echo "pe_headers.sh: $1" >&2
+    usage >&2
+    exit 2
+}
+
+case ${1-} in
+    -h | --help) usage; exit 0 ;;
+    '' | -*) wrong "expected FILE first" ;;
+esac
+file=$1
 shift
-version='' maxsize='' resources='' record='' runtime=''
+version='' maxsize='' resources='' record='' runtime='' version_header='' checksum_by=linker
 while [ $# -gt 0 ]; do
     case $1 in
-        --version) version=$2; shift 2 ;;
-        --max-size) maxsize=$2; shift 2 ;;
-        --resources) resources=$2; shift 2 ;;
-        --record-resources) record=$2; shift 2 ;;
-        --runtime) runtime=$2; shift 2 ;;
-        *) echo "pe_headers.sh: unknown argument $1" >&2; exit 2 ;;
+        --version | --max-size | --resources | --record-resources | --runtime | --version-header | \
+            --checksum-by)
+            [ $# -ge 2 ] || wrong "$1 takes a value" ;;
+        -*) wrong "unknown option '$1'" ;;
+        *) wrong "one FILE only, and then '$1'" ;;
     esac
+    case $1 in
+        --version) version=$2 ;;
+        --max-size) maxsize=$2 ;;
+        --resources) resources=$2 ;;
+        --record-resources) record=$2 ;;
+        --runtime) runtime=$2 ;;
+        --version-header) version_header=$2 ;;
+        --checksum-by)
+            case $2 in
+                linker | pe-checksum.sh) checksum_by=$2 ;;
+                *) wrong "--checksum-by takes linker or pe-checksum.sh, not '$2'" ;;
+            esac ;;
+    esac
+    shift 2
 done
+if [ -n "$resources$record" ] && [ -z "$version_header" ]; then
+    wrong "--resources and --record-resources need --version-header"
+fi
+[ -f "$file" ] || { echo "pe_headers.sh: no file '$file'" >&2; exit 1; }
 tools=${KV_BINUTILS_PREFIX:-i686-w64-mingw32-}
 dump=$("${tools}objdump" -p "$file")
 
@@ -61,11 +117,20 @@ kv_check "header time stamp" "Thu Jan  1 00:00:00 1970" "$(sed -nE 's/^Time\/Dat
 kv_check "export directory time stamp" "0" "$(sed -nE 's/^Time\/Date stamp[[:space:]]+(.*)$/\1/p' <<<"$dump" | head -n1)"
 
 # The checksum a loader or a signing tool computes: the one in the header.
-recomputed=$(mktemp)
-cp "$file" "$recomputed"
-"$(dirname "$0")/../../cmake/pe-checksum.sh" "$recomputed"
-kv_check "header checksum" "$(field CheckSum)" "$("${tools}objdump" -p "$recomputed" | sed -nE 's/^CheckSum[[:space:]]+([0-9a-f]+).*/\1/p')"
-rm -f "$recomputed"
+# Where cmake/pe-checksum.sh wrote the field after the link, that script
+# run again would only give back what it wrote: only the GNU linker's
+# field is checked.
+if [ "$checksum_by" = pe-checksum.sh ]; then
+    echo "note header checksum not checked: cmake/pe-checksum.sh wrote it after the link, and checking it would run that script against itself"
+else
+    recomputed=$(mktemp)
+    cp "$file" "$recomputed"
+    "$(dirname "$0")/../../cmake/pe-checksum.sh" "$recomputed"
+    kv_check "header checksum, as the linker wrote it" \
+        "$("${tools}objdump" -p "$recomputed" | sed -nE 's/^CheckSum[[:space:]]+([0-9a-f]+).*/\1/p')" \
+        "$(field CheckSum)"
+    rm -f "$recomputed"
+fi
 
 # DYNAMIC_BASE (ASLR) 0x0040, NX_COMPAT (DEP) 0x0100, NO_SEH 0x0400, and
 # nothing else.
@@ -76,7 +141,10 @@ kv_check "operating system version" "4.0" "$(field MajorOSystemVersion).$(field 
 kv_check "subsystem version" "4.0" "$(field MajorSubsystemVersion).$(field MinorSubsystemVersion)"
 
 # The version resource, as the resource compiler reads it back.
-rc=$("${tools}windres" -i "$file" -O rc 2>/dev/null)
+if ! rc=$("${tools}windres" -i "$file" -O rc 2>&1); then
+    echo "FAIL the resources, as \`${tools}windres -i FILE -O rc\` prints them: $rc"
+    exit 1
+fi
 fileversion=$(sed -nE 's/^ *FILEVERSION +([0-9, ]+)$/\1/p' <<<"$rc" | tr -d ' ' | tr ',' '.')
 productversion=$(sed -nE 's/^ *PRODUCTVERSION +([0-9, ]+)$/\1/p' <<<"$rc" | tr -d ' ' | tr ',' '.')
 [ -n "$version" ] && kv_check "version resource FILEVERSION" "$version" "$fileversion"
@@ -126,26 +194,70 @@ if [ -n "$maxsize" ]; then
     kv_check "file size at most $maxsize bytes" "yes" "$([ "$size" -le "$maxsize" ] && echo yes || echo "no ($size)")"
 fi
 
-# The resource section, exact, decoded one field a line by resources.py:
-# every resource's fields (the strings, the keypad's template and each of
-# its controls, the version block), the directories and the data entries,
-# and any byte it does not understand or that is left over; and the
-# SHA-256 of each resource's data and of the directory tables, so that a
-# changed byte fails even where the decoder misreads it. What the
-# version decides is @VERSION@ there (frame_tests_version checks it). A
-# difference names the resource and the field, recorded and built.
-decoder=$(dirname "$0")/resources.py
+# The resources in windres' own words, each version value (version.h's
+# macros, which resources/Res.rc uses) by its macro's name, so that a new
+# version changes no line of the recording; frame_tests_version checks
+# those values. windres shows each resource's language (when it differs
+# from the one before) and code page, any directory field that is not 0,
+# and every field of the dialog, its controls and the version block, but
+# for these:
+# - an edit control's text and the padding between controls: a dialog
+#   template's every byte is pinned by its SHA-256, which no version
+#   changes;
+# - the version block's node types and value lengths: the version API
+#   reads them, and frame_tests_version reads each value through it;
+# - the zeros between resources, which nothing reads.
+resource_script() {
+    local text=$rc name value
+    while read -r name value; do
+        case $name in
+            KV_VERSION_COMMA) text=${text//"${value//,/, }"/$name} ;;
+            *) text=${text//"$value"/$name} ;;
+        esac
+    done < <(sed -nE 's/^#define (KV_[A-Z_]+) (.*)$/\1 \2/p' "$version_header")
+    echo "$text"
+    # Each leaf of objdump's resource tree under type 5, a dialog: its name
+    # and where its bytes are, as "NAME RVA SIZE".
+    local image_base section_vma section_at leaf rva size
+    image_base=$((16#$(field ImageBase)))
+    read -r section_vma section_at < <("${tools}objdump" -h "$file" |
+        awk '$2 == ".rsrc" {print $4, $6}')
+    awk '/^[0-9a-f]+   Entry: /{type = $4}
+         /^[0-9a-f]+     Entry: /{name = $4}
+         / Leaf: / && type == "0x000005," {print name, $4, $6}' <<<"$dump" |
+        tr -d ',' | while read -r name rva size; do
+            leaf=$((16#${section_at} + image_base + rva - 16#${section_vma}))
+            echo "/* dialog $((name)), the SHA-256 of its $((size)) bytes:"
+            echo "   $(head -c $((leaf + size)) "$file" | tail -c $((size)) | sha256sum | cut -d' ' -f1) */"
+        done
+}
+
+# The command that records again, run from the checkout's root: a path in
+# the checkout from there, any other as it is.
+record_command() {
+    local root p shown=()
+    root=$(realpath "$(dirname "$0")/../..")
+    for p in "$file" "$version_header" "${resources:-$record}"; do
+        p=$(realpath -m "$p")
+        shown+=("${p#"$root"/}")
+    done
+    printf 'tests/win/pe_headers.sh %q --version-header %q --record-resources %q\n' "${shown[@]}"
+}
+
 if [ -n "$record" ]; then
-    decoded=$(python3 "$decoder" decode "$file") || { echo "pe_headers.sh: $file: nothing recorded" >&2; exit 1; }
-    {
-        echo "# The resource section of Keyvane.FMX, decoded by tests/win/resources.py:"
-        echo "# one field a line, and each resource's SHA-256; @VERSION@ is what the version decides, which"
-        echo "# frame_tests_version checks. Record it again from the checkout's root:"
-        echo "#   tests/win/pe_headers.sh build/windows/bin/Keyvane.FMX --record-resources tests/win/resources.expected"
-        echo "$decoded"
-    } >"$record"
-    echo "recorded the resource section in $record ($(grep -vc '^#' "$record") fields)"
+    resource_script >"$record.new"
+    mv "$record.new" "$record"
+    echo "recorded the resources in $record ($(wc -l <"$record") lines)"
 elif [ -n "$resources" ]; then
-    python3 "$decoder" compare "$resources" "$file" || kv_failed=1
+    if differences=$(diff -u --label "$resources (recorded)" --label "$file (built)" \
+        "$resources" <(resource_script)); then
+        echo "ok   resources: as recorded in $resources"
+    else
+        echo "FAIL resources: the built file's differ from $resources:"
+        echo "$differences"
+        echo "Where the change is meant, record again from the checkout's root and commit the recording with it:"
+        echo "    $(record_command)"
+        kv_failed=1
+    fi
 fi
 exit $kv_failed
