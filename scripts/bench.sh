@@ -1,12 +1,5 @@
 #!/usr/bin/env bash
-# Sets up what is missing, builds the plug-in and the benchmark, and prints
-# one table: each figure of the plug-in beside its baseline from the same
-# run, their ratio and its spread. The options go to the benchmark, e.g.
-#   scripts/bench.sh --samples 201 --opens 300
-# (by default the keypad rows take rounds until their intervals are narrow).
-# Under wine on a virtual X server, in the build's own prefix. The run is
-# ended, and fails, after KEYVANE_LIMIT seconds (300 by default). A wrong
-# command line is named before anything is set up or built.
+# The benchmark: each figure of the plug-in beside its baseline.
 set -euo pipefail
 source "$(dirname "$0")/lib/usage.sh"
 
@@ -15,8 +8,10 @@ usage() {
 usage: scripts/bench.sh [--samples N] [--calls N] [--opens N] [--presses N]
                         [--control] [--plugin FILE] [--baseline FILE] [--minimal FILE]
 Sets up what is missing, builds Keyvane.FMX and the benchmark, runs it under
-wine on a virtual X screen and prints each figure of the plug-in beside its
-baseline from the same run, their ratio and its spread.
+wine on a virtual X screen in the build's own wine prefix and prints one
+table: each figure of the plug-in beside its baseline from the same run,
+their ratio and its spread. The options go to the benchmark, e.g.
+  scripts/bench.sh --samples 201 --opens 300
 
   --samples N        samples of each call row (101; at most 4096)
   --calls N          calls a sample (20000)
@@ -32,9 +27,14 @@ baseline from the same run, their ratio and its spread.
   --help             this help
   --version          the version
 
+The default run took 34 s on a machine shared with other builds; the keypad
+rows take more rounds where the machine is noisier. The run bounds itself:
+the keypad rows stop at 2000 rounds of openings and 4000 key presses a side,
+and a keypad still open after 10 s is ended (one that never stood painted
+fails the run). Ctrl-C ends it at any time.
+
 Exits 0 when the run ended and each side did its work, 1 when a check or the
-run failed, 2 for a wrong command line. KEYVANE_LIMIT=SECONDS ends the run
-past that time (300).
+run failed, 2 for a wrong command line.
 EOF
 }
 
@@ -69,11 +69,6 @@ while [ $# -gt 0 ]; do
     esac
     shift
 done
-# The default run took 34 s on a machine shared with other builds; the
-# keypad rows take more rounds where the machine is noisier.
-limit=${KEYVANE_LIMIT:-300}
-[[ $limit =~ ^[1-9][0-9]*$ ]] || kv_usage_error "KEYVANE_LIMIT=\"$limit\": not a number of seconds"
-
 source "$(dirname "$0")/lib.sh"
 cd "$KV_ROOT"
 kv_setup windows
@@ -82,10 +77,4 @@ for ((i = 0; i < ${#files[@]}; i += 2)); do
     args+=("${files[i]}" "$(kv_winpath "${files[i + 1]}")")
 done
 WINEPREFIX=$KV_WINEPREFIX kv_wine_prepare
-rc=0
-WINEPREFIX=$KV_WINEPREFIX kv_timeout "$limit" \
-    "$KV_HEADLESS" "$KV_WINE" "$KV_BUILD_DIR/bin/keyvane-bench.exe" "${args[@]}" || rc=$?
-if [ "$rc" -eq 124 ]; then
-    echo "bench.sh: the benchmark was still running after $limit s (KEYVANE_LIMIT) and was ended" >&2
-fi
-exit "$rc"
+WINEPREFIX=$KV_WINEPREFIX exec "$KV_HEADLESS" "$KV_WINE" "$KV_BUILD_DIR/bin/keyvane-bench.exe" "${args[@]}"

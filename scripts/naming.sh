@@ -1,31 +1,34 @@
 #!/usr/bin/env bash
-# Checks the naming style that .clang-tidy states on every source outside
-# the plug-in's own (host/, bench/, tests/, demo/): configures the compile
-# databases of the Windows code (clang's cross build) and of the native
-# code in a temporary folder, builds nothing, and runs run-clang-tidy over
-# each database's sources in those folders and the headers there that they
-# include (the few sources that both trees build are checked in each).
-# Fails when a name is out of style, when clang-tidy cannot compile a
-# source (a plug-in header included from the host side is not on its
-# include path, so it fails here too) or crashes, and when a database has
-# no source there to check. run-clang-tidy runs CMAKE_BUILD_PARALLEL_LEVEL
-# files at a time, one a core when it is unset.
-#   scripts/naming.sh
+# The naming check: clang-tidy on every source outside the plug-in's own.
 set -euo pipefail
 source "$(dirname "$0")/lib/usage.sh"
+source "$(dirname "$0")/lib/checks.sh"
 case ${1:-} in
     '') ;;
     -h | --help)
         cat <<'USAGE'
 usage: scripts/naming.sh
 Checks with clang-tidy the naming style of .clang-tidy on the sources in
-host/, bench/, tests/ and demo/, in both the Windows (clang) and the native
-compile databases. Exits 1 naming each name out of style and each source
-clang-tidy could not check. Runs CMAKE_BUILD_PARALLEL_LEVEL files at a
-time, one a core when it is unset.
+host/, bench/, tests/ and demo/ (every source outside the plug-in's own),
+in both the Windows (clang's cross build) and the native compile
+databases: it configures each in a temporary folder, builds nothing, and
+runs run-clang-tidy over the database's sources in those folders and the
+headers there that they include (the few sources that both trees build
+are checked in each). Runs CMAKE_BUILD_PARALLEL_LEVEL files at a time, one
+a core when it is unset; both trees take about 10 s on 4 cores.
+
+  --help             this help
+  --version          the version
+
+Exits 0 when every name follows the style; 1 naming each name out of
+style, each source clang-tidy could not compile (a plug-in header included
+from the host side is not on its include path, so it fails here too) or
+crashed on, and a database with no source there to check; 2 for a wrong
+command line.
 USAGE
         exit 0
         ;;
+    --version) kv_version ;;
     *) kv_usage_error "unknown option '$1'" ;;
 esac
 # The checkout by its physical path, links resolved: CMake writes the
@@ -47,6 +50,7 @@ below="$literal/(host|bench|tests|demo)/"
 
 failed=0
 for preset in windows-clang native; do
+    echo "== the $preset compile database, configured in $work/$preset"
     cmake --preset "$preset" -B "$work/$preset" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >"$work/$preset.log" 2>&1 ||
         { cat "$work/$preset.log"; echo "FAIL naming: the $preset preset does not configure"; exit 1; }
     files=$({ grep -E "^ *\"file\": \"$below" "$work/$preset/compile_commands.json" || true; } | sort -u | wc -l)
@@ -57,18 +61,16 @@ for preset in windows-clang native; do
     fi
     # run-clang-tidy prints each clang-tidy command line, and clang-tidy
     # the count of warnings it kept quiet (those of other headers), before
-    # the diagnostics; the diagnostics alone are shown. Both trees take
-    # 27 s on one core, 10 s on 4.
+    # the diagnostics; the diagnostics alone are shown. No limit of its own:
+    # under CTest, the test's TIMEOUT ends it, and this heading names it.
+    echo "== run-clang-tidy on the $preset tree's $files sources"
     rc=0
-    timeout -k 5 120 run-clang-tidy -p "$work/$preset" -quiet -header-filter "^$below" \
+    run-clang-tidy -p "$work/$preset" -quiet -header-filter "^$below" \
         ${CMAKE_BUILD_PARALLEL_LEVEL:+-j "$CMAKE_BUILD_PARALLEL_LEVEL"} "^$below" \
         >"$work/$preset.tidy" 2>&1 || rc=$?
     grep -vE '^([^ ]*clang-tidy[^ ]* --use-color |[0-9]+ warnings? generated\.$)' "$work/$preset.tidy" || true
-    if [ "$rc" -eq 124 ]; then
-        echo "FAIL naming: run-clang-tidy on the $preset tree's sources did not end within 120 s"
-        failed=1
-    elif [ "$rc" -ne 0 ]; then
-        echo "FAIL naming: clang-tidy failed on the $preset tree's sources (exit $rc), as above"
+    if [ "$rc" -ne 0 ]; then
+        echo "FAIL naming: clang-tidy failed on the $preset tree's sources ($(kv_status_said "$rc")), as above"
         failed=1
     else
         echo "ok   names in host/, bench/, tests/ and demo/ follow .clang-tidy ($preset: $files sources)"

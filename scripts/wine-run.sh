@@ -1,30 +1,51 @@
 #!/usr/bin/env bash
-# Runs a Windows program under wine in the build's own prefix (WINEPREFIX),
-# preparing the prefix on first use. CMake runs the Windows tests through
-# this script.
-#   wine-run.sh PROGRAM [ARG...]
-#   wine-run.sh --limit SECONDS PROGRAM [ARG...]
-#   wine-run.sh --prepare
-# The preparation's every step is bounded (scripts/lib/wine.sh); the CTest
-# test wine_prefix (--prepare) does it before any other test of the tree,
-# so that in them it is only a look at a file. The program's own run is
-# bounded by the program (a test program's watchdog), or with --limit
-# here, past which it is ended and named; above that, by whoever runs it:
-# CTest's TIMEOUT, or a script's kv_step.
+# Runs a Windows program under wine in the build's own wine prefix.
 set -euo pipefail
+source "$(dirname "$0")/lib/usage.sh"
+
+usage() {
+    cat <<'EOF'
+usage: scripts/wine-run.sh PROGRAM [ARG...]
+       scripts/wine-run.sh --prepare
+Runs the Windows program PROGRAM under wine in the wine prefix WINEPREFIX
+names (the build's own, build/PRESET/wineprefix), making the prefix ready
+first when it is not: initialised once, with the values of
+scripts/lib/wine-prefix.reg (no 2 s wait as each dialog closes under an X
+server with no window manager, no crash dialog). CMake runs the Windows
+tests through this script; a window needs an X display (scripts/headless.sh
+gives one).
+
+  --prepare          only makes the prefix ready (the CTest test wine_prefix
+                     does so before every other test of the tree, so that in
+                     them it is only a look at a file)
+  --help             this help
+  --version          the version
+
+Each step of the preparation has its own limit, and one past it is named.
+PROGRAM's run has none here: a test program's watchdog, CTest's TIMEOUT or
+the calling script bounds it.
+
+Exits with PROGRAM's exit code (3: a fault that the test host caught); 1
+when the prefix could not be made ready, 2 for a wrong command line.
+EOF
+}
+
+case ${1-} in
+    -h | --help)
+        usage
+        exit 0
+        ;;
+    --version) kv_version ;;
+    --prepare) [ $# -eq 1 ] || kv_usage_error "--prepare takes no argument" ;;
+    '') kv_usage_error "no program to run" ;;
+    -*) kv_usage_error "unknown option '$1'" ;;
+esac
+[ -n "${WINEPREFIX:-}" ] || kv_usage_error "WINEPREFIX is not set (the build's wine prefix, build/PRESET/wineprefix)"
 source "$(dirname "$0")/lib.sh"
 kv_wine_locale
 kv_wine_prepare
-case ${1:-} in
-    --prepare)
-        [ $# -eq 1 ] || { echo "usage: wine-run.sh --prepare" >&2; exit 2; }
-        echo "wine prefix $WINEPREFIX: ready"
-        ;;
-    --limit)
-        [ $# -ge 3 ] || { echo "usage: wine-run.sh --limit SECONDS PROGRAM [ARG...]" >&2; exit 2; }
-        limit=$2
-        shift 2
-        kv_step "$limit" "$(basename "$1")" - wine "$@"
-        ;;
-    *) exec wine "$@" ;;
-esac
+if [ "$1" = --prepare ]; then
+    echo "wine prefix $WINEPREFIX: ready"
+    exit 0
+fi
+exec wine "$@"

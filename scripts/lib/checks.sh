@@ -1,10 +1,11 @@
-# Checks: what a check script prints, its bounded steps and waits, and
-# what it reads.
+# Checks: what a check script prints, its steps, its bounded waits, exit
+# statuses in words, and what it reads.
 #   kv_check WHAT EXPECTED SEEN         one "ok"/"FAIL" line
-#   kv_timeout SECONDS COMMAND...       coreutils' timeout, which a signal to
-#                                       this shell (Ctrl-C) reaches too
-#   kv_step SECONDS WHAT LOG COMMAND... one step under kv_timeout, named
-#                                       when it fails
+#   kv_step SECONDS WHAT LOG COMMAND... one step, with its limit or none (0),
+#                                       named when it fails
+#   kv_status_said STATUS [SECONDS]     an exit status in words
+#   kv_host_status_said STATUS [SECONDS]
+#                                       the same, of a Windows program of ours
 #   kv_wait_until SECONDS COMMAND...    polls COMMAND until it succeeds
 #   kv_on_exit HANDLER                  a clean-up run on the way out
 #   kv_signature_verifies CERT FILE LOG osslsigncode verify
@@ -23,61 +24,76 @@ kv_check() {
     fi
 }
 
-# kv_timeout SECONDS COMMAND...: `timeout -k 5 SECONDS COMMAND`, which
-# runs COMMAND in a process group of its own and ends that whole group at
-# the limit (exit 124, also where the group took KILL 5 s later: timeout
-# then answers 137). What timeout cannot do:
-# a terminal's Ctrl-C, or a TERM or HUP to this shell, never reaches that
-# group, and the shell would wait for the limit before taking it. Here
-# such a signal is handed to timeout (which ends its group with it), and
-# once the group is gone this shell takes the signal as it would have (its
-# own trap for it, or its end). COMMAND keeps this shell's stdin.
-kv_timeout() {
-    local pid rc=0 signal='' traps
-    traps=$(trap -p TERM INT HUP)
-    trap 'signal=TERM' TERM
-    trap 'signal=INT' INT
-    trap 'signal=HUP' HUP
-    timeout -k 5 "$@" <&0 &
-    pid=$!
-    # A trapped signal ends the wait early: hand it on and wait again.
-    until wait "$pid" 2>/dev/null && rc=0 || { rc=$?; ! kill -0 "$pid" 2>/dev/null; }; do
-        [ -z "$signal" ] || kill -TERM "$pid" 2>/dev/null || true
-    done
-    trap - TERM INT HUP
-    eval "$traps"
-    [ -z "$signal" ] || kill -s "$signal" "$BASHPID"
-    [ "$rc" -ne 137 ] || rc=124
-    return "$rc"
-}
-
-# kv_step SECONDS WHAT LOG COMMAND...: runs COMMAND under kv_timeout; its
-# output is added to LOG ("-": where this shell's
-# goes). Returns its exit code, 124 when it had to be ended; one that is
-# not 0 is told on stderr: LOG's last 20 lines, then "FAIL WHAT: exit 3"
-# or "FAIL WHAT: still running after 60 s, ended". What is left of it in
-# KV_RC. Written because the scripts' every failing step names itself so,
-# which timeout alone does not.
+# kv_step SECONDS WHAT LOG COMMAND...: one step of a script, named when it
+# fails, which timeout alone does not do. Its output is added to LOG ("-":
+# where this shell's goes). SECONDS 0 gives it no limit of its own (as
+# timeout's 0 does): the step is announced on stderr ("== WHAT", and its
+# log), so that where CTest's TIMEOUT or a person's Ctrl-C ends the script,
+# the last such line names the step. Any other SECONDS runs it under
+# `timeout --verbose -k 5 SECONDS`, for a step whose limit is below every
+# limit around it. A step that fails is told on stderr: LOG's last 20
+# lines, then "FAIL WHAT: " and what its status means (kv_status_said; a
+# KILL once the limit had passed is timeout's own, 5 s after its TERM).
+# Returns the status, also left in KV_RC.
 kv_step() {
     local limit=$1 what=$2 log=$3
     shift 3
-    KV_RC=0
-    if [ "$log" = - ]; then
-        kv_timeout "$limit" "$@" || KV_RC=$?
+    local run=("$@")
+    if [ "$limit" = 0 ]; then
+        echo "== $what$([ "$log" = - ] || echo " (log: $log)")" >&2
     else
-        kv_timeout "$limit" "$@" >>"$log" 2>&1 || KV_RC=$?
+        run=(timeout --verbose -k 5 "$limit" "$@")
+    fi
+    KV_RC=0
+    local began=$SECONDS
+    if [ "$log" = - ]; then
+        "${run[@]}" || KV_RC=$?
+    else
+        "${run[@]}" >>"$log" 2>&1 || KV_RC=$?
     fi
     [ "$KV_RC" -ne 0 ] || return 0
     if [ "$log" != - ] && [ -s "$log" ]; then
         echo "--- $what, the last lines of $log:"
         tail -n 20 "$log"
     fi >&2
-    if [ "$KV_RC" -eq 124 ]; then
-        echo "FAIL $what: still running after $limit s, ended" >&2
+    if [ "$limit" = 0 ]; then
+        echo "FAIL $what: $(kv_status_said "$KV_RC")" >&2
+    elif [ "$KV_RC" -eq 137 ] && [ $((SECONDS - began)) -ge "$limit" ]; then
+        echo "FAIL $what: still running after $limit s, and killed (KILL) as TERM did not end it" >&2
     else
-        echo "FAIL $what: exit $KV_RC" >&2
+        echo "FAIL $what: $(kv_status_said "$KV_RC" "$limit")" >&2
     fi
     return "$KV_RC"
+}
+
+# kv_status_said STATUS [SECONDS]: what an exit status means, in words.
+# With SECONDS, of a command run under `timeout SECONDS`: 124 is timeout's
+# own, "still running after SECONDS s, ended". 137 is "killed (KILL)",
+# never told as a hang: timeout's KILL when TERM did not end the command
+# (its --verbose line says so) or another's, the kernel's out-of-memory
+# killer say. Any other status is "exit N".
+kv_status_said() {
+    if [ "$1" = 124 ] && [ $# -ge 2 ]; then
+        echo "still running after $2 s, ended"
+    elif [ "$1" = 137 ]; then
+        echo "killed (KILL)"
+    else
+        echo "exit $1"
+    fi
+}
+
+# kv_host_status_said STATUS [SECONDS]: the same for a Windows program of
+# the test host (the demo, a test program, a helper), which exits 2 for a
+# wrong command line and 3 for a fault that the host caught (host/load.cpp
+# prints a FAULT line on stderr, naming where), and a test program 4 where
+# its watchdog ended a test (tests/win/testmain.cpp).
+kv_host_status_said() {
+    case $1 in
+        2) echo "exit 2, a wrong command line" ;;
+        3) echo "exit 3, a fault that the host caught (its FAULT line is on stderr)" ;;
+        4) echo "exit 4, a test program's watchdog ended a test that ran past its limit" ;;
+        *) kv_status_said "$@" ;;
+    esac
 }
 
 # kv_wait_until SECONDS COMMAND...: runs COMMAND (a program or a shell

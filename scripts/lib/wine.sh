@@ -1,6 +1,6 @@
 # Wine and X: a build's wine prefix, Windows paths, wine's locale and the
 # virtual X screen that the Windows programs run on.
-#   kv_wine_prepare         makes $WINEPREFIX ready once
+#   kv_wine_prepare         makes $WINEPREFIX ready once (wine-prefix.reg)
 #   kv_wine_end             ends the wine server of $WINEPREFIX alone
 #   kv_wine_locale          the locale wine can read the paths in
 #   kv_winpath FILE         FILE's Windows path in the build's prefix
@@ -15,61 +15,83 @@ KV_WINE=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/wine-run.sh
 KV_HEADLESS=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/headless.sh
 
 # kv_wine_prepare: makes $WINEPREFIX ready once (under a lock, so that
-# parallel first uses do not race): initialised, with the X11 driver
-# unmanaged so that closing a dialog costs no 2 s wait, and with no crash
-# dialog, so that a program that faults ends instead of waiting for a
-# click. A prefix whose initialisation failed is not marked ready; the
-# reason is printed. Each step has its limit, a few times what it takes
-# (the initialisation about 11 s, a registry step a second); a step past
-# it is ended and named, and the prefix's wine server ended too. Another
-# run's preparation is waited for, as long as one takes at most.
+# parallel first uses do not race): initialised, then the values of
+# scripts/lib/wine-prefix.reg imported (the X11 driver unmanaged, no crash
+# dialog; that file says why), and the prefix's server ended so that it
+# writes them to user.reg, where each must then stand. The prefix is marked
+# ready by a copy of that file, so a prefix made with other values is made
+# ready again. A preparation that failed leaves no mark, and its reason is
+# printed. Each step has a limit a few times what it takes (wineboot about
+# 10 s, each other step a second or two), all of them together below the
+# TIMEOUT of wine_prefix, the CTest test that prepares; a step past its
+# limit is named, and the prefix's server ended. Another run's preparation
+# is waited for without a limit of its own: its steps have theirs, and its
+# lock goes with it however it ends.
 kv_wine_prepare() {
     : "${WINEPREFIX:?set WINEPREFIX to the prefix of this build}"
     export WINEPREFIX WINEDEBUG="${WINEDEBUG:--all}" WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
     mkdir -p "$(dirname "$WINEPREFIX")"
+    local reg
+    reg=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/wine-prefix.reg
     (
-        if ! flock -w 300 9; then
-            echo "wine prefix $WINEPREFIX: still being made ready by another run after 300 s" >&2
-            exit 1
+        if ! flock -n 9; then
+            echo "wine prefix $WINEPREFIX: being made ready by another run, waiting for it" >&2
+            flock 9
         fi
-        [ -f "$WINEPREFIX/.keyvane-ready-2" ] && exit 0
-        local log="$WINEPREFIX.init.log" key='HKCU\Software\Wine\X11 Driver' dbg='HKCU\Software\Wine\WineDbg'
-        local boot=120 step=30
+        ! cmp -s "$reg" "$WINEPREFIX/.keyvane-ready.reg" || exit 0
+        kv_wine_locale
+        local log="$WINEPREFIX.init.log" what="wine prefix $WINEPREFIX"
+        rm -f "$WINEPREFIX/.keyvane-ready.reg"
         : >"$log"
-        kv_step "$boot" "wine prefix $WINEPREFIX: wine wineboot -i" "$log" wine wineboot -i || kv_wine_unready
-        kv_step "$step" "wine prefix $WINEPREFIX: wineserver -w" "$log" wineserver -w || kv_wine_unready
+        kv_step 60 "$what: wine wineboot -i" "$log" wine wineboot -i || kv_wine_unready
+        # regedit takes a Windows path: it is given the file's name, from
+        # inside its folder (a checkout's path can hold any letter).
+        kv_step 20 "$what: wine regedit /S wine-prefix.reg" "$log" \
+            env -C "$(dirname "$reg")" wine regedit /S wine-prefix.reg || kv_wine_unready
+        kv_step 20 "$what: wineserver -w" "$log" wineserver -w || kv_wine_unready
         if [ ! -f "$WINEPREFIX/user.reg" ]; then
-            echo "wine prefix $WINEPREFIX: initialisation wrote no user.reg, see $log" >&2
+            echo "$what: wine wineboot -i wrote no user.reg, see $log" >&2
             exit 1
         fi
-        kv_step "$step" "wine prefix $WINEPREFIX: Managed=N" "$log" wine reg add "$key" /v Managed /d N /f ||
-            kv_wine_unready
-        kv_step "$step" "wine prefix $WINEPREFIX: wineserver -w" "$log" wineserver -w || kv_wine_unready
-        kv_step "$step" "wine prefix $WINEPREFIX: Managed read" "$log" wine reg query "$key" /v Managed ||
-            kv_wine_unready
-        if ! tr -d '\r' <"$log" | grep -qE 'Managed[[:space:]]+REG_SZ[[:space:]]+N$'; then
-            echo "wine prefix $WINEPREFIX: could not set $key Managed to N, see $log" >&2
+        # regedit answers 0 whatever it made of the file.
+        local missing
+        if ! missing=$(kv_wine_reg_missing "$reg" "$WINEPREFIX/user.reg"); then
+            sed 's/^/  not in user.reg: /' <<<"$missing" >&2
+            echo "$what: wine regedit /S did not set what $reg holds, see $log" >&2
             exit 1
         fi
-        kv_step "$step" "wine prefix $WINEPREFIX: ShowCrashDialog=0" "$log" \
-            wine reg add "$dbg" /v ShowCrashDialog /t REG_DWORD /d 0 /f || kv_wine_unready
-        kv_step "$step" "wine prefix $WINEPREFIX: wineserver -w" "$log" wineserver -w || kv_wine_unready
-        kv_step "$step" "wine prefix $WINEPREFIX: ShowCrashDialog read" "$log" \
-            wine reg query "$dbg" /v ShowCrashDialog || kv_wine_unready
-        if ! tr -d '\r' <"$log" | grep -qE 'ShowCrashDialog[[:space:]]+REG_DWORD[[:space:]]+0x0$'; then
-            echo "wine prefix $WINEPREFIX: could not turn off the crash dialog, see $log" >&2
-            exit 1
-        fi
-        kv_step "$step" "wine prefix $WINEPREFIX: wineserver -w" "$log" wineserver -w || kv_wine_unready
-        touch "$WINEPREFIX/.keyvane-ready-2"
+        cp "$reg" "$WINEPREFIX/.keyvane-ready.reg"
     ) 9>"$WINEPREFIX.lock"
+}
+
+# kv_wine_reg_missing REG USER_REG: prints each value of REG (a REGEDIT4
+# file of HKEY_CURRENT_USER keys) that wine's USER_REG does not hold, as
+# "KEY: VALUE", and fails when there is one. Wine writes a key there
+# without HKEY_CURRENT_USER\ and with its backslashes doubled (both are
+# compared with a "/" for each), and a value line as regedit's file has it.
+kv_wine_reg_missing() {
+    awk '
+        { sub(/\r$/, "") }
+        FNR == 1 { file++ }
+        file == 1 && /^\[HKEY_CURRENT_USER\\/ {
+            name = substr($0, 20, length($0) - 20); key = name; gsub(/\\/, "/", key); next
+        }
+        file == 1 && /^"/ { wanted[key SUBSEP $0] = name ": " $0; next }
+        file == 2 && /^\[/ {
+            key = $0; sub(/^\[/, "", key); sub(/\]( [0-9]+)?$/, "", key); gsub(/\\\\/, "/", key); next
+        }
+        file == 2 { delete wanted[key SUBSEP $0] }
+        END {
+            for (k in wanted) { print wanted[k]; missing = 1 }
+            exit missing
+        }' "$1" "$2"
 }
 
 # kv_wine_unready: a step of the preparation failed (kv_step said which):
 # the prefix's wine server goes too when the step had to be ended; leaves
 # the preparation's subshell, failing.
 kv_wine_unready() {
-    [ "$KV_RC" -ne 124 ] || kv_wine_end
+    [ "$KV_RC" -ne 124 ] && [ "$KV_RC" -ne 137 ] || kv_wine_end
     exit 1
 }
 
@@ -103,9 +125,9 @@ kv_winpath() (
     kv_wine_prepare
     local out rc=0
     # A second or so.
-    out=$(timeout -k 5 60 winepath -w "$1") || rc=$?
+    out=$(timeout --verbose -k 5 20 winepath -w "$1") || rc=$?
     if [ "$rc" -ne 0 ]; then
-        echo "FAIL winepath -w $1: $([ "$rc" -ne 124 ] || echo "still running after 60 s, ended; ")exit $rc" >&2
+        echo "FAIL winepath -w $1: $(kv_status_said "$rc" 20)" >&2
         kv_wine_end
         return 1
     fi

@@ -52,6 +52,9 @@ corner="$((screenw - 100))|$((screenh - 100))"
 long_caption=$(printf 'x%.0s' {1..300})
 long_position=$(printf '1%.0s' {1..300})
 
+# One run's limit: a run that hangs is named by it, and the runs after it
+# still run.
+limit=30
 failed=0
 case_failures=0
 runs=0
@@ -104,8 +107,9 @@ run() {
     : >"$out"
     : >"$err"
     local seen=0
-    (cd "$from" && exec timeout -k 5 30 "${command[@]}" "${args[@]}" >>"$out" 2>"$err") || seen=$?
-    [ "$seen" = "$rc" ] || fail "expected exit $rc, got $seen (124: still running after 30 s, and ended)"
+    (cd "$from" && exec timeout --verbose -k 5 "$limit" "${command[@]}" "${args[@]}" >>"$out" 2>"$err") ||
+        seen=$?
+    [ "$seen" = "$rc" ] || fail "expected exit $rc, got $(kv_host_status_said "$seen" "$limit")"
     # What every run's output must be.
     if grep -aq $'\r' "$out" "$err"; then fail "a line ends in CR"; fi
     iconv -f UTF-8 -t UTF-8 "$out" >/dev/null 2>&1 || fail "stdout is not UTF-8"

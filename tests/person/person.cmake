@@ -26,5 +26,5 @@ add_test(NAME demo_output
 set_tests_properties(demo_output PROPERTIES
   ENVIRONMENT "WINEPREFIX=${KV_WINEPREFIX};WINEDEBUG=-all"
   FIXTURES_REQUIRED wine_prefix
-  # 7 s.
-  TIMEOUT 90)
+  # 11 s on 15 cores shared with other builds.
+  TIMEOUT 60)

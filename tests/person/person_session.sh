@@ -70,7 +70,7 @@ fail() {
         local rc=0
         wait "$demopid" || rc=$?
         demopid=
-        echo "--- the demo exited with code $rc (3: a fault in the plug-in)"
+        echo "--- the demo exited: $(kv_host_status_said "$rc")"
     fi
     echo "--- the demo printed (its last lines):"
     tail -n 20 "$log" || true
@@ -123,12 +123,11 @@ look() {
     : >"$work/look.log"
     # A second or so.
     local rc=0
-    timeout -k 5 20 "$wine" "$keyrects" "$title" "${within[@]}" >>"$work/look.log" 2>&1 || rc=$?
+    timeout --verbose -k 5 20 "$wine" "$keyrects" "$title" "${within[@]}" >>"$work/look.log" 2>&1 || rc=$?
     out=$(tr -d '\r' <"$work/look.log")
     case $rc in
         0) ;;
-        124 | 137) fail "the keypad could not be read: the helper still running after 20 s, ended: $out" ;;
-        *) fail "the keypad could not be read: the helper exit $rc: $out" ;;
+        *) fail "the keypad could not be read: the helper $(kv_host_status_said "$rc" 20): $out" ;;
     esac
     rect=()
     shown=

@@ -5,9 +5,8 @@
 # x.y.9 comes x.(y+1).0, after x.9.9 (x+1).0.0): the copy's package must pass package_readme.sh with the version
 # that the copy's build gives, and its README.txt must never name this
 # tree's version. A version written by hand in what makes the package
-# fails here, before a release would ship it. The copy's configuration,
-# its build, its check and its package each take a few seconds, and have
-# a limit of a few times that.
+# fails here, before a release would ship it. Each step is announced and
+# has no limit of its own: CTest's TIMEOUT ends a step that hangs.
 #   new_version.sh SOURCE_DIR VERSION_TEXT [cmake -D options of a Windows tree]
 set -euo pipefail
 src=${1:?usage: new_version.sh SOURCE_DIR VERSION_TEXT [-D...]}
@@ -46,20 +45,20 @@ kv_check "lines that differ between this tree and the copy" 2 \
 # This tree's options, with its own source paths turned into the copy's.
 options=()
 for o in "$@"; do options+=("${o//"$src"/"$copy"}"); done
-kv_step 120 "the copy configured" "$work/build.log" \
+kv_step 0 "the copy configured" "$work/build.log" \
     cmake -S "$copy" -B "$copy/build" "${options[@]}" -DKEYVANE_TESTS=OFF || exit 1
-kv_step 120 "the copy's Keyvane.FMX" "$work/build.log" \
+kv_step 0 "the copy's Keyvane.FMX" "$work/build.log" \
     cmake --build "$copy/build" --target Keyvane || exit 1
 new=$(sed -nE 's/^#define KV_VERSION_TEXT "(.*)"$/\1/p' "$copy/build/generated/version.h")
 kv_check "the copy's version differs from this tree's ($old)" yes \
     "$([ -n "$new" ] && [ "$new" != "$old" ] && echo yes || echo "no: \"$new\"")"
 
 # The copy's own check of its package, with the version its build gives.
-kv_step 60 "package_readme.sh on the copy's package" - \
+kv_step 0 "package_readme.sh on the copy's package" - \
     "$copy/tests/release/package_readme.sh" "$copy/build" "$new" || kv_failed=1
 # The copy's package as its release target makes it, its README.txt read
 # once more for this tree's version.
-kv_step 60 "the copy's package" "$work/package.log" \
+kv_step 0 "the copy's package" "$work/package.log" \
     "$copy/scripts/package.sh" --in "$copy/build" --out "$work/package" || exit 1
 kv_check "the copy's package" "Keyvane-$new-win32.zip" "$(cd "$work/package" && ls -- *.zip)"
 unzip -q "$work/package/Keyvane-$new-win32.zip" README.txt -d "$work" 2>/dev/null || : >"$work/README.txt"

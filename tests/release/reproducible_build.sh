@@ -3,12 +3,12 @@
 # copy of the sources in its own folder, in what differs between two
 # machines: the path, the time zone, the locale, the umask (the copy is
 # unpacked under it too, as a clone would be) and the clock (the second
-# build starts seconds after the first). Each copy lies in a folder named
-# as users name theirs (spaces, parentheses, an apostrophe, letters outside
-# ASCII and outside Windows' ANSI code page). Fails unless both builds, and
-# this tree's own, come out bit for bit the same. Every configuration,
-# build and package takes a few seconds, and has a limit of a few times
-# that.
+# build begins in a later second than the first ended). Each copy lies in
+# a folder named as users name theirs (spaces, parentheses, an apostrophe,
+# letters outside ASCII and outside Windows' ANSI code page). Fails unless
+# both builds, and this tree's own, come out bit for bit the same. Each
+# step is announced and has no limit of its own: CTest's TIMEOUT ends a
+# step that hangs.
 #   reproducible_build.sh SOURCE_DIR BUILD_DIR [cmake -D options of BUILD_DIR]
 set -euo pipefail
 src=${1:?usage: reproducible_build.sh SOURCE_DIR BUILD_DIR [-D...]}
@@ -37,12 +37,10 @@ kv_check "locales differ" "ANSI_X3.4-1968 UTF-8" \
 
 # rebuild NAME COPY_DIR UMASK ENV...: copies the sources to COPY_DIR and
 # builds the plug-in and the package there (build in COPY_DIR.build,
-# package in COPY_DIR.package), under UMASK and ENV; notes the second on
-# the clock when it began in NAME.start.
+# package in COPY_DIR.package), under UMASK and ENV.
 rebuild() {
     local name=$1 copy=$2 mask=$3
     shift 3
-    date +%s >"$work/$name.start"
     # This tree's options, with its own source paths turned into the copy's.
     local options=() o
     for o in "${cmake_options[@]}"; do options+=("${o//"$src"/"$copy"}"); done
@@ -50,11 +48,11 @@ rebuild() {
         umask "$mask"
         kv_copy_sources "$copy" --no-same-permissions
         export "$@"
-        kv_step 120 "build $name: configured" "$work/$name.log" \
+        kv_step 0 "build $name: configured" "$work/$name.log" \
             cmake -S "$copy" -B "$copy.build" "${options[@]}" -DKEYVANE_TESTS=OFF &&
-            kv_step 120 "build $name: Keyvane.FMX" "$work/$name.log" \
+            kv_step 0 "build $name: Keyvane.FMX" "$work/$name.log" \
                 cmake --build "$copy.build" --target Keyvane &&
-            kv_step 60 "build $name: package" "$work/$name.log" \
+            kv_step 0 "build $name: package" "$work/$name.log" \
                 "$copy/scripts/package.sh" --in "$copy.build" --out "$copy.package"
     ) || exit 1
 }
@@ -63,12 +61,12 @@ cmake_options=("$@")
 a="$work/My Projects (2)/Zoë's 日本語/keyvane"
 b="$work/sources on (another) machine/keyvane"
 rebuild a "$a" "$umask_a" "${conditions_a[@]}"
-# A build takes about a second: the second one waits for the clock's next
-# second, so that a time that leaks into the output differs.
-while [ "$(date +%s)" -le "$(cat "$work/a.start")" ]; do sleep 0.1; done
+# A build takes about a second: the second one begins once the clock has
+# passed the second in which the first one ended, so that a time that
+# leaks into the output differs.
+ended=$(date +%s)
+while [ "$(date +%s)" -le "$ended" ]; do sleep 0.1; done
 rebuild b "$b" "$umask_b" "${conditions_b[@]}"
-kv_check "second build began later on the clock" "yes" \
-    "$([ "$(cat "$work/b.start")" -gt "$(cat "$work/a.start")" ] && echo yes || echo no)"
 kv_check "umask of the second copy's files" "-rw-------" \
     "$(stat -c %A "$b/packaging/README.txt.in")"
 
@@ -84,7 +82,7 @@ same "Keyvane.FMX, first and second build" "$a.build/bin/Keyvane.FMX" "$b.build/
 same "Keyvane.FMX, this tree and the first build" "$first/bin/Keyvane.FMX" "$a.build/bin/Keyvane.FMX"
 
 # This tree's package too, as it is made here.
-kv_step 60 "package of $first" "$work/this.log" \
+kv_step 0 "package of $first" "$work/this.log" \
     "$src/scripts/package.sh" --in "$first" --out "$work/this.package" || exit 1
 name=$(cd "$a.package" && ls -- *.zip)
 same "$name, first and second build" "$a.package/$name" "$b.package/$name"

@@ -11,9 +11,10 @@ keyvane_wintest(monitor_tests NO_TEST monitor_tests.cpp keypadseen.cpp)
 add_test(NAME two_monitors
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/two_monitors.sh $<TARGET_FILE:monitor_tests>
     $<TARGET_FILE:keyvane-demo> $<TARGET_FILE:keyvane-keyrects>)
-# It takes 17 to 18 s.
+# It takes 17 to 18 s; each of its six runs of a program has a limit of
+# its own (60 s) that names the run.
 set_tests_properties(two_monitors PROPERTIES
   ENVIRONMENT "WINEPREFIX=${KV_WINEPREFIX}-monitors;WINEDEBUG=-all"
   FIXTURES_REQUIRED wine_prefix_monitors
   SKIP_RETURN_CODE 77
-  TIMEOUT 180)
+  TIMEOUT 120)
