@@ -22,7 +22,7 @@ set_tests_properties(person_session PROPERTIES
 # What the demo says, as a terminal shows it: its answers, where the
 # keypad stands and its errors, one table of runs.
 add_test(NAME demo_output
-  COMMAND ${CMAKE_CURRENT_LIST_DIR}/demo_output.sh $<TARGET_FILE:keyvane-demo> ${PROJECT_VERSION})
+  COMMAND ${CMAKE_CURRENT_LIST_DIR}/demo_output.sh $<TARGET_FILE:keyvane-demo> ${KV_VERSION_TEXT})
 set_tests_properties(demo_output PROPERTIES
   ENVIRONMENT "WINEPREFIX=${KV_WINEPREFIX};WINEDEBUG=-all"
   FIXTURES_REQUIRED wine_prefix

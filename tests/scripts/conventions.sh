@@ -12,9 +12,9 @@ trap 'rm -rf "$work"' EXIT
 copy="$work/My Tills (2)/keyvane"
 kv_copy_sources "$copy"
 
-# The scripts a user runs; headless.sh and wine-run.sh are the others'
-# helpers, run by them and by CTest.
-for name in demo test package setup bench fuzz soak format naming; do
+# The scripts a user runs, and headless.sh and wine-run.sh, the others'
+# helpers that sit beside them.
+for name in demo test package setup bench fuzz soak format naming headless wine-run; do
     script=$copy/scripts/$name.sh
     rc=0
     "$script" --help >"$work/out" 2>"$work/err" </dev/null || rc=$?
