@@ -14,7 +14,7 @@
 # plug-in beside it, or the one KEYVANE_PLUGIN names.
 set -euo pipefail
 demo=${1:?usage: demo_output.sh keyvane-demo.exe VERSION}
-# The project's version, as CMake has it.
+# The version, as Kvan_Version answers it.
 version=${2:?usage: demo_output.sh keyvane-demo.exe VERSION}
 demo=$(cd "$(dirname "$demo")" && pwd)/$(basename "$demo")
 root=$(cd "$(dirname "$0")/../.." && pwd)
