@@ -345,35 +345,45 @@ if [ -n "$cert" ]; then
     # (-ignore-cdp in kv_signature_verifies), which Windows checks.
     bundle=${SSL_CERT_FILE:-/etc/ssl/certs/ca-certificates.crt}
     top=${chain[${#chain[@]} - 1]}
-    anchor='' reach='' seen='' intact=''
+    reach='' intact=''
+    # against WHAT CERTS: seen, "yes" or "no: why", of a verification with
+    # CERTS as the trust anchors; osslsigncode's output in verify.log and
+    # the log.
+    against() {
+        rm -f "$stage/verify.log"
+        seen=$(kv_signature_verifies "$2" "$unpacked/Keyvane.FMX" "$stage/verify.log")
+        { echo "=== osslsigncode verify, against $1"; cat "$stage/verify.log"; } >>"$log"
+    }
     if [ -n "$ca" ]; then
-        anchor=$stage/root/001.pem reach="verified up to the root given by --ca, '$ca'"
+        reach="verified up to the root given by --ca, '$ca'"
+        against "$ca" "$stage/root/001.pem"
     elif [ "$(subject "$top")" = "$(bounded 10 openssl x509 -in "$top" -noout -issuer -nameopt compat |
         sed 's/^issuer=//')" ]; then
-        anchor=$top reach="verified up to its chain's own root, self-signed, in '$cert'"
-    elif [ -f "$bundle" ]; then
-        seen=$(kv_signature_verifies "$bundle" "$unpacked/Keyvane.FMX" "$stage/verify-bundle.log")
-        { echo "=== osslsigncode verify, against $bundle"; cat "$stage/verify-bundle.log"; } >>"$log"
-        if [ "$seen" = yes ]; then
-            cp "$stage/verify-bundle.log" "$stage/verify.log"
-            reach="verified up to a root in the system's CA bundle, '$bundle'"
-        fi
-    fi
-    if [ -z "$anchor" ] && [ -z "$reach" ]; then
-        # No root at hand: the chain's top certificate, trusted here alone,
-        # shows that the file is the one signed and that the chain's own
-        # certificates signed it, but not who vouches for the chain.
+        reach="verified up to its chain's own root, self-signed, in '$cert'"
+        against "$cert" "$top"
+    else
+        # First the chain's top certificate, trusted here alone: whether
+        # the file is the one signed and the chain's own certificates
+        # signed it, not who vouches for the chain.
         bounded 10 openssl x509 -in "$top" -addtrust anyExtendedKeyUsage -out "$stage/top-trusted.pem" 2>>"$log" ||
             fail "openssl could not read the last certificate of '$cert'"
-        anchor=$stage/top-trusted.pem
         why="no --ca ROOT, $(subject "$top") is not self-signed, and $([ -f "$bundle" ] &&
             echo "the system's CA bundle '$bundle' does not hold its root" || echo "there is no system CA bundle at '$bundle'")"
-        reach="intact, made by its chain up to $(subject "$top"); the chain's root was not checked here ($why): a deployer checks it on Windows, in the file's Properties > Digital Signatures or by signtool verify /pa (docs/release.md)"
-        intact=yes
-    fi
-    if [ -n "$anchor" ]; then
-        seen=$(kv_signature_verifies "$anchor" "$unpacked/Keyvane.FMX" "$stage/verify.log")
-        { echo "=== osslsigncode verify, against $anchor"; cat "$stage/verify.log"; } >>"$log"
+        reach="intact, made by its chain up to $(subject "$top")"
+        intact="; the chain's root was not checked here ($why): a deployer checks it on Windows, in the file's Properties > Digital Signatures or by signtool verify /pa (docs/release.md)"
+        against "the chain's top certificate" "$stage/top-trusted.pem"
+        # Then as far as the system's CA bundle reaches: one without the
+        # chain's root leaves osslsigncode no issuer for the chain's top.
+        if [ "$seen" = yes ] && [ -f "$bundle" ]; then
+            cp "$stage/verify.log" "$stage/verify-intact.log"
+            against "the system's CA bundle" "$bundle"
+            if [ "$seen" = yes ] || ! grep -qE 'unable to get (local )?issuer certificate' "$stage/verify.log"; then
+                reach="verified up to a root in the system's CA bundle, '$bundle'" intact=''
+            else
+                cp "$stage/verify-intact.log" "$stage/verify.log"
+                seen=yes
+            fi
+        fi
     fi
     # The signer, and the root that the verification reached, the first
     # of the chain that osslsigncode lists.
@@ -381,12 +391,12 @@ if [ -n "$cert" ]; then
     root=$(sed -nE '/^Signing certificate chain verified using:/,/^Signature verification/ s/^[[:space:]]*Subject:[[:space:]]*//p' \
         "$stage/verify.log" | head -n 1)
     if [ "$seen" = yes ]; then
-        echo "ok   signature of Keyvane.FMX: ${reach}$([ -n "$intact" ] || echo ": ${root:-(no root named)}")"
+        echo "ok   signature of Keyvane.FMX: ${reach}${intact:-: ${root:-(no root named)}}"
     else
         echo "FAIL signature of Keyvane.FMX: $reach: $seen"
         kv_failed=1
     fi
-    echo "     its signer: $signer"
+    echo "     its signer: ${signer:-(not shown: the verification failed before it)}"
     # What a deployer can do again: take the signature off and compare
     # the file with the one built. Signing rewrites the header's checksum
     # field; osslsigncode 2.9 writes the build's value back, another tool

@@ -107,7 +107,8 @@ kv_on_exit() {
 # kv_signature_verifies CERTS FILE LOG: whether FILE's Authenticode
 # signature holds with the certificates in CERTS (PEM) as its trust
 # anchors: "yes", else "no: " and why (the first error osslsigncode gave,
-# or that it did not end in time); its output in LOG. It fetches no
+# a changed file's digest first, or that it did not end in time); its
+# output in LOG. It fetches no
 # revocation list (-ignore-cdp), so that it gives the same answer offline.
 # (A verification takes well under a second.)
 kv_signature_verifies() {
@@ -116,7 +117,7 @@ kv_signature_verifies() {
     case $rc in
         0) echo yes ;;
         124) echo "no: osslsigncode verify still running after 60 s, ended" ;;
-        *) echo "no: $(grep -m1 -iE 'fail|error|mismatch' "$3" || echo "exit $rc")" ;;
+        *) echo "no: $(grep -m1 MISMATCH "$3" || grep -m1 -iE 'fail|error' "$3" || echo "exit $rc")" ;;
     esac
 }
 
