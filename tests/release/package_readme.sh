@@ -13,14 +13,13 @@
 # the zip, how to verify a signature of a private certificate authority,
 # the commit it was built from (HEAD where this tree has history, else
 # KEYVANE_SOURCE_COMMIT, else that the commit is not known), the compiler
-# (as COMPILER's own macros give it) and the linker (the version that the
-# plug-in's header records) that built it, and that it was tested under
-# Wine. The package's LICENSE is the tree's, in CR LF.
-#   package_readme.sh BUILD_DIR VERSION_TEXT COMPILER
+# (as the macros of the one the tree compiles with give it) and the linker
+# (the version that the plug-in's header records) that built it, and that
+# it was tested under Wine. The package's LICENSE is the tree's, in CR LF.
+#   package_readme.sh BUILD_DIR VERSION_TEXT
 set -euo pipefail
-build=${1:?usage: package_readme.sh BUILD_DIR VERSION_TEXT COMPILER}
-version=${2:?usage: package_readme.sh BUILD_DIR VERSION_TEXT COMPILER}
-compiler=${3:?usage: package_readme.sh BUILD_DIR VERSION_TEXT COMPILER}
+build=${1:?usage: package_readme.sh BUILD_DIR VERSION_TEXT}
+version=${2:?usage: package_readme.sh BUILD_DIR VERSION_TEXT}
 source "$(dirname "$0")/../../scripts/lib.sh"
 
 work=$(mktemp -d)
@@ -68,6 +67,9 @@ kv_check "versions in README.txt" "$version" \
 # that the build ran, and the linker whose version the plug-in's header
 # records (GNU ld its binutils version, lld its LLVM version), by the name
 # of the clang tree's linker (lld) or the MinGW tree's (GNU ld).
+# The compiler that CMake found for the tree, as it recorded it.
+compiler=$(sed -nE 's/^set\(CMAKE_CXX_COMPILER "(.*)"\)$/\1/p' "$build"/CMakeFiles/[0-9]*/CMakeCXXCompiler.cmake | head -n 1)
+kv_check "the tree's C++ compiler, as CMake recorded it, runs" yes "$([ -x "$compiler" ] && echo yes || echo "no: '$compiler'")"
 macros=$("$compiler" -dM -E -x c++ - </dev/null)
 macro() { sed -nE "s/^#define $1 (.*)/\1/p" <<<"$macros"; }
 if [ -n "$(macro __clang__)" ]; then
