@@ -158,7 +158,8 @@ rm -f "$log"
 stage=$(mktemp -d)
 unpacked=$(mktemp -d)
 pending=$(mktemp -d "$out/.$name.XXXXXX")
-trap 'rm -rf "$stage" "$unpacked" "$pending"' EXIT
+# Also on Ctrl-C, TERM or HUP: a run ended so leaves none of it either.
+kv_on_exit 'rm -rf "$stage" "$unpacked" "$pending"'
 names=()
 plugin=''
 for entry in "${KV_PACKAGE_FILES[@]}"; do
@@ -357,7 +358,7 @@ if [ -n "$cert" ]; then
     if [ -n "$ca" ]; then
         reach="verified up to the root given by --ca, '$ca'"
         against "$ca" "$stage/root/001.pem"
-    elif [ "$(subject "$top")" = "$(bounded 10 openssl x509 -in "$top" -noout -issuer -nameopt compat |
+    elif [ "$(subject "$top")" = "$(bounded 10 openssl x509 -in "$top" -noout -issuer -nameopt compat 2>>"$log" |
         sed 's/^issuer=//')" ]; then
         reach="verified up to its chain's own root, self-signed, in '$cert'"
         against "$cert" "$top"
