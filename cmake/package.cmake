@@ -122,9 +122,8 @@ add_custom_target(release
 
 if(KEYVANE_TESTS)
   enable_testing()
-  # Builds the package from this tree, in a folder of its own, and checks
-  # its name, its contents against the built files, its dates and its
-  # checksum.
+  # Builds the package from this tree, in a folder of its own, checks its
+  # entries' dates and puts it in place there.
   add_test(NAME release_package
     COMMAND ${PROJECT_SOURCE_DIR}/scripts/package.sh --in ${CMAKE_BINARY_DIR}
       --out ${CMAKE_CURRENT_BINARY_DIR}/package-test)

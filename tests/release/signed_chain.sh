@@ -4,7 +4,8 @@
 # to the root given by --ca (PEM or DER), or up to one in the system's CA bundle (SSL_CERT_FILE
 # here), and with neither finds the signature intact, names the chain's top and says that the
 # root was not checked; a --ca of another root fails. osslsigncode verify -CAfile ROOT passes on
-# the Keyvane.FMX in each signed zip, whose signature carries the chain. A signing tool that
+# the Keyvane.FMX in each signed zip, whose signature carries the chain. One certificate in DER
+# signs too. A signing tool that
 # damages the file it signs fails package.sh's check in every one of its ways to verify, the
 # self-signed certificate's among them, and leaves no package.
 #   signed_chain.sh BUILD_DIR VERSION_TEXT
@@ -40,7 +41,8 @@ signer='basicConstraints=CA:false;keyUsage=critical,digitalSignature;extendedKey
         issue leaf "/CN=Keyvane test leaf" intermediate "$signer" &&
         issue stranger "/CN=Keyvane test stranger" self "$ca" &&
         issue alone "/CN=Keyvane test self-signed" self "$signer" &&
-        openssl x509 -in root.pem -outform DER -out root.der >>openssl.log 2>&1
+        openssl x509 -in root.pem -outform DER -out root.der >>openssl.log 2>&1 &&
+        openssl x509 -in alone.pem -outform DER -out alone.der >>openssl.log 2>&1
 } || { rc=$?; cat openssl.log; echo "FAIL test certificates: openssl exit $rc"; exit 1; }
 cat leaf.pem intermediate.pem >chain.pem
 kv_check "the chain: leaf under intermediate under root (openssl verify)" "chain.pem: OK" \
@@ -90,6 +92,11 @@ WAYS
 kv_check "no-root-at-hand: where a deployer checks the root" yes \
     "$(grep -qF "a deployer checks it on Windows, in the file's Properties > Digital Signatures or by signtool verify /pa" \
         no-root-at-hand.out && echo yes || echo no)"
+# One certificate in DER, self-signed, signs as its PEM does.
+pack "$work/der" "$work/stranger.pem" --sign alone.der alone-key.pem
+kv_check "one self-signed certificate in DER: exit code, how far it verified" \
+    "0 ok   signature of Keyvane.FMX: verified up to its chain's own root, self-signed, in 'alone.der': /CN=Keyvane test self-signed" \
+    "$rc $(grep -F "signature of Keyvane.FMX" der.out || echo "(no line)")"
 
 # osslsigncode, first on PATH, signs and then changes a byte of the code
 # it signed: a verification in every way above must see it (without --ca
