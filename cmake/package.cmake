@@ -1,8 +1,9 @@
 # The release package, made by scripts/package.sh from this build tree (or
 # `cmake --build <tree> --target release`): Keyvane-<version>-win32.zip,
-# holding Keyvane.FMX, README.txt and LICENSE at its top level, and
-# Keyvane-<version>-win32.zip.sha256 beside it; signed, the same files in
-# Keyvane-<version>-win32-signed.zip, with its own .sha256. The version in
+# holding Keyvane.FMX, README.txt and LICENSE at its top level, with
+# Keyvane-<version>-win32.zip.sha256 and the plug-in's own checksum,
+# Keyvane-<version>-win32.FMX.sha256, beside it; signed, the same under
+# the name Keyvane-<version>-win32-signed. The version in
 # the names is the one the code answers (KV_VERSION_TEXT). The zip is made
 # the same way every time: entries in a fixed order, each dated by the
 # commit.
@@ -64,8 +65,31 @@ else()
   set(KV_SOURCE_LINE "This package was built from commit ${kv_commit}.")
 endif()
 
+# The compiler and the linker that built the plug-in, which README.txt
+# names: the same bytes come again from the same commit with these two.
+# The linker is asked through the compiler driver with this tree's link
+# flags (-fuse-ld=lld in the clang tree), as the plug-in's link runs it;
+# GNU ld and lld each print a line of their name and version among what
+# the driver prints.
+separate_arguments(kv_link_flags NATIVE_COMMAND "${CMAKE_SHARED_LINKER_FLAGS}")
+set(kv_driver ${CMAKE_CXX_COMPILER})
+if(CMAKE_CXX_COMPILER_TARGET)
+  list(APPEND kv_driver --target=${CMAKE_CXX_COMPILER_TARGET})
+endif()
+if(CMAKE_SYSROOT)
+  list(APPEND kv_driver --sysroot=${CMAKE_SYSROOT})
+endif()
+execute_process(COMMAND ${kv_driver} ${kv_link_flags} -Wl,--version
+  OUTPUT_VARIABLE kv_linker_says ERROR_VARIABLE kv_linker_says RESULT_VARIABLE kv_linker_failed)
+string(REGEX MATCH "(GNU ld|[A-Za-z]* ?LLD) [^\n]*" KV_LINKER_VERSION "${kv_linker_says}")
+if(kv_linker_failed OR KV_LINKER_VERSION STREQUAL "")
+  message(FATAL_ERROR "${CMAKE_CXX_COMPILER} -Wl,--version named no linker (README.txt names it): ${kv_linker_says}")
+endif()
+get_filename_component(kv_compiler_name "${CMAKE_CXX_COMPILER}" NAME)
+set(KV_COMPILER_VERSION "${CMAKE_CXX_COMPILER_ID} ${CMAKE_CXX_COMPILER_VERSION} (${kv_compiler_name})")
+
 # The user's README.txt, made from its template with this build's version,
-# the packages' names and the commit. Its lines end in CR LF, for the
+# the packages' names, the commit and the toolchain. Its lines end in CR LF, for the
 # Notepad of a Windows older than 10 1809, which shows a file of bare LFs
 # as one line; the template keeps LF. The licence goes into the zip the
 # same way, from the tree's LICENSE (LF).
@@ -98,9 +122,8 @@ add_custom_target(release
 
 if(KEYVANE_TESTS)
   enable_testing()
-  # Builds the package from this tree, in a folder of its own, and checks
-  # its name, its contents against the built files, its dates and its
-  # checksum.
+  # Builds the package from this tree, in a folder of its own, checks its
+  # entries' dates and puts it in place there.
   add_test(NAME release_package
     COMMAND ${PROJECT_SOURCE_DIR}/scripts/package.sh --in ${CMAKE_BINARY_DIR}
       --out ${CMAKE_CURRENT_BINARY_DIR}/package-test)

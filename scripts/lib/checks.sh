@@ -121,16 +121,20 @@ kv_on_exit() {
 }
 
 # kv_signature_verifies CERT FILE LOG: whether FILE's Authenticode
-# signature holds against CERT: "yes", else "no: " and why (the first
-# error osslsigncode gave, or that it did not end in time); its output in
-# LOG. (A verification takes well under a second.)
+# signature holds with the certificates in CERT (PEM) as its trust
+# anchors: "yes", else "no: " and why (a changed file's digest, else the
+# first error osslsigncode gave, or that it did not end in time, or was
+# killed); its output in LOG. It fetches no revocation list (-ignore-cdp),
+# so that it gives the same answer offline. (A verification takes well
+# under a second.)
 kv_signature_verifies() {
     local rc=0
-    timeout -k 5 60 osslsigncode verify -CAfile "$1" -in "$2" >>"$3" 2>&1 || rc=$?
+    timeout -k 5 60 osslsigncode verify -ignore-cdp -CAfile "$1" -in "$2" >>"$3" 2>&1 || rc=$?
     case $rc in
         0) echo yes ;;
-        124 | 137) echo "no: osslsigncode verify still running after 60 s, ended" ;;
-        *) echo "no: $(grep -m1 -iE 'fail|error' "$3" || echo "exit $rc")" ;;
+        124) echo "no: osslsigncode verify still running after 60 s, ended" ;;
+        137) echo "no: osslsigncode verify was killed (KILL)" ;;
+        *) echo "no: $(grep -m1 MISMATCH "$3" || grep -m1 -iE 'fail|error' "$3" || echo "exit $rc")" ;;
     esac
 }
 

@@ -4,9 +4,10 @@
 # "$(...)", a "`...`", quotes, ";", "\", "*") is packaged from the paths
 # as written, running none of them; a release.env of another form, or one
 # that lacks a name, the folder or the files, is refused in one line, and
-# so is a commit date that a zip cannot hold. Its command line: --help
-# answers on stdout, and a wrong command line is named on stderr, exit 2,
-# before anything is set up or built.
+# so is a commit date that a zip cannot hold. The zip holds those files,
+# and the plug-in's checksum file checks the one built. Its command line:
+# --help and --version answer on stdout, and a wrong command line is named
+# on stderr, exit 2, before anything is set up or built.
 #   package_list.sh PLUGIN
 set -euo pipefail
 plugin=${1:?usage: package_list.sh PLUGIN}
@@ -39,7 +40,17 @@ pack
 kv_check "package.sh exit code" 0 "$rc"
 kv_check "package made in the folder release.env names" "yes" \
     "$([ -f "$build/package/Keyvane-test-win32.zip" ] && echo yes || echo no)"
-kv_check "files checked against the package" 3 "$(grep -c '^ok   .* in the package is ' <<<"$out" || true)"
+# The zip holds the files at the paths as written, and the plug-in's
+# checksum file checks the one there.
+mkdir "$work/unpacked"
+unzip -q "$build/package/Keyvane-test-win32.zip" -d "$work/unpacked"
+for n in Keyvane.FMX LICENSE README.txt; do
+    f=$(printf '%s\n' "${files[@]}" | sed -n "s/^KV_PACKAGE_FILE=$n=//p")
+    kv_check "$n in the package is $f" "identical" \
+        "$(cmp -s "$f" "$work/unpacked/$n" && echo identical || cmp "$f" "$work/unpacked/$n" 2>&1 | head -n 1)"
+done
+kv_check "sha256sum -c Keyvane-test-win32.FMX.sha256 beside the stand-in's Keyvane.FMX" "Keyvane.FMX: OK" \
+    "$(cd "$build/bin" && sha256sum -c "$build/package/Keyvane-test-win32.FMX.sha256" 2>&1)"
 kv_check "commands in the paths that ran" "" "$(cd "$work/cwd" && ls)"
 
 # A date a zip cannot hold (what a copy without its history would give) is
@@ -94,7 +105,13 @@ done <<'CASES'
 --sign cert.pem~2 ~package.sh: option '--sign' needs a certificate and a key, CERT KEY~2
 --timestamp~2 ~package.sh: option '--timestamp' needs a time-stamp server's URL~2
 --timestamp http://127.0.0.1:9/~2 ~package.sh: option '--timestamp' needs '--sign CERT KEY'~2
+--ca~2 ~package.sh: option '--ca' needs a root certificate~2
+--ca root.pem~2 ~package.sh: option '--ca' needs '--sign CERT KEY'~2
 CASES
+rc=0
+KEYVANE_BUILD="$work/built" "$KV_ROOT/scripts/package.sh" --version >"$work/stdout" 2>"$work/stderr" || rc=$?
+kv_check "package.sh --version: exit code, its name and project first, stderr's lines" "0 package.sh (Keyvane) 0" \
+    "$rc $(cut -d' ' -f1-2 <"$work/stdout") $(wc -l <"$work/stderr")"
 kv_check "package.sh --help: the exit statuses listed" "0 1 2" \
     "$("$KV_ROOT/scripts/package.sh" --help | sed -nE '/^Exit status:/,$ s/^  ([0-9]) .*/\1/p' | tr '\n' ' ' | sed 's/ $//')"
 exit $kv_failed

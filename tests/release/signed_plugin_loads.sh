@@ -8,12 +8,15 @@
 # command line while the package is made. The signed package goes beside
 # an unsigned one, under a name and with a checksum file of its own,
 # leaving the unsigned one as it was; signing with no time stamp warns;
-# and the SHA-256 that each packaging prints are those of its zip and of
-# the Keyvane.FMX in it. A signing that cannot be done (a key that is not
-# the certificate's, an encrypted key with no password or a wrong one, a
-# time-stamp server out of reach) ends in one line of package.sh's own
-# that names the fault, no OpenSSL errors in its place, and every path it
-# prints there after the run.
+# the SHA-256 that each packaging prints are those of its zip and of the
+# Keyvane.FMX in it, and the plug-in's checksum file beside each zip passes
+# sha256sum -c beside that package's Keyvane.FMX, and fails beside the
+# other's. A signing that cannot be done (a key that is not the
+# certificate's, an encrypted key with no password or a wrong one, a
+# time-stamp server out of reach) ends in one line on stderr, package.sh's
+# own, that tells that fault by what sets it apart from the others, with
+# no OpenSSL errors in its place, and every path it prints there after the
+# run.
 #   signed_plugin_loads.sh BUILD_DIR VERSION_TEXT
 set -euo pipefail
 build=${1:?usage: signed_plugin_loads.sh BUILD_DIR VERSION_TEXT}
@@ -34,6 +37,16 @@ trap 'exit 143' TERM
 KEYVANE_SIGN_PASSWORD="kv-throwaway $(od -An -tx8 -N8 /dev/urandom | tr -d ' ') pass"
 export KEYVANE_SIGN_PASSWORD
 printf '%s\n' "$KEYVANE_SIGN_PASSWORD" >"$work/password"
+# exit_note RC LIMIT: what the exit code RC of a command bounded by timeout
+# LIMIT seconds means, for a failure line.
+exit_note() {
+    case $1 in
+        124) echo "124: still running after $2 s, ended" ;;
+        137) echo "137: killed (KILL), by timeout 5 s after its limit or from outside" ;;
+        *) echo "exit $1" ;;
+    esac
+}
+
 # Each key takes 0.2 s here.
 timeout -k 5 30 openssl req -x509 -newkey rsa:2048 -passout env:KEYVANE_SIGN_PASSWORD -days 2 \
     -subj "/CN=Keyvane throwaway test signer" -addext "extendedKeyUsage=codeSigning" \
@@ -70,7 +83,7 @@ unsigned_zip=$work/package/Keyvane-$version-win32.zip
 signed_zip=$work/package/Keyvane-$version-win32-signed.zip
 # package.sh takes 0.15 s here, signing included.
 timeout -k 5 60 "$KV_ROOT/scripts/package.sh" --in "$build" --out "$work/package" >"$work/unsigned.log" 2>&1 ||
-    { rc=$?; cat "$work/unsigned.log"; echo "FAIL unsigned package: package.sh exit $rc (124: still running after 60 s)"; exit 1; }
+    { rc=$?; cat "$work/unsigned.log"; echo "FAIL unsigned package: package.sh $(exit_note "$rc" 60)"; exit 1; }
 unsigned_sum=$(sha256sum <"$unsigned_zip" | cut -d' ' -f1)
 
 # osslsigncode, first on PATH, counts the command lines that hold the
@@ -105,7 +118,7 @@ wait "$scanner" || true
 scanner=''
 if [ "$rc" -ne 0 ]; then
     cat "$work/package.log"
-    echo "FAIL signed package: package.sh exit $rc (124: still running after 60 s)"
+    echo "FAIL signed package: package.sh $(exit_note "$rc" 60)"
     exit 1
 fi
 starts=$(wc -l <"$work/seen-as-it-started")
@@ -140,9 +153,19 @@ missing_paths() {
 }
 # Signings that cannot be done: the password given as the signed package
 # had it, none or a wrong one; the key and the time-stamp server; what the
-# last line must name (KEY and CERT stand for their paths). The time-stamp
-# server is a closed port of this machine, which refuses at once.
-while IFS='~' read -r what password key tsa named; do
+# last line must name (KEY and CERT stand for their paths); and the words
+# that tell this fault from the others, which no other case's line may
+# hold. The time-stamp server is a closed port of this machine, which
+# refuses at once.
+cases=$(
+    cat <<'CASES'
+key-not-the-certificates~given~other-key.pem~-~KEY CERT~does not match the certificate
+encrypted-key-no-password~none~key.pem~-~KEY KEYVANE_SIGN_PASSWORD~is encrypted and no password was given
+encrypted-key-wrong-password~wrong~key.pem~-~KEY KEYVANE_SIGN_PASSWORD~password in KEYVANE_SIGN_PASSWORD does not open
+time-stamp-server-out-of-reach~given~key.pem~http://127.0.0.1:9/~http://127.0.0.1:9/~gave no time stamp
+CASES
+)
+while IFS='~' read -r what password key tsa named _; do
     key=$work/$key
     options=(--in "$build" --out "$work/$what" --sign "$work/cert.pem" "$key")
     [ "$tsa" = - ] || options+=(--timestamp "$tsa")
@@ -155,30 +178,37 @@ while IFS='~' read -r what password key tsa named; do
         # minutes at most for the server. Its input is none: a prompt for
         # a pass phrase would read this table.
         exec timeout -k 5 180 "$KV_ROOT/scripts/package.sh" "${options[@]}"
-    ) </dev/null >"$work/$what.log" 2>&1 && rc=0 || rc=$?
-    last=$(tail -n 1 "$work/$what.log")
+    ) </dev/null >"$work/$what.log" 2>"$work/$what.err" && rc=0 || rc=$?
+    last=$(tail -n 1 "$work/$what.err")
     kv_check "$what: exit code" 1 "$rc"
+    kv_check "$what: lines on stderr (the failure's alone, no warning of no time stamp)" "1: $last" \
+        "$(wc -l <"$work/$what.err"): $(head -n 1 "$work/$what.err")"
     kv_check "$what: last line is package.sh's" "package.sh:" "${last%%:*}:"
     for word in $named; do
         case $word in KEY) word=$key ;; CERT) word=$work/cert.pem ;; esac
         kv_check "$what: last line names $word" "yes" "$([[ $last == *"$word"* ]] && echo yes || echo "no: $last")"
     done
+    while IFS='~' read -r other _ _ _ _ words; do
+        if [ "$other" = "$what" ]; then
+            kv_check "$what: last line says \"$words\"" yes "$([[ $last == *"$words"* ]] && echo yes || echo "no: $last")"
+        else
+            kv_check "$what: last line says \"$words\" ($other)" no "$([[ $last == *"$words"* ]] && echo "yes: $last" || echo no)"
+        fi
+    done <<<"$cases"
     kv_check "$what: lines of OpenSSL's errors or of a prompt among package.sh's" 0 \
-        "$(grep -ciE ':error:|pass ?phrase' "$work/$what.log" || true)"
-    kv_check "$what: paths printed that are not there after the run" "" "$(missing_paths "$work/$what.log")"
-    kv_check "$what: signed package made" "no" \
-        "$([ -e "$work/$what/Keyvane-$version-win32-signed.zip" ] && echo yes || echo no)"
-done <<'CASES'
-key-not-the-certificates~given~other-key.pem~-~KEY CERT
-encrypted-key-no-password~none~key.pem~-~KEY KEYVANE_SIGN_PASSWORD
-encrypted-key-wrong-password~wrong~key.pem~-~KEY KEYVANE_SIGN_PASSWORD
-time-stamp-server-out-of-reach~given~key.pem~http://127.0.0.1:9/~http://127.0.0.1:9/
-CASES
+        "$(cat "$work/$what.log" "$work/$what.err" | grep -ciE ':error:|pass ?phrase' || true)"
+    kv_check "$what: paths printed that are not there after the run" "" \
+        "$(missing_paths <(cat "$work/$what.log" "$work/$what.err"))"
+    kv_check "$what: log named on the last line" "yes" \
+        "$([[ $last == *"; the log: '$work/$what/Keyvane-$version-win32-signed.log'" ]] && echo yes || echo "no: $last")"
+    kv_check "$what: files in its package folder" "Keyvane-$version-win32-signed.log" \
+        "$(cd "$work/$what" && ls -A | tr '\n' ' ' | sed 's/ $//')"
+done <<<"$cases"
 
 # package.sh verified the signature of what it packed, and named its signer.
-kv_check "package.sh verified the signature" "yes" \
-    "$(grep -qxF "ok   signature of Keyvane.FMX verifies against $work/cert.pem: yes" "$work/package.log" &&
-        echo yes || echo no)"
+kv_check "package.sh verified the signature up to the self-signed certificate" "yes" \
+    "$(grep -qxF "ok   signature of Keyvane.FMX: verified up to its chain's own root, self-signed, in '$work/cert.pem': /CN=Keyvane throwaway test signer" \
+        "$work/package.log" && echo yes || echo "no: $(grep signature "$work/package.log")")"
 kv_check "signature is by the throwaway signer" "yes" \
     "$(grep -qE '^     its signer: .*CN ?= ?Keyvane throwaway test signer' "$work/package.log" && echo yes || echo no)"
 # Each package under its own name, with its own checksum file; the
@@ -190,6 +220,9 @@ for zip in "$unsigned_zip" "$signed_zip"; do
         "$(cd "$work/package" && sha256sum "$(basename "$zip")" 2>&1)" "$(cat "$zip.sha256" 2>&1)"
 done
 kv_check "the unsigned package after signing" "$unsigned_sum" "$(sha256sum <"$unsigned_zip" | cut -d' ' -f1)"
+kv_check "checksum files in the folder" \
+    "Keyvane-$version-win32-signed.FMX.sha256 Keyvane-$version-win32-signed.zip.sha256 Keyvane-$version-win32.FMX.sha256 Keyvane-$version-win32.zip.sha256" \
+    "$(cd "$work/package" && ls -- *.sha256 | LC_ALL=C sort | tr '\n' ' ' | sed 's/ $//')"
 # warnings LOG: the lines in LOG that warn of a signature with no time stamp.
 warnings() {
     grep -cxF 'package.sh: warning: no --timestamp: the signature stops verifying when the certificate expires' \
@@ -199,6 +232,18 @@ kv_check "warnings of no time stamp: unsigned, signed without --timestamp" "0 1"
     "$(warnings "$work/unsigned.log") $(warnings "$work/package.log")"
 (cd "$work" && unzip -q "$signed_zip" Keyvane.FMX)
 signed=$work/Keyvane.FMX
+# The plug-in's checksum file of each package, as a deployer runs it in a
+# folder with that package's Keyvane.FMX: it passes, and fails with the
+# other package's file there.
+mkdir "$work/built" "$work/signed"
+cp "$build/bin/Keyvane.FMX" "$work/built/"
+cp "$signed" "$work/signed/"
+for pair in "built Keyvane-$version-win32 OK" "signed Keyvane-$version-win32-signed OK" \
+    "signed Keyvane-$version-win32 FAILED" "built Keyvane-$version-win32-signed FAILED"; do
+    read -r folder package expected <<<"$pair"
+    kv_check "sha256sum -c $package.FMX.sha256 beside the $folder Keyvane.FMX" "Keyvane.FMX: $expected" \
+        "$(cd "$work/$folder" && sha256sum -c "$work/package/$package.FMX.sha256" 2>/dev/null | head -n 1)"
+done
 # printed LOG WHAT: the SHA-256 that the packaging in LOG printed for WHAT.
 printed() { sed -nE "s/^SHA-256 of $2: ([0-9a-f]{64})\$/\1/p" "$1"; }
 kv_check "printed SHA-256 of the unsigned zip" "$unsigned_sum" \
@@ -229,7 +274,15 @@ demo=("$KV_WINE" "$build/bin/keyvane-demo.exe" --plugin "$(kv_winpath "$signed")
 [ -n "${DISPLAY:-}" ] || demo=("$KV_HEADLESS" "${demo[@]}")
 WINEPREFIX=$KV_WINEPREFIX timeout -k 5 30 "${demo[@]}" >"$work/demo.log" 2>&1 && rc=0 || rc=$?
 log=$(tr -d '\r' <"$work/demo.log")
-kv_check "demo exit code (124: still running after 30 s)" 0 "$rc"
+# demo_note RC: what the demo's exit code means (3: host/load.cpp caught
+# a fault and printed its FAULT line).
+demo_note() {
+    case $1 in
+        3) echo "3: a fault caught by the host (its FAULT line is in the output below)" ;;
+        *) exit_note "$1" 30 ;;
+    esac
+}
+kv_check "demo's exit" "$(demo_note 0)" "$(demo_note "$rc")"
 kv_check "signed plug-in answers Kvan_Version" "\"$version\"" \
     "$(sed -nE 's/^Kvan_Version +-> ("[^"]*").*/\1/p' <<<"$log")"
 kv_check "keypad of the signed plug-in took key 7" "\"7\"" \
