@@ -52,8 +52,8 @@ Options:
   --help             print this help and exit
   --version          print the version and exit
 
-Signing takes a few seconds at most, and is ended after 10 s (two minutes
-with --timestamp, which asks a server over the network).
+Signing takes a few seconds at most, and is ended after 10 s (30 s with
+--timestamp, which asks a server over the network).
 
 Exit status:
   0  the package was made, passed its checks and is in place
@@ -282,13 +282,13 @@ if [ -n "$cert" ]; then
 
     # Signing takes under 0.01 s here (10 s bounds a machine under load);
     # with a time stamp, a server is asked over the network, which can take
-    # long or hang: two minutes.
+    # long or hang: 30 s, below the limit of every test that runs this.
     sign=(osslsigncode sign -certs "$stage/chain.pem" -key "$key" -h sha256 -n "Keyvane" -in "$plugin")
     signed=("${sign[@]}" -out "$stage/Keyvane.FMX")
     limit=10
     if [ -n "$tsa" ]; then
         signed+=(-ts "$tsa")
-        limit=120
+        limit=30
     fi
     rm -f "$stage/Keyvane.FMX"
     if [ -n "${KEYVANE_SIGN_PASSWORD:-}" ]; then

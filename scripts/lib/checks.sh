@@ -129,10 +129,10 @@ kv_on_exit() {
 # under a second.)
 kv_signature_verifies() {
     local rc=0
-    timeout -k 5 60 osslsigncode verify -ignore-cdp -CAfile "$1" -in "$2" >>"$3" 2>&1 || rc=$?
+    timeout -k 5 20 osslsigncode verify -ignore-cdp -CAfile "$1" -in "$2" >>"$3" 2>&1 || rc=$?
     case $rc in
         0) echo yes ;;
-        124) echo "no: osslsigncode verify still running after 60 s, ended" ;;
+        124) echo "no: osslsigncode verify still running after 20 s, ended" ;;
         137) echo "no: osslsigncode verify was killed (KILL)" ;;
         *) echo "no: $(grep -m1 MISMATCH "$3" || grep -m1 -iE 'fail|error' "$3" || echo "exit $rc")" ;;
     esac

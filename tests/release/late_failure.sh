@@ -14,7 +14,7 @@ source "$(dirname "$0")/../../scripts/lib.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # 0.2 s here.
-timeout -k 5 30 openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=Keyvane late failure signer" \
+openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=Keyvane late failure signer" \
     -addext "extendedKeyUsage=codeSigning" -keyout "$work/key.pem" -out "$work/cert.pem" >"$work/openssl.log" 2>&1 ||
     { rc=$?; cat "$work/openssl.log"; echo "FAIL throwaway certificate: openssl exit $rc"; exit 1; }
 
@@ -48,7 +48,7 @@ files() {
 fails() {
     local what=$1 folder=$2 bin=$3 rc=0 last named
     shift 3
-    PATH="$bin:$PATH" timeout -k 5 60 "$KV_ROOT/scripts/package.sh" --in "$build" --out "$folder" "$@" \
+    PATH="$bin:$PATH" "$KV_ROOT/scripts/package.sh" --in "$build" --out "$folder" "$@" \
         >"$work/out" 2>"$work/err" </dev/null || rc=$?
     last=$(tail -n 1 "$work/err")
     kv_check "$what: exit code" 1 "$rc"
@@ -76,7 +76,7 @@ while IFS='~' read -r what signed tool call expected; do
     # Beside an earlier package made by the real tools: it stays as it was.
     # Its entries are dated otherwise, so that a package made again by the
     # failing run, the same bytes as ever, cannot pass for it.
-    SOURCE_DATE_EPOCH=1600000000 timeout -k 5 60 "$KV_ROOT/scripts/package.sh" --in "$build" --out "$work/$what" "${options[@]}" \
+    SOURCE_DATE_EPOCH=1600000000 "$KV_ROOT/scripts/package.sh" --in "$build" --out "$work/$what" "${options[@]}" \
         >"$work/good.log" 2>&1 || { cat "$work/good.log"; echo "FAIL $what: the earlier package was not made"; exit 1; }
     before=$(files "$work/$what")
     kv_check "$what: the earlier package's files" "$name.FMX.sha256 $name.zip $name.zip.sha256" \

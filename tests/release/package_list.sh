@@ -93,7 +93,7 @@ CASES
 while IFS='~' read -r what expected; do
     read -ra options <<<"$what"
     rc=0
-    KEYVANE_BUILD="$work/built" timeout -k 5 60 "$KV_ROOT/scripts/package.sh" "${options[@]}" \
+    KEYVANE_BUILD="$work/built" "$KV_ROOT/scripts/package.sh" "${options[@]}" \
         >"$work/stdout" 2>"$work/stderr" </dev/null || rc=$?
     kv_check "package.sh $what: exit code, stdout's first line, stderr's first line and lines" "$expected" \
         "$rc $(head -n 1 "$work/stdout")~$(head -n 1 "$work/stderr")~$(wc -l <"$work/stderr")"

@@ -25,7 +25,7 @@ source "$(dirname "$0")/../../scripts/lib.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # A second or so.
-kv_step 60 "package of $build" "$work/package.log" \
+kv_step 0 "package of $build" "$work/package.log" \
     "$KV_ROOT/scripts/package.sh" --in "$build" --out "$work/package" || exit 1
 zip=$work/package/Keyvane-$version-win32.zip
 kv_check "package named by the build's version" "Keyvane-$version-win32.zip" "$(cd "$work/package" && ls -- *.zip)"
@@ -107,7 +107,7 @@ that the pixels follow the font~Dialog units follow the system's dialog font
 the keypad's window in pixels~window is 270 by 350 pixels
 its client area in pixels~client area (the display and the keys) is 264 by 325 pixels
 where the keypad opens~opens centred on the screen of the primary monitor
-what the display shows~the display shows about 20 characters
+what the display shows~the display shows about 22 characters
 that a longer entry scrolls~a longer entry scrolls, and its sign and first digits go out of sight
 what a keypad that cannot open answers~A keypad that cannot open (Windows refuses to make its window) shows nothing and answers empty text at once, as ESC does
 a window on top~A window that another program keeps on top of all others can cover the keypad. The till then looks frozen

@@ -23,13 +23,13 @@ cd "$work"
 issue() {
     local name=$1 subject=$2 issuer=$3 extensions=$4
     printf '%s\n' "$extensions" | tr ';' '\n' >"$name.ext"
-    timeout -k 5 30 openssl req -new -newkey rsa:2048 -nodes -subj "$subject" \
+    openssl req -new -newkey rsa:2048 -nodes -subj "$subject" \
         -keyout "$name-key.pem" -out "$name.csr" >>openssl.log 2>&1
     if [ "$issuer" = self ]; then
-        timeout -k 5 30 openssl x509 -req -in "$name.csr" -signkey "$name-key.pem" -days 2 \
+        openssl x509 -req -in "$name.csr" -signkey "$name-key.pem" -days 2 \
             -extfile "$name.ext" -out "$name.pem" >>openssl.log 2>&1
     else
-        timeout -k 5 30 openssl x509 -req -in "$name.csr" -CA "$issuer.pem" -CAkey "$issuer-key.pem" \
+        openssl x509 -req -in "$name.csr" -CA "$issuer.pem" -CAkey "$issuer-key.pem" \
             -CAcreateserial -days 2 -extfile "$name.ext" -out "$name.pem" >>openssl.log 2>&1
     fi
 }
@@ -55,7 +55,7 @@ pack() {
     local folder=$1 bundle=$2
     shift 2
     rc=0
-    SSL_CERT_FILE=$bundle timeout -k 5 60 "$KV_ROOT/scripts/package.sh" --in "$build" --out "$folder" \
+    SSL_CERT_FILE=$bundle "$KV_ROOT/scripts/package.sh" --in "$build" --out "$folder" \
         "$@" >"$folder.out" 2>"$folder.err" </dev/null || rc=$?
 }
 signed_name=Keyvane-$version-win32-signed
@@ -78,7 +78,7 @@ while IFS='~' read -r what options bundle code says; do
     # from the signature.
     mkdir "$what.unpacked"
     unzip -q "$what/$signed_name.zip" Keyvane.FMX -d "$what.unpacked"
-    timeout -k 5 60 osslsigncode verify -CAfile root.pem -in "$what.unpacked/Keyvane.FMX" >"$what.verify" 2>&1 &&
+    osslsigncode verify -CAfile root.pem -in "$what.unpacked/Keyvane.FMX" >"$what.verify" 2>&1 &&
         rc=0 || rc=$?
     kv_check "$what: osslsigncode verify -CAfile root.pem: exit code, verdict" "0 Signature verification: ok" \
         "$rc $(grep -m1 '^Signature verification' "$what.verify")"

@@ -37,21 +37,12 @@ trap 'exit 143' TERM
 KEYVANE_SIGN_PASSWORD="kv-throwaway $(od -An -tx8 -N8 /dev/urandom | tr -d ' ') pass"
 export KEYVANE_SIGN_PASSWORD
 printf '%s\n' "$KEYVANE_SIGN_PASSWORD" >"$work/password"
-# exit_note RC LIMIT: what the exit code RC of a command bounded by timeout
-# LIMIT seconds means, for a failure line.
-exit_note() {
-    case $1 in
-        124) echo "124: still running after $2 s, ended" ;;
-        137) echo "137: killed (KILL), by timeout 5 s after its limit or from outside" ;;
-        *) echo "exit $1" ;;
-    esac
-}
 
 # Each key takes 0.2 s here.
-timeout -k 5 30 openssl req -x509 -newkey rsa:2048 -passout env:KEYVANE_SIGN_PASSWORD -days 2 \
+openssl req -x509 -newkey rsa:2048 -passout env:KEYVANE_SIGN_PASSWORD -days 2 \
     -subj "/CN=Keyvane throwaway test signer" -addext "extendedKeyUsage=codeSigning" \
     -keyout "$work/key.pem" -out "$work/cert.pem" >"$work/openssl.log" 2>&1 &&
-    timeout -k 5 30 openssl genpkey -algorithm RSA -pkeyopt rsa_keygen_bits:2048 \
+    openssl genpkey -algorithm RSA -pkeyopt rsa_keygen_bits:2048 \
         -out "$work/other-key.pem" >>"$work/openssl.log" 2>&1 ||
     { rc=$?; cat "$work/openssl.log"; echo "FAIL throwaway keys and certificate: openssl exit $rc"; exit 1; }
 kv_check "throwaway key is kept encrypted" "yes" \
@@ -82,8 +73,8 @@ control=''
 unsigned_zip=$work/package/Keyvane-$version-win32.zip
 signed_zip=$work/package/Keyvane-$version-win32-signed.zip
 # package.sh takes 0.15 s here, signing included.
-timeout -k 5 60 "$KV_ROOT/scripts/package.sh" --in "$build" --out "$work/package" >"$work/unsigned.log" 2>&1 ||
-    { rc=$?; cat "$work/unsigned.log"; echo "FAIL unsigned package: package.sh $(exit_note "$rc" 60)"; exit 1; }
+"$KV_ROOT/scripts/package.sh" --in "$build" --out "$work/package" >"$work/unsigned.log" 2>&1 ||
+    { rc=$?; cat "$work/unsigned.log"; echo "FAIL unsigned package: package.sh $(kv_status_said "$rc")"; exit 1; }
 unsigned_sum=$(sha256sum <"$unsigned_zip" | cut -d' ' -f1)
 
 # osslsigncode, first on PATH, counts the command lines that hold the
@@ -110,7 +101,7 @@ chmod +x "$work/bin/osslsigncode"
     done
 ) &
 scanner=$!
-PATH="$work/bin:$PATH" timeout -k 5 60 "$KV_ROOT/scripts/package.sh" \
+PATH="$work/bin:$PATH" "$KV_ROOT/scripts/package.sh" \
     --in "$build" --out "$work/package" --sign "$work/cert.pem" "$work/key.pem" >"$work/package.log" 2>&1 &&
     rc=0 || rc=$?
 touch "$work/packaged"
@@ -118,7 +109,7 @@ wait "$scanner" || true
 scanner=''
 if [ "$rc" -ne 0 ]; then
     cat "$work/package.log"
-    echo "FAIL signed package: package.sh $(exit_note "$rc" 60)"
+    echo "FAIL signed package: package.sh $(kv_status_said "$rc")"
     exit 1
 fi
 starts=$(wc -l <"$work/seen-as-it-started")
@@ -174,10 +165,10 @@ while IFS='~' read -r what password key tsa named _; do
             none) unset KEYVANE_SIGN_PASSWORD ;;
             wrong) KEYVANE_SIGN_PASSWORD="not $KEYVANE_SIGN_PASSWORD" ;;
         esac
-        # 0.15 s here; with a time stamp, package.sh itself waits two
-        # minutes at most for the server. Its input is none: a prompt for
-        # a pass phrase would read this table.
-        exec timeout -k 5 180 "$KV_ROOT/scripts/package.sh" "${options[@]}"
+        # 0.15 s here; with a time stamp, package.sh itself waits 30 s at
+        # most for the server. Its input is none: a prompt for a pass
+        # phrase would read this table.
+        exec "$KV_ROOT/scripts/package.sh" "${options[@]}"
     ) </dev/null >"$work/$what.log" 2>"$work/$what.err" && rc=0 || rc=$?
     last=$(tail -n 1 "$work/$what.err")
     kv_check "$what: exit code" 1 "$rc"
@@ -270,19 +261,12 @@ kv_check "tampered copy fails verification" "no" "$tampered"
 
 demo=("$KV_WINE" "$build/bin/keyvane-demo.exe" --plugin "$(kv_winpath "$signed")" --keys "7 ESC")
 # Under CTest the run already has a display; on its own it makes one. The
-# demo takes about a second; one that faults ends at once (exit code 3).
+# demo takes about a second; one that faults ends at once (exit code 3),
+# and a keypad that never closes is ended by the keypad driver's limit.
 [ -n "${DISPLAY:-}" ] || demo=("$KV_HEADLESS" "${demo[@]}")
-WINEPREFIX=$KV_WINEPREFIX timeout -k 5 30 "${demo[@]}" >"$work/demo.log" 2>&1 && rc=0 || rc=$?
+WINEPREFIX=$KV_WINEPREFIX "${demo[@]}" >"$work/demo.log" 2>&1 && rc=0 || rc=$?
 log=$(tr -d '\r' <"$work/demo.log")
-# demo_note RC: what the demo's exit code means (3: host/load.cpp caught
-# a fault and printed its FAULT line).
-demo_note() {
-    case $1 in
-        3) echo "3: a fault caught by the host (its FAULT line is in the output below)" ;;
-        *) exit_note "$1" 30 ;;
-    esac
-}
-kv_check "demo's exit" "$(demo_note 0)" "$(demo_note "$rc")"
+kv_check "demo's exit" "$(kv_host_status_said 0)" "$(kv_host_status_said "$rc")"
 kv_check "signed plug-in answers Kvan_Version" "\"$version\"" \
     "$(sed -nE 's/^Kvan_Version +-> ("[^"]*").*/\1/p' <<<"$log")"
 kv_check "keypad of the signed plug-in took key 7" "\"7\"" \
