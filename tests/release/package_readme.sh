@@ -105,7 +105,7 @@ the host's folder on 64-bit Windows~C:\Program Files (x86)\FileMaker\FileMaker P
 the keypad's size in dialog units~dialog template is {size} dialog units
 that the pixels follow the font~Dialog units follow the system's dialog font
 the keypad's window in pixels~window is 270 by 350 pixels
-its client area in pixels~client area (the display and the keys) is 264 by 325 pixels
+its client area in pixels~client area is 264 by 325 pixels: the display and the keys
 where the keypad opens~opens centred on the screen of the primary monitor
 what the display shows~the display shows about 22 characters
 that a longer entry scrolls~a longer entry scrolls, and its sign and first digits go out of sight
