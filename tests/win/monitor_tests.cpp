@@ -3,9 +3,10 @@
 // shows, beyond each monitor's outer edges and across the two, every key
 // lies wholly in the work area of the monitor that shows it; by the primary
 // monitor's bottom, where a taskbar may stand, a keypad moves off the rows
-// that are not its work area. Needs an X server with two monitors
-// (tests/win/two_monitors.sh starts one, and runs these with a taskbar and
-// without).
+// that are not its work area; with no position it opens centred on the
+// primary monitor, wherever its owner stands. Needs an X server with two
+// monitors (tests/win/two_monitors.sh starts one, and runs these with a
+// taskbar and without).
 #include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -108,6 +109,38 @@ TEST_F(TwoMonitors, EveryKeyLiesInTheWorkAreaOfTheMonitorShowingIt)
                     seen.client.right <= work.right && seen.client.bottom <= work.bottom)
             << "client area " << Text(seen.client) << ", work area " << Text(work);
     }
+}
+
+// With no position the keypad opens centred on the primary monitor, also
+// when the host's window, which owns it, stands on the other monitor.
+TEST_F(TwoMonitors, WithNoPositionItOpensCentredOnThePrimaryWhereverItsOwnerIs)
+{
+    MONITORINFO info;
+    ASSERT_TRUE(kv::PrimaryMonitor(&info));
+    const RECT primary = info.rcMonitor;
+    const RECT other = EqualRect(&monitors[0], &primary) ? monitors[1] : monitors[0];
+    HWND owner = OwnerWindow();
+    RECT was;
+    ASSERT_TRUE(GetWindowRect(owner, &was));
+    ASSERT_TRUE(SetWindowPos(owner, NULL, other.left + 40, other.top + 40, 0, 0,
+                             SWP_NOSIZE | SWP_NOZORDER));
+    ASSERT_TRUE(OwnerActivate()) << "the owner did not become active on the other monitor";
+    RECT on;
+    GetWindowRect(owner, &on);
+    kv::KeypadSeen seen = kv::OpenKeypadAt(NULL);
+    SetWindowPos(owner, NULL, was.left, was.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    ASSERT_TRUE(seen.painted) << "the keypad never stood painted";
+    EXPECT_TRUE(on.left >= other.left && on.left < other.right && on.top >= other.top &&
+                on.top < other.bottom)
+        << "the owner " << Text(on) << " is not on the other monitor " << Text(other);
+    long width = seen.window.right - seen.window.left;
+    long height = seen.window.bottom - seen.window.top;
+    EXPECT_EQ(primary.left + (primary.right - primary.left - width) / 2, seen.window.left)
+        << "the window " << Text(seen.window) << " centred across the primary monitor "
+        << Text(primary) << ", its owner at " << Text(on);
+    EXPECT_EQ(primary.top + (primary.bottom - primary.top - height) / 2, seen.window.top)
+        << "the window " << Text(seen.window) << " centred down the primary monitor "
+        << Text(primary);
 }
 
 // A position with every key on the smaller monitor is used as it is, also
