@@ -36,6 +36,9 @@ TEST(CheckHelpers, SignBuffersHoldTheSignAndZerosToTheEnd)
         EXPECT_EQ("", kv::SignBufferFault(buffer, i, '+')) << "only the first " << i << " bytes";
         buffer[i] = 0;
     }
+    // Every byte after the sign alike, and none of them zero.
+    memset(buffer + 1, 0xC3, sizeof buffer - 1);
+    EXPECT_EQ("byte 1: expected 0x00, got 0xC3", kv::SignBufferFault(buffer, sizeof buffer, '+'));
 }
 
 TEST(CheckHelpers, StateDifferenceNamesTheFirstFieldAndByteThatDiffer)

@@ -39,8 +39,14 @@ PluginState ReadPluginState(void)
 
 size_t FirstNonZero(const char *bytes, size_t size)
 {
+    // All zero: the first byte is, and each byte equals the next. One
+    // memcmp, which the sanitizers check as one range where a loop of our
+    // own would be checked byte by byte: the fuzz targets ask this of
+    // every buffer on every input.
+    if (size == 0 || (bytes[0] == '\0' && memcmp(bytes, bytes + 1, size - 1) == 0))
+        return size;
     size_t i = 0;
-    while (i < size && bytes[i] == '\0')
+    while (bytes[i] == '\0')
         i++;
     return i;
 }
