@@ -64,27 +64,18 @@ kv_wine_prepare() {
     ) 9>"$WINEPREFIX.lock"
 }
 
-# kv_wine_reg_missing REG USER_REG: prints each value of REG (a REGEDIT4
-# file of HKEY_CURRENT_USER keys) that wine's USER_REG does not hold, as
-# "KEY: VALUE", and fails when there is one. Wine writes a key there
-# without HKEY_CURRENT_USER\ and with its backslashes doubled (both are
-# compared with a "/" for each), and a value line as regedit's file has it.
+# kv_wine_reg_missing REG USER_REG: prints each value line of REG (a
+# REGEDIT4 file) that wine's USER_REG does not hold as it stands, and fails
+# when there is one. Wine writes a value line as regedit's file has it; each
+# value's name here is its key's alone.
 kv_wine_reg_missing() {
-    awk '
-        { sub(/\r$/, "") }
-        FNR == 1 { file++ }
-        file == 1 && /^\[HKEY_CURRENT_USER\\/ {
-            name = substr($0, 20, length($0) - 20); key = name; gsub(/\\/, "/", key); next
-        }
-        file == 1 && /^"/ { wanted[key SUBSEP $0] = name ": " $0; next }
-        file == 2 && /^\[/ {
-            key = $0; sub(/^\[/, "", key); sub(/\]( [0-9]+)?$/, "", key); gsub(/\\\\/, "/", key); next
-        }
-        file == 2 { delete wanted[key SUBSEP $0] }
-        END {
-            for (k in wanted) { print wanted[k]; missing = 1 }
-            exit missing
-        }' "$1" "$2"
+    local line rc=0
+    while IFS= read -r line; do
+        line=${line%$'\r'}
+        [[ $line == '"'* ]] || continue
+        grep -qxF -- "$line" "$2" || { echo "$line"; rc=1; }
+    done <"$1"
+    return $rc
 }
 
 # kv_wine_unready: a step of the preparation failed (kv_step said which):
