@@ -19,6 +19,7 @@
 
 #include "fmhost.h"
 #include "keypaddriver.h"
+#include "keypadseen.h"
 #include "keys.h"
 #include "plugintest.h"
 #include "script.h"
@@ -102,13 +103,9 @@ void OnKeypad(const std::function<void(HWND)> &job)
 
 TEST_F(Readmes, StateTheKeypadsWindowAndClientSizeInPixels)
 {
-    RECT window = {0, 0, 0, 0}, client = {0, 0, 0, 0};
-    OnKeypad([&](HWND keypad) {
-        GetWindowRect(keypad, &window);
-        GetClientRect(keypad, &client);
-    });
-    ASSERT_GT(window.right - window.left, 0) << "the keypad's window was not measured";
-    ASSERT_GT(client.right - client.left, 0) << "the keypad's client area was not measured";
+    kv::KeypadSeen seen = kv::OpenKeypadAt(NULL);
+    ASSERT_TRUE(seen.painted) << "the keypad never stood painted: nothing was measured";
+    const RECT &window = seen.window, &client = seen.client;
     printf("the keypad's window is %s pixels, its client area %s\n", Size(window).c_str(),
            Size(client).c_str());
     for (const Readme &r : kReadmes) {
