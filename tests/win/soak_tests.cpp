@@ -2,10 +2,11 @@
 // OK or ESC, and many paints of one open keypad. Prints the process's GDI
 // objects, windows and private memory before and after, and fails when the
 // GDI objects or the windows grew at all (or their counts, shown one pen
-// and one window of the test's own first, did not count them), or the private memory grew by
-// more than kMemorySlack (64 KiB); also when an opening answers other
-// than its keys make or has to be ended by the host's driver, or when the
-// last paint leaves another title or a bevel pixel of another colour.
+// and one window of the test's own first, did not count them), or the
+// private memory grew by more than kMemorySlack (64 KiB); also when an
+// opening answers other than its keys make or has to be ended by the
+// host's driver, or when the last paint leaves another title or a bevel
+// pixel of another colour.
 //
 // Quick by default, for CTest; "--full" on the command line (or
 // KEYVANE_SOAK=full) runs the long soak that scripts/soak.sh reports.
